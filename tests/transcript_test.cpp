@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using test_support::currentEnvironment;
+using test_support::ProgramResult;
+using test_support::readFile;
+using test_support::runProgram;
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  std::string input;
+};
+
+TEST(Transcript, IsTheGoldenOneWhateverTheProgramIsGiven) {
+  const std::string golden = readFile(GOLDEN_TRANSCRIPT);
+  ASSERT_EQ(golden.size(), 495U);
+
+  const std::vector<RunCase> cases = {
+      {"nothing", {}, currentEnvironment(), ""},
+      {"arguments", {"--help", "-v", "two words", ""}, currentEnvironment(), ""},
+      {"an empty environment", {}, {}, ""},
+      {"a foreign locale", {}, {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}, ""},
+      {"standard input", {}, currentEnvironment(), "some input\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult result = runProgram(DEMO_PROGRAM, c.args, c.env, c.input);
+    EXPECT_EQ(result.out, golden);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
+// The probes are the demonstration linked with one more global, whose
+// destructor writes a marker, once before and once after the driver.
+TEST(Transcript, ClosingNewlinesComeLastWhateverTheLinkOrder) {
+  const std::string golden = readFile(GOLDEN_TRANSCRIPT);
+  const std::string closing = "\n\n";
+  ASSERT_EQ(golden.substr(golden.size() - closing.size()), closing);
+  const std::string expected = golden.substr(0, golden.size() - closing.size()) +
+                               "\n  [another global destroyed]" + closing;
+
+  for (const char* probe : {PROBE_LINKED_FIRST, PROBE_LINKED_LAST}) {
+    SCOPED_TRACE(probe);
+    const ProgramResult result = runProgram(probe, {}, currentEnvironment(), "");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.exitStatus, 0);
+  }
+}
+
+}  // namespace
