@@ -31,14 +31,11 @@ TEST(PrintTitle, WritesTextAndAnUnderlineTwoLonger) {
   };
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(capturedOutput([&] { utilities::printTitle(c.text, c.underline); }),
-              c.expected);
+    EXPECT_EQ(capturedOutput([&] { utilities::printTitle(c.text, c.underline); }), c.expected);
   }
 }
 
-TEST(PrintNewline, WritesOneNewline) {
-  EXPECT_EQ(capturedOutput(utilities::printNewline), "\n");
-}
+TEST(PrintNewline, WritesOneNewline) { EXPECT_EQ(capturedOutput(utilities::printNewline), "\n"); }
 
 struct EquivalenceCase {
   const char* name;

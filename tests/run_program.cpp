@@ -13,8 +13,6 @@
 #include <system_error>
 #include <vector>
 
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
-
 namespace test_support {
 namespace {
 
@@ -39,8 +37,8 @@ class Pipe {
     closeWriteEnd();
   }
 
-  int readEnd() const { return ends_[0]; }
-  int writeEnd() const { return ends_[1]; }
+  [[nodiscard]] int readEnd() const { return ends_[0]; }
+  [[nodiscard]] int writeEnd() const { return ends_[1]; }
   void closeReadEnd() { closeEnd(ends_[0]); }
   void closeWriteEnd() { closeEnd(ends_[1]); }
 
@@ -75,6 +73,7 @@ std::string readAll(int fd) {
 // argv-style view of `strings`, ending in a null pointer.
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) {
     pointers.push_back(s.data());
   }
@@ -141,6 +140,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
 
 std::vector<std::string> currentEnvironment() {
   std::vector<std::string> env;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): environ is a C array
   for (char** entry = environ; *entry != nullptr; ++entry) {
     env.emplace_back(*entry);
   }

@@ -38,8 +38,7 @@ TEST(TracedObjects, EveryOperationTracesOnceInPartsFirstOrder) {
       {"a C alone", [] { const C c; }, {"C default construction", "C destruction"}},
       {"a B builds its C first and destroys it last",
        [] { const B b; },
-       {"C default construction", "B default construction", "B destruction",
-        "C destruction"}},
+       {"C default construction", "B default construction", "B destruction", "C destruction"}},
       {"a D builds its B part first and destroys it last",
        [] { const D d; },
        {"C default construction", "B default construction", "D default construction",
@@ -57,8 +56,8 @@ TEST(TracedObjects, EveryOperationTracesOnceInPartsFirstOrder) {
          const D target(std::move(source));
        },
        {"C default construction", "B default construction", "D default construction",
-        "C move construction", "B move construction", "D move construction",
-        "D destruction", "B destruction", "C destruction",  // target
+        "C move construction", "B move construction", "D move construction", "D destruction",
+        "B destruction", "C destruction",                     // target
         "D destruction", "B destruction", "C destruction"}},  // source
       {"useU neither builds nor destroys a U",
        [] {
@@ -67,8 +66,8 @@ TEST(TracedObjects, EveryOperationTracesOnceInPartsFirstOrder) {
          d.useU(u);
        },
        {"C default construction", "B default construction", "D default construction",
-        "U default construction", "D using U", "U destruction", "D destruction",
-        "B destruction", "C destruction"}},
+        "U default construction", "D using U", "U destruction", "D destruction", "B destruction",
+        "C destruction"}},
   };
   for (const LifetimeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,8 +83,7 @@ TEST(TracedObjects, UseUWritesExactlyOneLine) {
 
 TEST(ShowOperation, WritesOneIndentedLineEndingAtTheFirstNul) {
   EXPECT_EQ(capturedOutput([] { demo::showOperation("X y"); }), "\n  X y");
-  EXPECT_EQ(capturedOutput([] { demo::showOperation(std::string("ab\0cd", 5)); }),
-            "\n  ab");
+  EXPECT_EQ(capturedOutput([] { demo::showOperation(std::string("ab\0cd", 5)); }), "\n  ab");
 }
 
 }  // namespace

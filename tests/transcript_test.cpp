@@ -45,8 +45,8 @@ TEST(Transcript, ClosingNewlinesComeLastWhateverTheLinkOrder) {
   const std::string golden = readFile(GOLDEN_TRANSCRIPT);
   const std::string closing = "\n\n";
   ASSERT_EQ(golden.substr(golden.size() - closing.size()), closing);
-  const std::string expected = golden.substr(0, golden.size() - closing.size()) +
-                               "\n  [another global destroyed]" + closing;
+  const std::string expected =
+      golden.substr(0, golden.size() - closing.size()) + "\n  [another global destroyed]" + closing;
 
   for (const char* probe : {PROBE_LINKED_FIRST, PROBE_LINKED_LAST}) {
     SCOPED_TRACE(probe);

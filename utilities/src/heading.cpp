@@ -16,10 +16,12 @@ void printNewline() { std::cout << '\n'; }
 
 // Each target owns a copy of its text for the length of the call.
 // NOLINTBEGIN(performance-unnecessary-value-param)
-const std::function<void(const std::string&)> headingWriter =
-    [](std::string text) { printTitle(text, '='); };
-const std::function<void(const std::string&)> subheadingWriter =
-    [](std::string text) { printTitle(text, '-'); };
+const std::function<void(const std::string&)> headingWriter = [](std::string text) {
+  printTitle(text, '=');
+};
+const std::function<void(const std::string&)> subheadingWriter = [](std::string text) {
+  printTitle(text, '-');
+};
 // NOLINTEND(performance-unnecessary-value-param)
 
 }  // namespace utilities
