@@ -1,0 +1,7 @@
+#ifndef UTILITIES_UTILITIES_H_
+#define UTILITIES_UTILITIES_H_
+
+// Everything the utilities library offers: heading output for the console.
+#include "utilities/heading.h"  // IWYU pragma: export
+
+#endif  // UTILITIES_UTILITIES_H_
