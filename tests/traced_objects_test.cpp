@@ -76,9 +76,13 @@ TEST(TracedObjects, EveryOperationTracesOnceInPartsFirstOrder) {
 }
 
 TEST(TracedObjects, UseUWritesExactlyOneLine) {
-  D d;
-  U u;
-  EXPECT_EQ(capturedOutput([&] { d.useU(u); }), "\n  D using U");
+  std::string useTrace;
+  capturedOutput([&] {  // keeps the lines of d and u out of the test's own output
+    D d;
+    U u;
+    useTrace = capturedOutput([&] { d.useU(u); });
+  });
+  EXPECT_EQ(useTrace, "\n  D using U");
 }
 
 TEST(ShowOperation, WritesOneIndentedLineEndingAtTheFirstNul) {

@@ -1,0 +1,159 @@
+#include "utilities/text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <iomanip>
+#include <iostream>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using utilities::formatDecimal;
+using utilities::formatHexSuffix;
+using utilities::splitTokens;
+using Tokens = std::vector<std::string>;
+
+struct SplitCase {
+  const char* name;
+  std::string text;
+  Tokens expected;
+};
+
+TEST(SplitTokens, FollowsTheSeparatorRule) {
+  const std::vector<SplitCase> cases = {
+      {"empty text", "", {}},
+      {"only separators", " \t\v\f\r, ,", {}},
+      {"space and comma", "one two,three", {"one", "two", "three"}},
+      {"runs of separators", "a,,b", {"a", "b"}},
+      {"spaced comma", "a , b", {"a", "b"}},
+      {"leading and trailing separators", "  a b\t", {"a", "b"}},
+      {"a newline between spaces is a token", "a \n b", {"a", "\n", "b"}},
+      {"a newline inside a word", "a\nb", {"a\nb"}},
+      {"CR LF alone", "\r\n", {"\n"}},
+      {"a newline joins the token after it", "ab\r\ncd", {"ab", "\ncd"}},
+      {"a trailing newline stays on the last token", "one two\n", {"one", "two\n"}},
+      {"a NUL inside a word is dropped", std::string("wo\0rd", 5), {"word"}},
+      {"a token of NULs alone vanishes", std::string("a \0\0 b", 6), {"a", "b"}},
+      {"a NUL beside a separator", std::string("a\0,b", 4), {"a", "b"}},
+      {"high bytes are ordinary", "caf\xc3\xa9 \xff\x80", {"caf\xc3\xa9", "\xff\x80"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(splitTokens(c.text), c.expected);
+  }
+}
+
+// Every byte value, alone and between two letters, against the rule written
+// out as the six separators it names.
+TEST(SplitTokens, ClassifiesEveryByte) {
+  const std::string separators = " \t\v\f\r,";
+  for (int value = 0; value <= 0xFF; ++value) {
+    const char byte = static_cast<char>(value);
+    SCOPED_TRACE("byte " + std::to_string(value));
+    const bool separates = separators.find(byte) != std::string::npos;
+    const bool dropped = byte == '\0';
+    const std::string alone(1, byte);
+    const std::string between = std::string("a") + byte + "b";
+    const Tokens expectedAlone = separates || dropped ? Tokens{} : Tokens{alone};
+    Tokens expectedBetween{between};
+    if (separates) {
+      expectedBetween = {"a", "b"};
+    } else if (dropped) {
+      expectedBetween = {"ab"};
+    }
+    EXPECT_EQ(splitTokens(alone), expectedAlone);
+    EXPECT_EQ(splitTokens(between), expectedBetween);
+  }
+}
+
+struct FormatCase {
+  std::uint32_t value;
+  const char* decimal;
+  const char* hexSuffix;
+};
+
+TEST(FormatNumbers, RendersDecimalAndHexSuffix) {
+  const std::vector<FormatCase> cases = {
+      {0, "0", " (0x0)"},
+      {9, "9", " (0x9)"},
+      {10, "10", " (0xA)"},
+      {255, "255", " (0xFF)"},
+      {256, "256", " (0x100)"},
+      {1234567, "1234567", " (0x12D687)"},
+      {0x80000000U, "2147483648", " (0x80000000)"},
+      {4294967295U, "4294967295", " (0xFFFFFFFF)"},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.decimal);
+    EXPECT_EQ(formatDecimal(c.value), c.decimal);
+    EXPECT_EQ(formatHexSuffix(c.value), c.hexSuffix);
+  }
+}
+
+// What a classic-locale stream writes, the plainest rendering there is.
+std::string streamed(std::uint32_t value, std::ios_base& (*base)(std::ios_base&)) {
+  std::ostringstream oss;
+  oss.imbue(std::locale::classic());
+  oss << std::uppercase << base << value;
+  return oss.str();
+}
+
+// Every power of two and its neighbours, so every digit count of both bases.
+TEST(FormatNumbers, AgreeWithAClassicStreamAtEveryDigitCount) {
+  std::vector<std::uint32_t> values = {0, 4294967295U};
+  for (int bit = 0; bit < 32; ++bit) {
+    const std::uint32_t power = std::uint32_t{1} << bit;
+    values.insert(values.end(), {power - 1, power, power + 1});
+  }
+  for (const std::uint32_t value : values) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(formatDecimal(value), streamed(value, std::dec));
+    EXPECT_EQ(formatHexSuffix(value), " (0x" + streamed(value, std::hex) + ")");
+  }
+}
+
+// A numeric punctuation that groups digits in threes with a dot.
+class GroupingPunctuation : public std::numpunct<char> {
+ protected:
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+// Sets the kind of state a host program may leave behind, and restores it.
+class HostStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLocale_ = std::locale::global(std::locale(
+        std::locale::classic(), new GroupingPunctuation));  // NOLINT: the locale owns it
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    savedFlags_ = std::cout.flags();
+    std::cout << std::hex << std::showbase << std::nouppercase << std::setfill('0');
+  }
+  void TearDown() override {
+    std::cout.flags(savedFlags_);
+    std::cout.fill(' ');
+    EXPECT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    std::locale::global(savedLocale_);
+  }
+
+ private:
+  std::locale savedLocale_;
+  std::ios_base::fmtflags savedFlags_{};
+};
+
+TEST_F(HostStateTest, ResultsIgnoreLocalesAndStreamFlags) {
+  EXPECT_EQ(formatDecimal(4294967295U), "4294967295");
+  EXPECT_EQ(formatHexSuffix(4294967295U), " (0xFFFFFFFF)");
+  EXPECT_EQ(splitTokens("1.000\xa0"
+                        "2,5"),
+            (Tokens{"1.000\xa0"
+                    "2",
+                    "5"}));
+}
+
+}  // namespace
