@@ -7,7 +7,10 @@ namespace utilities {
 
 void printTitle(const std::string& text, char underline) {
   std::cout << "\n  " << text;
-  std::cout << "\n " << std::string(text.size() + 2, underline);
+  // Built before anything more is written, so that running out of memory
+  // here leaves exactly the text on the console.
+  const std::string line(text.size() + 2, underline);
+  std::cout << "\n " << line;
 }
 
 void printSubtitle(const std::string& text) { printTitle(text, '-'); }

@@ -1,0 +1,198 @@
+// Out-of-memory behaviour: each allocation of an operation is made to fail in
+// turn, until the operation completes. This executable replaces the global
+// operator new, so it holds nothing but these tests.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo/traced_objects.h"
+#include "utilities/heading.h"
+
+namespace {
+
+// The fault injector behind the replaced operator new. While armed, it counts
+// the allocations still to succeed and the blocks not yet freed.
+struct AllocationFaults {
+  bool armed = false;
+  int successesLeft = 0;
+  int liveBlocks = 0;
+};
+AllocationFaults faults;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (faults.armed) {
+    if (faults.successesLeft == 0) {
+      throw std::bad_alloc();
+    }
+    --faults.successesLeft;
+    ++faults.liveBlocks;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): this is the allocator
+  if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    return block;
+  }
+  throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+  if (block != nullptr && faults.armed) {
+    --faults.liveBlocks;
+  }
+  std::free(block);  // NOLINT(cppcoreguidelines-no-malloc): this is the allocator
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* block) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t /*size*/) noexcept { operator delete(block); }
+void operator delete[](void* block, std::size_t /*size*/) noexcept { operator delete(block); }
+
+namespace {
+
+// A stream buffer over fixed storage: capturing output must not allocate, or
+// the capture itself would take the failures meant for the operation.
+class FixedCapture : public std::streambuf {
+ public:
+  FixedCapture() : saved_(std::cout.rdbuf(this)) {
+    setp(storage_.data(), storage_.data() + storage_.size());
+  }
+  FixedCapture(const FixedCapture&) = delete;
+  FixedCapture(FixedCapture&&) = delete;
+  FixedCapture& operator=(const FixedCapture&) = delete;
+  FixedCapture& operator=(FixedCapture&&) = delete;
+  ~FixedCapture() override { std::cout.rdbuf(saved_); }
+
+  [[nodiscard]] std::string str() const { return {pbase(), pptr()}; }
+
+ private:
+  std::array<char, 4096> storage_{};
+  std::streambuf* saved_;
+};
+
+// What one attempt at an operation did.
+struct Attempt {
+  bool threwBadAlloc = false;
+  int leakedBlocks = 0;
+  std::string trace;
+};
+
+// Runs `operation` with every allocation after the first `successes` failing.
+Attempt attemptWithAllocations(int successes, const std::function<void()>& operation) {
+  Attempt attempt;
+  {
+    const FixedCapture capture;
+    faults = {true, successes, 0};
+    try {
+      operation();
+    } catch (const std::bad_alloc&) {
+      attempt.threwBadAlloc = true;
+    }
+    faults.armed = false;
+    attempt.trace = capture.str();
+  }
+  attempt.leakedBlocks = faults.liveBlocks;
+  return attempt;
+}
+
+std::string traceOf(const std::vector<std::string>& messages) {
+  std::string trace;
+  for (const std::string& message : messages) {
+    trace += "\n  " + message;
+  }
+  return trace;
+}
+
+// The trace of building a whole from `parts`, innermost first, when the
+// tracing of part number `failed` runs out of memory: the parts already built
+// are destroyed again, outermost first, with their usual lines.
+std::string unwoundTrace(const std::vector<std::pair<std::string, std::string>>& parts,
+                         std::size_t failed) {
+  std::vector<std::string> messages;
+  for (std::size_t i = 0; i < failed; ++i) {
+    messages.push_back(parts[i].first);
+  }
+  for (std::size_t i = failed; i > 0; --i) {
+    messages.push_back(parts[i - 1].second);
+  }
+  return traceOf(messages);
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void()> operation;
+  // The trace when the allocation after `successes` good ones fails.
+  std::function<std::string(int successes)> traceOnFailure;
+  std::string traceOnSuccess;
+};
+
+TEST(AllocationFailure, EachAllocationFailsInTurnUntilTheOperationCompletes) {
+  using demo::D;
+  const std::vector<std::pair<std::string, std::string>> defaultParts = {
+      {"C default construction", "C destruction"},
+      {"B default construction", "B destruction"},
+      {"D default construction", "D destruction"}};
+  const std::vector<std::pair<std::string, std::string>> moveParts = {
+      {"C move construction", "C destruction"},
+      {"B move construction", "B destruction"},
+      {"D move construction", "D destruction"}};
+  const std::string title = "Demonstrating Operations of Compound Objects";
+
+  // Built before the faults are armed; moving from it allocates nothing.
+  std::optional<D> source;
+  {
+    const FixedCapture quiet;
+    source.emplace();
+  }
+
+  const std::vector<FaultCase> cases = {
+      {"default-constructing a D", [] { const D d; },
+       [&](int successes) {
+         return unwoundTrace(defaultParts, static_cast<std::size_t>(successes));
+       },
+       traceOf({"C default construction", "B default construction", "D default construction",
+                "D destruction", "B destruction", "C destruction"})},
+      {"move-constructing a D", [&] { const D d(std::move(*source)); },
+       [&](int successes) { return unwoundTrace(moveParts, static_cast<std::size_t>(successes)); },
+       traceOf({"C move construction", "B move construction", "D move construction",
+                "D destruction", "B destruction", "C destruction"})},
+      {"printTitle", [&] { utilities::printTitle(title, '='); },
+       // The text is written before the underline is built.
+       [&](int /*successes*/) { return "\n  " + title; },
+       "\n  " + title + "\n " + std::string(title.size() + 2, '=')},
+  };
+
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr int enough = 100;
+    int successes = 0;
+    for (; successes < enough; ++successes) {
+      SCOPED_TRACE("allocations allowed: " + std::to_string(successes));
+      const Attempt attempt = attemptWithAllocations(successes, c.operation);
+      EXPECT_EQ(attempt.leakedBlocks, 0);
+      if (!attempt.threwBadAlloc) {
+        EXPECT_EQ(attempt.trace, c.traceOnSuccess);
+        break;
+      }
+      EXPECT_EQ(attempt.trace, c.traceOnFailure(successes));
+    }
+    EXPECT_LT(successes, enough) << "never completed";
+    EXPECT_GT(successes, 0) << "never allocated, so no failure was tried";
+  }
+
+  const FixedCapture quiet;
+  source.reset();
+}
+
+}  // namespace
