@@ -43,19 +43,19 @@ std::string withoutNuls(std::string_view token) {
 
 std::vector<std::string> splitTokens(const std::string& text) {
   std::vector<std::string> accum;
-  const std::string_view rest(text);
+  const std::string_view bytes(text);
   // NULs are rare; one fast search spares the token loop from looking for them.
-  const bool mayHoldNuls = rest.find('\0') != std::string_view::npos;
+  const bool mayHoldNuls = bytes.find('\0') != std::string_view::npos;
   std::size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && isSeparator(rest[i])) {
+  while (i < bytes.size()) {
+    while (i < bytes.size() && isSeparator(bytes[i])) {
       ++i;
     }
     const std::size_t start = i;
-    while (i < rest.size() && !isSeparator(rest[i])) {
+    while (i < bytes.size() && !isSeparator(bytes[i])) {
       ++i;
     }
-    const std::string_view token = rest.substr(start, i - start);
+    const std::string_view token = bytes.substr(start, i - start);
     if (mayHoldNuls && token.find('\0') != std::string_view::npos) {
       std::string temp = withoutNuls(token);
       if (!temp.empty()) {
