@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "demo/traced_objects.h"
+#include "trace_lines.h"
 #include "utilities/heading.h"
 
 namespace {
@@ -61,6 +62,8 @@ void operator delete[](void* block, std::size_t /*size*/) noexcept { operator de
 
 namespace {
 
+using test_support::traceOf;
+
 // A stream buffer over fixed storage: capturing output must not allocate, or
 // the capture itself would take the failures meant for the operation.
 class FixedCapture : public std::streambuf {
@@ -104,14 +107,6 @@ Attempt attemptWithAllocations(int successes, const std::function<void()>& opera
   }
   attempt.leakedBlocks = faults.liveBlocks;
   return attempt;
-}
-
-std::string traceOf(const std::vector<std::string>& messages) {
-  std::string trace;
-  for (const std::string& message : messages) {
-    trace += "\n  " + message;
-  }
-  return trace;
 }
 
 // The trace of building a whole from `parts`, innermost first, when the

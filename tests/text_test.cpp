@@ -149,11 +149,9 @@ class HostStateTest : public ::testing::Test {
 TEST_F(HostStateTest, ResultsIgnoreLocalesAndStreamFlags) {
   EXPECT_EQ(formatDecimal(4294967295U), "4294967295");
   EXPECT_EQ(formatHexSuffix(4294967295U), " (0xFFFFFFFF)");
-  EXPECT_EQ(splitTokens("1.000\xa0"
-                        "2,5"),
-            (Tokens{"1.000\xa0"
-                    "2",
-                    "5"}));
+  // A Latin-1 no-break space never separates, and a comma always does.
+  const std::string text = std::string("1.000\xa0") + "2,5";
+  EXPECT_EQ(splitTokens(text), (Tokens{std::string("1.000\xa0") + "2", "5"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cout_capture.h"
+#include "trace_lines.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ using demo::C;
 using demo::D;
 using demo::U;
 using test_support::capturedOutput;
-
-// The trace that `messages` make, one line each.
-std::string traceOf(const std::vector<std::string>& messages) {
-  std::string trace;
-  for (const std::string& message : messages) {
-    trace += "\n  " + message;
-  }
-  return trace;
-}
+using test_support::traceOf;
 
 struct LifetimeCase {
   const char* name;
