@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -53,21 +55,63 @@ class Pipe {
   std::array<int, 2> ends_{-1, -1};
 };
 
-std::string readAll(int fd) {
-  std::string data;
-  std::array<char, 4096> buffer{};
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n == 0) {
-      return data;
-    }
+// The smallest capacity a pipe has on the systems the tests run on: input up
+// to this size fits in the pipe before anyone reads it.
+constexpr std::size_t pipeCapacity = 4096;
+
+// Puts all of `input` into the pipe and closes its write end, before any child
+// exists: no write can then meet a reader that has already gone (SIGPIPE), nor
+// wait for one that never reads.
+void preload(Pipe& pipe, const std::string& input) {
+  if (input.size() > pipeCapacity) {
+    throw std::invalid_argument("runProgram: input larger than a pipe holds");
+  }
+  std::size_t written = 0;
+  while (written < input.size()) {
+    const ssize_t n = ::write(pipe.writeEnd(), input.data() + written, input.size() - written);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
-      fail("read");
+      fail("write");
     }
-    data.append(buffer.data(), static_cast<std::size_t>(n));
+    written += static_cast<std::size_t>(n);
+  }
+  pipe.closeWriteEnd();
+}
+
+// Reads `out` and `err` until both reach end of file, whichever the child
+// fills first, so that a child blocked on a full pipe can never stall it.
+void drain(int out, int err, std::string& outData, std::string& errData) {
+  std::array<pollfd, 2> fds{{{out, POLLIN, 0}, {err, POLLIN, 0}}};
+  std::array<std::string*, 2> sinks{&outData, &errData};
+  std::array<char, 4096> buffer{};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("poll");
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds.at(i).fd < 0 || fds.at(i).revents == 0) {
+        continue;
+      }
+      const ssize_t n = ::read(fds.at(i).fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n < 0) {
+        fail("read");
+      }
+      if (n == 0) {
+        fds.at(i).fd = -1;  // poll ignores negative descriptors
+        --open;
+        continue;
+      }
+      sinks.at(i)->append(buffer.data(), static_cast<std::size_t>(n));
+    }
   }
 }
 
@@ -84,6 +128,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, const std::string& input) {
   Pipe in;
+  preload(in, input);
   Pipe out;
   Pipe err;
 
@@ -92,7 +137,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_adddup2(&actions, in.readEnd(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), STDERR_FILENO);
-  for (const int fd : {in.writeEnd(), out.readEnd(), err.readEnd()}) {
+  for (const int fd : {out.readEnd(), err.readEnd()}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
 
@@ -114,16 +159,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   out.closeWriteEnd();
   err.closeWriteEnd();
 
-  // The input is far smaller than a pipe's buffer, so writing it all first
-  // cannot block on a child that never reads it.
-  if (!input.empty() && ::write(in.writeEnd(), input.data(), input.size()) < 0) {
-    fail("write");
-  }
-  in.closeWriteEnd();
-
   ProgramResult result;
-  result.out = readAll(out.readEnd());
-  result.err = readAll(err.readEnd());
+  drain(out.readEnd(), err.readEnd(), result.out, result.err);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {

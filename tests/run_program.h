@@ -14,7 +14,8 @@ struct ProgramResult {
 };
 
 // Runs `program` with `args`, exactly the environment `env` ("NAME=value"
-// entries) and `input` on its standard input; waits for it to end.
+// entries) and `input` (at most 4096 bytes, else std::invalid_argument) on its
+// standard input; waits for it to end.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, const std::string& input);
 
