@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ios>
+#include <iostream>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,55 @@ TEST(Headings, WriteWhatPrintTitleWritesWithTheirUnderline) {
       EXPECT_EQ(capturedOutput([&] { c.heading(text); }),
                 capturedOutput([&] { utilities::printTitle(text, c.underline); }));
     }
+  }
+}
+
+// A numeric punctuation that groups digits in threes with a dot.
+class GroupingPunctuation : public std::numpunct<char> {
+ protected:
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+// Leaves std::cout in the state a careless host program might: a foreign
+// locale, a fill, every formatting flag that could touch text, and (set per
+// call, since output consumes it) a pending width.
+class DirtyCoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_.copyfmt(std::cout);
+    std::cout.imbue(std::locale(std::locale::classic(), new GroupingPunctuation));  // NOLINT
+    std::cout.fill('*');
+    std::cout.setf(std::ios::left | std::ios::uppercase | std::ios::showbase | std::ios::hex |
+                   std::ios::boolalpha);
+  }
+  void TearDown() override { std::cout.copyfmt(saved_); }
+
+ private:
+  std::ios saved_{nullptr};
+};
+
+struct DirtyCase {
+  const char* name;
+  std::function<void()> heading;
+  std::string expected;
+};
+
+TEST_F(DirtyCoutTest, HeadingsWriteTheSameBytesWhateverStateCoutIsIn) {
+  const std::vector<DirtyCase> cases = {
+      {"printTitle", [] { utilities::printTitle("X", '='); }, "\n  X\n ==="},
+      {"printSubtitle", [] { utilities::printSubtitle("X"); }, "\n  X\n ---"},
+      {"printNewline", utilities::printNewline, "\n"},
+      {"headingWriter", [] { utilities::headingWriter("X"); }, "\n  X\n ==="},
+      {"subheadingWriter", [] { utilities::subheadingWriter("X"); }, "\n  X\n ---"},
+  };
+  for (const DirtyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(capturedOutput([&] {
+                std::cout.width(12);
+                c.heading();
+              }),
+              c.expected);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <locale>
@@ -124,20 +126,19 @@ class GroupingPunctuation : public std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
-// Sets the kind of state a host program may leave behind, and restores it.
+// Sets the kind of state a host program may leave behind in C++, and
+// restores it.
 class HostStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedLocale_ = std::locale::global(std::locale(
         std::locale::classic(), new GroupingPunctuation));  // NOLINT: the locale owns it
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
     savedFlags_ = std::cout.flags();
     std::cout << std::hex << std::showbase << std::nouppercase << std::setfill('0');
   }
   void TearDown() override {
     std::cout.flags(savedFlags_);
     std::cout.fill(' ');
-    EXPECT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     std::locale::global(savedLocale_);
   }
 
@@ -146,12 +147,40 @@ class HostStateTest : public ::testing::Test {
   std::ios_base::fmtflags savedFlags_{};
 };
 
-TEST_F(HostStateTest, ResultsIgnoreLocalesAndStreamFlags) {
+TEST_F(HostStateTest, ResultsIgnoreTheGlobalLocaleAndStreamFlags) {
   EXPECT_EQ(formatDecimal(4294967295U), "4294967295");
   EXPECT_EQ(formatHexSuffix(4294967295U), " (0xFFFFFFFF)");
-  // A Latin-1 no-break space never separates, and a comma always does.
-  const std::string text = std::string("1.000\xa0") + "2,5";
-  EXPECT_EQ(splitTokens(text), (Tokens{std::string("1.000\xa0") + "2", "5"}));
+  EXPECT_EQ(splitTokens("1.000 2,5"), (Tokens{"1.000", "2", "5"}));
+}
+
+// The byte that the test's own C locale (built with the tests) counts as
+// white space, which the separator rule does not.
+constexpr char noBreakSpace = '\xa0';
+
+// Switches the C library's character classes to a locale in which the
+// no-break space is white space, and back to "C".
+class SpaceLocaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef SPACE_LOCALE_PATH
+    ASSERT_EQ(::setenv("LOCPATH", SPACE_LOCALE_PATH, 1), 0);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "nbsp-space"), nullptr);
+    // Without this the test could not tell a splitter that asks isspace.
+    ASSERT_NE(std::isspace(static_cast<unsigned char>(noBreakSpace)), 0);
+#else
+    GTEST_SKIP() << "no localedef to build the test locale with";
+#endif
+  }
+  void TearDown() override {
+    EXPECT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    ::unsetenv("LOCPATH");
+  }
+};
+
+TEST_F(SpaceLocaleTest, SplittingIgnoresTheCLocalesWhiteSpace) {
+  const std::string text = std::string("1.000") + noBreakSpace + "2,5";
+  EXPECT_EQ(splitTokens(text), (Tokens{std::string("1.000") + noBreakSpace + "2", "5"}));
+  EXPECT_EQ(splitTokens(std::string(1, noBreakSpace)), Tokens{std::string(1, noBreakSpace)});
 }
 
 }  // namespace

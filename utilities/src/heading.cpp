@@ -2,20 +2,34 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
+
+// Everything here is written with unformatted output, which ignores the
+// width, fill, flags and locale that a host program may have left on
+// std::cout: the bytes written are always exactly the ones described.
 
 namespace utilities {
+namespace {
+
+void writeBytes(std::string_view bytes) {
+  std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
 
 void printTitle(const std::string& text, char underline) {
-  std::cout << "\n  " << text;
+  writeBytes("\n  ");
+  writeBytes(text);
   // Built before anything more is written, so that running out of memory
   // here leaves exactly the text on the console.
   const std::string line(text.size() + 2, underline);
-  std::cout << "\n " << line;
+  writeBytes("\n ");
+  writeBytes(line);
 }
 
 void printSubtitle(const std::string& text) { printTitle(text, '-'); }
 
-void printNewline() { std::cout << '\n'; }
+void printNewline() { std::cout.put('\n'); }
 
 // Each target owns a copy of its text for the length of the call.
 // NOLINTBEGIN(performance-unnecessary-value-param)

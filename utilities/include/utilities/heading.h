@@ -8,7 +8,8 @@ namespace utilities {
 
 // Writes "\n  " and all of `text`, then "\n " and `underline` repeated
 // (text.size() + 2) times, to std::cout; the underline overhangs the text by
-// one column on each side.
+// one column on each side. The bytes do not depend on std::cout's width,
+// fill, flags or locale; this holds for every operation here.
 void printTitle(const std::string& text, char underline);
 
 // Writes exactly what printTitle(text, '-') writes.
@@ -17,12 +18,15 @@ void printSubtitle(const std::string& text);
 // Writes "\n" to std::cout.
 void printNewline();
 
-// Writes exactly what printTitle(text, '=') writes; usable from static
-// initialisation to static destruction.
+// Writes exactly what printTitle(text, '=') writes. A global, built during
+// static initialisation and destroyed at exit: safe to call from main and
+// whatever main calls, but a global of another file that calls it from its
+// constructor or destructor may find it not yet built (std::bad_function_call)
+// or already destroyed.
 extern const std::function<void(const std::string&)> headingWriter;
 
-// Writes exactly what printTitle(text, '-') writes; usable from static
-// initialisation to static destruction.
+// Writes exactly what printTitle(text, '-') writes; a global with the same
+// lifetime, built after headingWriter and destroyed before it.
 extern const std::function<void(const std::string&)> subheadingWriter;
 
 }  // namespace utilities
