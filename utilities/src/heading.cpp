@@ -1,8 +1,9 @@
 #include "utilities/heading.h"
 
+#include <cstddef>
+#include <cstring>
 #include <iostream>
 #include <string>
-#include <string_view>
 
 // Everything here is written with unformatted output, which ignores the
 // width, fill, flags and locale that a host program may have left on
@@ -11,9 +12,13 @@
 namespace utilities {
 namespace {
 
-void writeBytes(std::string_view bytes) {
-  std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void writeBytes(const char* bytes, std::size_t size) {
+  std::cout.write(bytes, static_cast<std::streamsize>(size));
 }
+
+void writeBytes(const std::string& bytes) { writeBytes(bytes.data(), bytes.size()); }
+
+void writeBytes(const char* literal) { writeBytes(literal, std::strlen(literal)); }
 
 }  // namespace
 

@@ -70,7 +70,8 @@ std::vector<std::string> splitTokens(const std::string& text) {
 
 std::string formatDecimal(std::uint32_t value) {
   std::array<char, 10> digits{};  // 4294967295 has ten
-  const std::to_chars_result end = std::to_chars(digits.begin(), digits.end(), value);
+  const std::to_chars_result end =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value);
   return {digits.data(), end.ptr};
 }
 
