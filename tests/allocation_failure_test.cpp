@@ -23,10 +23,11 @@
 namespace {
 
 // The fault injector behind the replaced operator new. While armed, it counts
-// the allocations still to succeed and the blocks not yet freed.
+// the allocations still to succeed, those made, and the blocks not yet freed.
 struct AllocationFaults {
   bool armed = false;
   int successesLeft = 0;
+  int made = 0;
   int liveBlocks = 0;
 };
 AllocationFaults faults;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
@@ -39,6 +40,7 @@ void* operator new(std::size_t size) {
       throw std::bad_alloc();
     }
     --faults.successesLeft;
+    ++faults.made;
     ++faults.liveBlocks;
   }
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): this is the allocator
@@ -87,6 +89,7 @@ class FixedCapture : public std::streambuf {
 // What one attempt at an operation did.
 struct Attempt {
   bool threwBadAlloc = false;
+  int allocations = 0;  // those that succeeded
   int leakedBlocks = 0;
   std::string trace;
 };
@@ -96,7 +99,7 @@ Attempt attemptWithAllocations(int successes, const std::function<void()>& opera
   Attempt attempt;
   {
     const FixedCapture capture;
-    faults = {true, successes, 0};
+    faults = {true, successes, 0, 0};
     try {
       operation();
     } catch (const std::bad_alloc&) {
@@ -105,6 +108,7 @@ Attempt attemptWithAllocations(int successes, const std::function<void()>& opera
     faults.armed = false;
     attempt.trace = capture.str();
   }
+  attempt.allocations = faults.made;
   attempt.leakedBlocks = faults.liveBlocks;
   return attempt;
 }
@@ -170,20 +174,27 @@ TEST(AllocationFailure, EachAllocationFailsInTurnUntilTheOperationCompletes) {
 
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
-    constexpr int enough = 100;
-    int successes = 0;
-    for (; successes < enough; ++successes) {
+    // First with no failure, to learn how many allocations there are to fail:
+    // that depends on the standard library's short-string buffer.
+    constexpr int unlimited = 1000;
+    const Attempt unhindered = attemptWithAllocations(unlimited, c.operation);
+    ASSERT_FALSE(unhindered.threwBadAlloc);
+    EXPECT_EQ(unhindered.trace, c.traceOnSuccess);
+    EXPECT_EQ(unhindered.leakedBlocks, 0);
+    if (unhindered.allocations == 0) {
+      const std::string note =
+          std::string(c.name) + " allocates nothing with this standard library: no failure to try";
+      RecordProperty(c.name, note);
+      std::cout << "note: " << note << '\n';
+      continue;
+    }
+    for (int successes = 0; successes < unhindered.allocations; ++successes) {
       SCOPED_TRACE("allocations allowed: " + std::to_string(successes));
       const Attempt attempt = attemptWithAllocations(successes, c.operation);
-      EXPECT_EQ(attempt.leakedBlocks, 0);
-      if (!attempt.threwBadAlloc) {
-        EXPECT_EQ(attempt.trace, c.traceOnSuccess);
-        break;
-      }
+      EXPECT_TRUE(attempt.threwBadAlloc);
       EXPECT_EQ(attempt.trace, c.traceOnFailure(successes));
+      EXPECT_EQ(attempt.leakedBlocks, 0);
     }
-    EXPECT_LT(successes, enough) << "never completed";
-    EXPECT_GT(successes, 0) << "never allocated, so no failure was tried";
   }
 
   const FixedCapture quiet;
