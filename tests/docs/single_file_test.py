@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Fails unless single-file/compound-objects.cpp is current and every given
+compiler builds it alone, as C++17, into a program that prints the golden
+transcript and exits with status 0.
+
+  single_file_test.py GOLDEN WORK_FOLDER COMPILER...
+"""
+import pathlib
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+SINGLE_FILE = ROOT / "single-file" / "compound-objects.cpp"
+
+
+def main(golden, work, compilers):
+    failed = 0
+    if subprocess.run([sys.executable, str(ROOT / "tools" / "single_file.py"), "--check"],
+                      check=False).returncode != 0:
+        failed += 1
+    work = pathlib.Path(work)
+    work.mkdir(parents=True, exist_ok=True)
+    expected = pathlib.Path(golden).read_bytes()
+    for compiler in compilers:
+        if compiler.endswith("-NOTFOUND"):
+            print(f"not run: {compiler}")
+            continue
+        program = work / pathlib.Path(compiler).name
+        build = subprocess.run([compiler, "-std=c++17", str(SINGLE_FILE), "-o", str(program)],
+                               capture_output=True, text=True, check=False)
+        run = subprocess.run([str(program)], capture_output=True, check=False) \
+            if build.returncode == 0 else None
+        if run is not None and run.returncode == 0 and run.stdout == expected:
+            print(f"ok   {compiler}")
+        else:
+            failed += 1
+            print(f"FAIL {compiler}: {build.stderr or 'the transcript differs'}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
