@@ -13,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -68,7 +69,8 @@ void preload(Pipe& pipe, const std::string& input) {
   }
   std::size_t written = 0;
   while (written < input.size()) {
-    const ssize_t n = ::write(pipe.writeEnd(), input.data() + written, input.size() - written);
+    const std::string_view rest = std::string_view(input).substr(written);
+    const ssize_t n = ::write(pipe.writeEnd(), rest.data(), rest.size());
     if (n < 0) {
       if (errno == EINTR) {
         continue;
