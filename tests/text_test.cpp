@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "split_model.h"
+
 namespace {
 
+using test_support::modelTokens;
 using utilities::formatDecimal;
 using utilities::formatHexSuffix;
 using utilities::splitTokens;
@@ -70,6 +73,47 @@ TEST(SplitTokens, ClassifiesEveryByte) {
     }
     EXPECT_EQ(splitTokens(alone), expectedAlone);
     EXPECT_EQ(splitTokens(between), expectedBetween);
+  }
+}
+
+// The scan classifies the text in blocks: every byte value at every kind of
+// place in a block (first, last, either side of an inner edge), and in the
+// padded last block, must be what the byte-at-a-time model says.
+TEST(SplitTokens, ClassifiesEveryByteWhereverItStands) {
+  const std::vector<std::size_t> places = {0,  1,  15, 16,  17,  31,  32,
+                                           63, 64, 65, 100, 127, 128, 150};
+  for (int value = 0; value <= 0xFF; ++value) {
+    for (const std::size_t at : places) {
+      std::string text(151, 'a');
+      text[at] = static_cast<char>(value);
+      SCOPED_TRACE("byte " + std::to_string(value) + " at " + std::to_string(at));
+      EXPECT_EQ(splitTokens(text), modelTokens(text));
+    }
+  }
+}
+
+// Every length of text over three blocks, starting at every offset into
+// patterns with short and long tokens, runs of separators, a NUL, high bytes
+// and tokens of 14 to 17 bytes, which straddle the short-string size.
+TEST(SplitTokens, AgreesWithTheModelAtEveryLengthAndOffset) {
+  const std::vector<std::string> patterns = {
+      std::string("ab,c d\t\xff\n  efghijklmnopqrstu,,v\0w x\r\v\f", 41),
+      "x,yyyyyyyyyyyyyy zzzzzzzzzzzzzzz,wwwwwwwwwwwwwwww vvvvvvvvvvvvvvvvv",
+      " ,\t",
+      "q",
+  };
+  for (const std::string& pattern : patterns) {
+    std::string repeated;
+    while (repeated.size() < 200 + pattern.size()) {
+      repeated += pattern;
+    }
+    for (std::size_t offset = 0; offset < pattern.size(); ++offset) {
+      for (std::size_t length = 0; length <= 200; ++length) {
+        const std::string text = repeated.substr(offset, length);
+        SCOPED_TRACE("offset " + std::to_string(offset) + ", length " + std::to_string(length));
+        ASSERT_EQ(splitTokens(text), modelTokens(text));
+      }
+    }
   }
 }
 

@@ -1,13 +1,17 @@
 #include "utilities/text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "separator_scan.h"
 
 // Every operation here works on bytes with fixed tables, never through a
 // locale or a stream, so a host program's locale or stream flags cannot
@@ -16,56 +20,67 @@
 namespace utilities {
 namespace {
 
-// Whitespace of the classic locale except the newline, and the comma.
-constexpr std::array<bool, 256> separatorTable = [] {
-  std::array<bool, 256> table{};
-  for (const char byte : {' ', '\t', '\v', '\f', '\r', ','}) {
-    table[static_cast<unsigned char>(byte)] = true;
-  }
-  return table;
-}();
+// A token that fits every standard library's short-string buffer is copied
+// as this many bytes, a constant size that compiles to a few moves, and then
+// cut to its length; the generic copy of a variable length costs more than
+// the whole of such a token.
+constexpr std::size_t shortToken = 15;
 
-bool isSeparator(char byte) { return separatorTable[static_cast<unsigned char>(byte)]; }
-
-// `token` without its NUL bytes.
-std::string withoutNuls(std::string_view token) {
-  std::string temp;
-  temp.reserve(token.size());
-  for (const char byte : token) {
-    if (byte != '\0') {
-      temp += byte;
-    }
-  }
-  return temp;
+// The second pass: appends to `tokens` each token of the `size` bytes at
+// `text` that `record` describes, NULs dropped (a token of NULs alone is
+// none). One function for each kind of text, so that the compiler keeps the
+// short copy inline in each.
+template <bool WithNuls>
+void appendTokens(const char* text, std::size_t size, const detail::BlockRecord& record,
+                  std::vector<std::string>& tokens) {
+  detail::forEachRecordedToken<WithNuls>(
+      text, size, record, [&](std::size_t begin, std::size_t end, bool holdsNul) {
+        const std::size_t length = end - begin;
+        if (WithNuls && holdsNul) {
+          std::string token(text + begin, length);
+          token.erase(std::remove(token.begin(), token.end(), '\0'), token.end());
+          if (!token.empty()) {
+            tokens.push_back(std::move(token));
+          }
+        } else if (length <= shortToken && begin + shortToken <= size) {
+          tokens.emplace_back(text + begin, text + begin + shortToken).resize(length);
+        } else {
+          tokens.emplace_back(text + begin, length);
+        }
+      });
 }
 
 }  // namespace
 
 std::vector<std::string> splitTokens(const std::string& text) {
-  std::vector<std::string> accum;
-  const std::string_view bytes(text);
-  // NULs are rare; one fast search spares the token loop from looking for them.
-  const bool mayHoldNuls = bytes.find('\0') != std::string_view::npos;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    while (i < bytes.size() && isSeparator(bytes[i])) {
-      ++i;
-    }
-    const std::size_t start = i;
-    while (i < bytes.size() && !isSeparator(bytes[i])) {
-      ++i;
-    }
-    const std::string_view token = bytes.substr(start, i - start);
-    if (mayHoldNuls && token.find('\0') != std::string_view::npos) {
-      std::string temp = withoutNuls(token);
-      if (!temp.empty()) {
-        accum.push_back(std::move(temp));
-      }
-    } else if (!token.empty()) {
-      accum.emplace_back(token);
-    }
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  // The first pass counts the tokens, tells whether any can hold a NUL, and
+  // keeps every block's token bits, so that the second pass need not
+  // classify the text again: on the stack for a short text.
+  const std::size_t blocks = detail::blocksOf(size);
+  const std::size_t words = blocks + (blocks + 63) / 64;
+  std::array<std::uint64_t, 20> local{};
+  std::unique_ptr<std::uint64_t[]> heap;
+  if (words > local.size()) {
+    heap = std::make_unique<std::uint64_t[]>(words);
   }
-  return accum;
+  std::uint64_t* storage = heap ? heap.get() : local.data();
+  const detail::BlockRecord record{storage, storage + blocks};
+  const detail::TokenCount count = detail::countTokens(bytes, size, &record);
+
+  std::vector<std::string> tokens;
+  if (count.tokens == 0) {
+    return tokens;
+  }
+  // Reserved once: the result never grows, so it never holds twice its size.
+  tokens.reserve(count.tokens);
+  if (count.nuls) {
+    appendTokens<true>(bytes, size, record, tokens);
+  } else {
+    appendTokens<false>(bytes, size, record, tokens);
+  }
+  return tokens;
 }
 
 std::string formatDecimal(std::uint32_t value) {

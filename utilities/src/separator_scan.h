@@ -1,0 +1,291 @@
+#ifndef UTILITIES_SRC_SEPARATOR_SCAN_H_
+#define UTILITIES_SRC_SEPARATOR_SCAN_H_
+
+// Finding tokens a block at a time. Asking of every byte whether it separates
+// costs a branch per byte, and the branch goes wrong at nearly every edge of
+// a token. Instead, each block of 64 bytes is classified at once into a
+// 64-bit mask with one bit per byte, set where the byte belongs to a token
+// (a NUL does: it never separates). A token begins where a set bit follows a
+// clear one and ends where a clear bit follows a set one, so one shift and
+// two ands give a mask of starts and a mask of ends; walking them from the
+// lowest bit (count the trailing zeros, then clear that bit) costs work per
+// token, not per byte, and counting the tokens is a population count of the
+// starts. The first pass, which counts the tokens so that the result can be
+// reserved once, keeps each block's mask (one bit per byte of text) for the
+// second, which builds the tokens. A second mask marks the NULs, so that the
+// tokens holding one, and only those, are copied without them. On x86-64 the masks come from SSE2
+// compares of 16 bytes at a time; elsewhere, or with COMPOUND_PORTABLE_SCAN,
+// from SWAR arithmetic on 64-bit words, 8 bytes at a time. Every load is an
+// unaligned one through memcpy, and the last, partial block is first copied
+// into a block of spaces, so nothing past the end of the text is ever read.
+//
+// Internal to the library and its benchmark: not installed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if !defined(COMPOUND_PORTABLE_SCAN) && (defined(__SSE2__) || defined(_M_X64))
+#include <emmintrin.h>
+#define UTILITIES_SCAN_WITH_SSE2 1
+#endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace utilities {
+namespace detail {
+
+// The bytes classified at once.
+constexpr std::size_t scanBlock = 64;
+
+// Whether this build scans with SSE2 (true) or with the portable SWAR code.
+#ifdef UTILITIES_SCAN_WITH_SSE2
+constexpr bool scanUsesSse2 = true;
+#else
+constexpr bool scanUsesSse2 = false;
+#endif
+
+// The index of the lowest set bit of `bits`, which is not zero.
+inline unsigned lowestBit(std::uint64_t bits) noexcept {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long index = 0;
+  _BitScanForward64(&index, bits);
+  return static_cast<unsigned>(index);
+#else
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+#endif
+}
+
+// The number of set bits of `bits`.
+inline std::size_t setBits(std::uint64_t bits) noexcept {
+#if defined(_MSC_VER) && !defined(__clang__)
+  bits -= (bits >> 1U) & 0x5555555555555555U;
+  bits = (bits & 0x3333333333333333U) + ((bits >> 2U) & 0x3333333333333333U);
+  bits = (bits + (bits >> 4U)) & 0x0F0F0F0F0F0F0F0FU;
+  return static_cast<std::size_t>((bits * 0x0101010101010101U) >> 56U);
+#else
+  return static_cast<std::size_t>(__builtin_popcountll(bits));
+#endif
+}
+
+// The bits below bit `n` (at most 63).
+constexpr std::uint64_t bitsBelow(unsigned n) noexcept { return (std::uint64_t{1} << n) - 1; }
+
+// A block's classification: bit i of each mask is about byte i.
+struct BlockBits {
+  std::uint64_t tokens = 0;  // the byte belongs to a token
+  std::uint64_t nuls = 0;    // the byte is a NUL (always clear unless asked for)
+};
+
+#ifdef UTILITIES_SCAN_WITH_SSE2
+
+// The bytes classified by one step.
+constexpr unsigned classifiedAtOnce = 16;
+
+// The 16 bytes at `bytes`, classified into the low 16 bits of each mask.
+template <bool WithNuls>
+BlockBits classifyPart(const char* bytes) noexcept {
+  __m128i x;
+  std::memcpy(&x, bytes, sizeof x);
+  const __m128i space = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+  const __m128i comma = _mm_cmpeq_epi8(x, _mm_set1_epi8(','));
+  // '\t', '\v', '\f' and '\r' are 0x09 and 0x0B to 0x0D: the bytes whose
+  // distance above 0x09 is at most 4, less the newline (0x0A).
+  const __m128i above = _mm_sub_epi8(x, _mm_set1_epi8('\t'));
+  const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(4)), above);
+  const __m128i newline = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
+  const __m128i separators =
+      _mm_or_si128(_mm_or_si128(space, comma), _mm_andnot_si128(newline, controls));
+  BlockBits bits;
+  bits.tokens = ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)));
+  if (WithNuls) {
+    bits.nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
+  }
+  return bits;
+}
+
+#else
+
+// 0x80 in each byte of `word` that is zero, and nothing elsewhere: the low
+// seven bits of a byte overflow into its top bit unless they are all zero.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FU;
+  return ~(((word & low7) + low7) | word | low7);
+}
+
+// Gathers the top bit of byte i of `word` into bit i.
+constexpr std::uint64_t topBits(std::uint64_t word) noexcept {
+  return ((word >> 7U) * 0x0102040810204080U) >> 56U;
+}
+
+// The bytes classified by one step.
+constexpr unsigned classifiedAtOnce = 8;
+
+// The 8 bytes at `bytes`, classified into the low 8 bits of each mask.
+template <bool WithNuls>
+BlockBits classifyPart(const char* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);  // byte i in bits 8i to 8i + 7, as below
+#endif
+  constexpr std::uint64_t everyByte = 0x0101010101010101U;
+  std::uint64_t separators = 0;
+  for (const char separator : {' ', '\t', '\v', '\f', '\r', ','}) {
+    separators |= zeroBytes(word ^ (everyByte * static_cast<unsigned char>(separator)));
+  }
+  BlockBits bits;
+  bits.tokens = ~topBits(separators) & 0xFFU;
+  if (WithNuls) {
+    bits.nuls = topBits(zeroBytes(word));
+  }
+  return bits;
+}
+
+#endif
+
+// The 64 bytes at `block`, classified.
+template <bool WithNuls>
+BlockBits classify(const char* block) noexcept {
+  BlockBits bits{0, 0};
+  for (unsigned part = 0; part < scanBlock / classifiedAtOnce; ++part) {
+    const BlockBits some = classifyPart<WithNuls>(block + classifiedAtOnce * part);
+    const unsigned shift = classifiedAtOnce * part;
+    bits.tokens |= (some.tokens & bitsBelow(classifiedAtOnce)) << shift;
+    bits.nuls |= some.nuls << shift;
+  }
+  return bits;
+}
+
+// The 64 bytes from offset `start` of the `size` bytes at `text`, classified;
+// those past the end are taken as separators.
+template <bool WithNuls>
+BlockBits classifyAt(const char* text, std::size_t size, std::size_t start) noexcept {
+  if (start + scanBlock <= size) {
+    return classify<WithNuls>(text + start);
+  }
+  std::array<char, scanBlock> last{};
+  last.fill(' ');
+  std::memcpy(last.data(), text + start, size - start);
+  return classify<WithNuls>(last.data());
+}
+
+// The bits of the first bytes of tokens in a block with token bits `tokens`;
+// bit 0 of `before` tells whether the byte before the block is a token byte.
+constexpr std::uint64_t tokenStarts(std::uint64_t tokens, std::uint64_t before) noexcept {
+  return tokens & ~((tokens << 1U) | before);
+}
+
+// What a first pass over a text finds.
+struct TokenCount {
+  std::size_t tokens = 0;  // every token, and every run of NULs alone between separators
+  bool nuls = false;       // whether the text holds a NUL
+};
+
+// The number of blocks that `size` bytes make.
+constexpr std::size_t blocksOf(std::size_t size) noexcept {
+  return (size + scanBlock - 1) / scanBlock;
+}
+
+// What a first pass keeps of a text for the second, in storage of the
+// caller's: the token bits of every block, and a bit per block that is set
+// where the block holds a NUL (zeroed by the caller).
+struct BlockRecord {
+  std::uint64_t* tokens = nullptr;     // blocksOf(size) words
+  std::uint64_t* nulBlocks = nullptr;  // (blocksOf(size) + 63) / 64 words
+};
+
+// Counts the tokens in the `size` bytes at `text`, and fills `record`
+// unless it is null.
+inline TokenCount countTokens(const char* text, std::size_t size,
+                              const BlockRecord* record = nullptr) noexcept {
+  TokenCount count;
+  std::uint64_t before = 0;
+  std::uint64_t nuls = 0;
+  for (std::size_t start = 0; start < size; start += scanBlock) {
+    const BlockBits bits = classifyAt<true>(text, size, start);
+    if (record != nullptr) {
+      const std::size_t block = start / scanBlock;
+      record->tokens[block] = bits.tokens;
+      record->nulBlocks[block / 64] |= std::uint64_t{bits.nuls != 0} << (block % 64);
+    }
+    count.tokens += setBits(tokenStarts(bits.tokens, before));
+    before = bits.tokens >> 63U;
+    nuls |= bits.nuls;
+  }
+  count.nuls = nuls != 0;
+  return count;
+}
+
+// Where a walk over the blocks of a text stands between two blocks.
+struct TokenWalk {
+  std::uint64_t before = 0;   // bit 0: whether a token runs into the next block
+  std::size_t open = 0;       // where that token began
+  bool openHoldsNul = false;  // and whether it holds a NUL so far
+};
+
+// Walks the block `bits` that starts at offset `start`: calls
+// visit(begin, end, holdsNul) for each token that ends in it. The first end
+// in the block closes the token that an earlier block left open; every
+// other end closes the token of the lowest start not yet used, so the loop
+// tests one condition per token; a start left over begins the token that
+// runs into the next block.
+template <bool WithNuls, typename Visit>
+void walkBlock(const BlockBits& bits, std::size_t start, TokenWalk& walk, Visit& visit) {
+  const std::uint64_t previous = (bits.tokens << 1U) | walk.before;
+  std::uint64_t begins = bits.tokens & ~previous;
+  std::uint64_t ends = ~bits.tokens & previous;
+  if (walk.before != 0) {
+    if (ends == 0) {  // the whole block belongs to the open token
+      walk.openHoldsNul = walk.openHoldsNul || (WithNuls && bits.nuls != 0);
+      return;
+    }
+    const unsigned end = lowestBit(ends);
+    visit(walk.open, start + end,
+          WithNuls && (walk.openHoldsNul || (bits.nuls & bitsBelow(end)) != 0));
+    ends &= ends - 1;
+  }
+  walk.before = bits.tokens >> 63U;
+  while (ends != 0) {
+    const unsigned begin = lowestBit(begins);
+    const unsigned end = lowestBit(ends);
+    visit(start + begin, start + end,
+          WithNuls && ((bits.nuls >> begin) & bitsBelow(end - begin)) != 0);
+    begins &= begins - 1;
+    ends &= ends - 1;
+  }
+  if (begins != 0) {
+    const unsigned begin = lowestBit(begins);
+    walk.open = start + begin;
+    walk.openHoldsNul = WithNuls && (bits.nuls >> begin) != 0;
+  }
+}
+
+// Calls visit(begin, end, holdsNul) with the offsets of each token in the
+// `size` bytes at `text`, in order, and whether it holds a NUL (always false
+// unless WithNuls), from the `record` that countTokens has filled: the text
+// is not classified again, but for the NULs of the blocks that hold one.
+template <bool WithNuls, typename Visit>
+void forEachRecordedToken(const char* text, std::size_t size, const BlockRecord& record,
+                          Visit&& visit) {
+  TokenWalk walk;
+  for (std::size_t block = 0; block < blocksOf(size); ++block) {
+    const std::size_t start = block * scanBlock;
+    BlockBits bits;
+    bits.tokens = record.tokens[block];
+    if (WithNuls && ((record.nulBlocks[block / 64] >> (block % 64)) & 1U) != 0) {
+      bits.nuls = classifyAt<true>(text, size, start).nuls;
+    }
+    walkBlock<WithNuls>(bits, start, walk, visit);
+  }
+  if (walk.before != 0) {
+    visit(walk.open, size, WithNuls && walk.openHoldsNul);
+  }
+}
+
+}  // namespace detail
+}  // namespace utilities
+
+#endif  // UTILITIES_SRC_SEPARATOR_SCAN_H_
