@@ -18,6 +18,9 @@ FLOOR_GOAL = 1.3
 PEER_GOAL = 1.5
 FORMAT_GOAL = 1.5
 FORMATTERS = {"formatDecimal": "to_chars decimal", "formatHexSuffix": "to_chars hex suffix"}
+# The benchmark's inputs, in the order the tables show them.
+INPUTS = ["mixed-1MiB", "mixed-8MiB", "long-1MiB", "three-words", "64-bytes", "nuls-1MiB",
+          "separators-1MiB"]
 
 
 def times(benchmarks):
@@ -44,7 +47,9 @@ def main(markdown):
             implementation, _, text = rest.rpartition("/")
             split.setdefault(text, {})[implementation] = milliseconds(entry)
     rows, misses = [], 0
-    for text, measured in split.items():
+    order = [text for text in INPUTS if text in split] + sorted(set(split) - set(INPUTS))
+    for text in order:
+        measured = split[text]
         ours = measured["splitTokens"]
         floors = measured["scan floor"] + measured["build floor"]
         peers = {k: v for k, v in measured.items()
