@@ -17,6 +17,7 @@
 
 namespace {
 
+using namespace std::string_literals;  // "...\0..."s keeps its NULs
 using test_support::modelTokens;
 using utilities::formatDecimal;
 using utilities::formatHexSuffix;
@@ -97,7 +98,7 @@ TEST(SplitTokens, ClassifiesEveryByteWhereverItStands) {
 // and tokens of 14 to 17 bytes, which straddle the short-string size.
 TEST(SplitTokens, AgreesWithTheModelAtEveryLengthAndOffset) {
   const std::vector<std::string> patterns = {
-      std::string("ab,c d\t\xff\n  efghijklmnopqrstu,,v\0w x\r\v\f", 41),
+      "ab,c d\t\xff\n  efghijklmnopqrstu,,v\0w x\r\v\f"s,
       "x,yyyyyyyyyyyyyy zzzzzzzzzzzzzzz,wwwwwwwwwwwwwwww vvvvvvvvvvvvvvvvv",
       " ,\t",
       "q",
