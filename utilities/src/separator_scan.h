@@ -28,14 +28,18 @@
 
 #if !defined(COMPOUND_PORTABLE_SCAN) && (defined(__SSE2__) || defined(_M_X64))
 #include <emmintrin.h>
-#define UTILITIES_SCAN_WITH_SSE2 1
+// Chooses which code is compiled, which a constant cannot.
+#define UTILITIES_SCAN_WITH_SSE2 1  // NOLINT(cppcoreguidelines-macro-usage)
 #endif
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
 
-namespace utilities {
-namespace detail {
+// The scan works on raw bytes, at offsets that it checks against the text's
+// size before it reads.
+// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+
+namespace utilities::detail {
 
 // The bytes classified at once.
 constexpr std::size_t scanBlock = 64;
@@ -134,6 +138,7 @@ BlockBits classifyPart(const char* bytes) noexcept {
   constexpr std::uint64_t everyByte = 0x0101010101010101U;
   std::uint64_t separators = 0;
   for (const char separator : {' ', '\t', '\v', '\f', '\r', ','}) {
+    // cppcheck-suppress useStlAlgorithm ; six compares read plainest as a loop
     separators |= zeroBytes(word ^ (everyByte * static_cast<unsigned char>(separator)));
   }
   BlockBits bits;
@@ -151,7 +156,7 @@ template <bool WithNuls>
 BlockBits classify(const char* block) noexcept {
   BlockBits bits{0, 0};
   for (unsigned part = 0; part < scanBlock / classifiedAtOnce; ++part) {
-    const BlockBits some = classifyPart<WithNuls>(block + classifiedAtOnce * part);
+    const BlockBits some = classifyPart<WithNuls>(block + std::size_t{classifiedAtOnce} * part);
     const unsigned shift = classifiedAtOnce * part;
     bits.tokens |= (some.tokens & bitsBelow(classifiedAtOnce)) << shift;
     bits.nuls |= some.nuls << shift;
@@ -209,7 +214,7 @@ inline TokenCount countTokens(const char* text, std::size_t size,
     if (record != nullptr) {
       const std::size_t block = start / scanBlock;
       record->tokens[block] = bits.tokens;
-      record->nulBlocks[block / 64] |= std::uint64_t{bits.nuls != 0} << (block % 64);
+      record->nulBlocks[block / 64] |= static_cast<std::uint64_t>(bits.nuls != 0) << (block % 64);
     }
     count.tokens += setBits(tokenStarts(bits.tokens, before));
     before = bits.tokens >> 63U;
@@ -285,7 +290,8 @@ void forEachRecordedToken(const char* text, std::size_t size, const BlockRecord&
   }
 }
 
-}  // namespace detail
-}  // namespace utilities
+}  // namespace utilities::detail
+
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 #endif  // UTILITIES_SRC_SEPARATOR_SCAN_H_

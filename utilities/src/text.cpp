@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +15,9 @@
 // Every operation here works on bytes with fixed tables, never through a
 // locale or a stream, so a host program's locale or stream flags cannot
 // change a result.
+
+// Tokens are taken from the text at offsets that the scan has checked.
+// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 namespace utilities {
 namespace {
@@ -61,11 +63,11 @@ std::vector<std::string> splitTokens(const std::string& text) {
   const std::size_t blocks = detail::blocksOf(size);
   const std::size_t words = blocks + (blocks + 63) / 64;
   std::array<std::uint64_t, 20> local{};
-  std::unique_ptr<std::uint64_t[]> heap;
+  std::vector<std::uint64_t> heap;
   if (words > local.size()) {
-    heap = std::make_unique<std::uint64_t[]>(words);
+    heap.resize(words);
   }
-  std::uint64_t* storage = heap ? heap.get() : local.data();
+  std::uint64_t* storage = heap.empty() ? local.data() : heap.data();
   const detail::BlockRecord record{storage, storage + blocks};
   const detail::TokenCount count = detail::countTokens(bytes, size, &record);
 
@@ -82,6 +84,8 @@ std::vector<std::string> splitTokens(const std::string& text) {
   }
   return tokens;
 }
+
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 std::string formatDecimal(std::uint32_t value) {
   std::array<char, 10> digits{};  // 4294967295 has ten
