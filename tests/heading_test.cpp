@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "cout_capture.h"
+#include "grouping_punctuation.h"
 
 namespace {
 
 using test_support::capturedOutput;
+using test_support::GroupingPunctuation;
 
 struct TitleCase {
   const char* name;
@@ -62,13 +64,6 @@ TEST(Headings, WriteWhatPrintTitleWritesWithTheirUnderline) {
   }
 }
 
-// A numeric punctuation that groups digits in threes with a dot.
-class GroupingPunctuation : public std::numpunct<char> {
- protected:
-  char do_thousands_sep() const override { return '.'; }
-  std::string do_grouping() const override { return "\3"; }
-};
-
 // Leaves std::cout in the state a careless host program might: a foreign
 // locale, a fill, every formatting flag that could touch text, and (set per
 // call, since output consumes it) a pending width.
@@ -76,7 +71,7 @@ class DirtyCoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_.copyfmt(std::cout);
-    std::cout.imbue(std::locale(std::locale::classic(), new GroupingPunctuation));  // NOLINT
+    std::cout.imbue(std::locale(std::locale::classic(), new GroupingPunctuation));  // NOLINT: owned
     std::cout.fill('*');
     std::cout.setf(std::ios::left | std::ios::uppercase | std::ios::showbase | std::ios::hex |
                    std::ios::boolalpha);

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "grouping_punctuation.h"
 #include "split_model.h"
 
 namespace {
 
 using namespace std::string_literals;  // "...\0..."s keeps its NULs
+using test_support::GroupingPunctuation;
 using test_support::modelTokens;
 using utilities::formatDecimal;
 using utilities::formatHexSuffix;
@@ -163,13 +165,6 @@ TEST(FormatNumbers, AgreeWithAClassicStreamAtEveryDigitCount) {
     EXPECT_EQ(formatHexSuffix(value), " (0x" + streamed(value, std::hex) + ")");
   }
 }
-
-// A numeric punctuation that groups digits in threes with a dot.
-class GroupingPunctuation : public std::numpunct<char> {
- protected:
-  char do_thousands_sep() const override { return '.'; }
-  std::string do_grouping() const override { return "\3"; }
-};
 
 // Sets the kind of state a host program may leave behind in C++, and
 // restores it.

@@ -12,8 +12,8 @@
 
 #include "separator_scan.h"
 
-// Every operation here works on bytes with fixed tables, never through a
-// locale or a stream, so a host program's locale or stream flags cannot
+// Every operation here works on bytes with fixed rules and tables, never
+// through a locale or a stream, so a host program's locale or stream flags cannot
 // change a result.
 
 // Tokens are taken from the text at offsets that the scan has checked.
