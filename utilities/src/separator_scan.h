@@ -202,6 +202,17 @@ struct BlockRecord {
   std::uint64_t* nulBlocks = nullptr;  // (blocksOf(size) + 63) / 64 words
 };
 
+// The words of storage that the record of a text of `size` bytes takes.
+constexpr std::size_t recordWords(std::size_t size) noexcept {
+  return blocksOf(size) + (blocksOf(size) + 63) / 64;
+}
+
+// The record of a text of `size` bytes, laid out in the recordWords(size)
+// zeroed words at `storage`.
+inline BlockRecord recordIn(std::uint64_t* storage, std::size_t size) noexcept {
+  return {storage, storage + blocksOf(size)};
+}
+
 // Counts the tokens in the `size` bytes at `text`, and fills `record`
 // unless it is null.
 inline TokenCount countTokens(const char* text, std::size_t size,

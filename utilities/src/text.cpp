@@ -60,15 +60,14 @@ std::vector<std::string> splitTokens(const std::string& text) {
   // The first pass counts the tokens, tells whether any can hold a NUL, and
   // keeps every block's token bits, so that the second pass need not
   // classify the text again: on the stack for a short text.
-  const std::size_t blocks = detail::blocksOf(size);
-  const std::size_t words = blocks + (blocks + 63) / 64;
+  const std::size_t words = detail::recordWords(size);
   std::array<std::uint64_t, 20> local{};
   std::vector<std::uint64_t> heap;
   if (words > local.size()) {
     heap.resize(words);
   }
   std::uint64_t* storage = heap.empty() ? local.data() : heap.data();
-  const detail::BlockRecord record{storage, storage + blocks};
+  const detail::BlockRecord record = detail::recordIn(storage, size);
   const detail::TokenCount count = detail::countTokens(bytes, size, &record);
 
   std::vector<std::string> tokens;
