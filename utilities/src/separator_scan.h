@@ -80,7 +80,7 @@ constexpr std::uint64_t bitsBelow(unsigned n) noexcept { return (std::uint64_t{1
 // A block's classification: bit i of each mask is about byte i.
 struct BlockBits {
   std::uint64_t tokens = 0;  // the byte belongs to a token
-  std::uint64_t nuls = 0;    // the byte is a NUL (always clear unless asked for)
+  std::uint64_t nuls = 0;    // the byte is a NUL
 };
 
 #ifdef UTILITIES_SCAN_WITH_SSE2
@@ -89,8 +89,7 @@ struct BlockBits {
 constexpr unsigned classifiedAtOnce = 16;
 
 // The 16 bytes at `bytes`, classified into the low 16 bits of each mask.
-template <bool WithNuls>
-BlockBits classifyPart(const char* bytes) noexcept {
+inline BlockBits classifyPart(const char* bytes) noexcept {
   __m128i x;
   std::memcpy(&x, bytes, sizeof x);
   const __m128i space = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
@@ -104,9 +103,7 @@ BlockBits classifyPart(const char* bytes) noexcept {
       _mm_or_si128(_mm_or_si128(space, comma), _mm_andnot_si128(newline, controls));
   BlockBits bits;
   bits.tokens = ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)));
-  if (WithNuls) {
-    bits.nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
-  }
+  bits.nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
   return bits;
 }
 
@@ -128,8 +125,7 @@ constexpr std::uint64_t topBits(std::uint64_t word) noexcept {
 constexpr unsigned classifiedAtOnce = 8;
 
 // The 8 bytes at `bytes`, classified into the low 8 bits of each mask.
-template <bool WithNuls>
-BlockBits classifyPart(const char* bytes) noexcept {
+inline BlockBits classifyPart(const char* bytes) noexcept {
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -143,20 +139,17 @@ BlockBits classifyPart(const char* bytes) noexcept {
   }
   BlockBits bits;
   bits.tokens = ~topBits(separators) & 0xFFU;
-  if (WithNuls) {
-    bits.nuls = topBits(zeroBytes(word));
-  }
+  bits.nuls = topBits(zeroBytes(word));
   return bits;
 }
 
 #endif
 
 // The 64 bytes at `block`, classified.
-template <bool WithNuls>
-BlockBits classify(const char* block) noexcept {
+inline BlockBits classify(const char* block) noexcept {
   BlockBits bits{0, 0};
   for (unsigned part = 0; part < scanBlock / classifiedAtOnce; ++part) {
-    const BlockBits some = classifyPart<WithNuls>(block + std::size_t{classifiedAtOnce} * part);
+    const BlockBits some = classifyPart(block + std::size_t{classifiedAtOnce} * part);
     const unsigned shift = classifiedAtOnce * part;
     bits.tokens |= (some.tokens & bitsBelow(classifiedAtOnce)) << shift;
     bits.nuls |= some.nuls << shift;
@@ -166,15 +159,14 @@ BlockBits classify(const char* block) noexcept {
 
 // The 64 bytes from offset `start` of the `size` bytes at `text`, classified;
 // those past the end are taken as separators.
-template <bool WithNuls>
-BlockBits classifyAt(const char* text, std::size_t size, std::size_t start) noexcept {
+inline BlockBits classifyAt(const char* text, std::size_t size, std::size_t start) noexcept {
   if (start + scanBlock <= size) {
-    return classify<WithNuls>(text + start);
+    return classify(text + start);
   }
   std::array<char, scanBlock> last{};
   last.fill(' ');
   std::memcpy(last.data(), text + start, size - start);
-  return classify<WithNuls>(last.data());
+  return classify(last.data());
 }
 
 // The bits of the first bytes of tokens in a block with token bits `tokens`;
@@ -183,11 +175,11 @@ constexpr std::uint64_t tokenStarts(std::uint64_t tokens, std::uint64_t before) 
   return tokens & ~((tokens << 1U) | before);
 }
 
-// What a first pass over a text finds.
-struct TokenCount {
-  std::size_t tokens = 0;  // every token, and every run of NULs alone between separators
-  bool nuls = false;       // whether the text holds a NUL
-};
+// The bits of the first bytes after tokens in the same block (a token
+// that runs to the block's end has none there).
+constexpr std::uint64_t tokenEnds(std::uint64_t tokens, std::uint64_t before) noexcept {
+  return ~tokens & ((tokens << 1U) | before);
+}
 
 // The number of blocks that `size` bytes make.
 constexpr std::size_t blocksOf(std::size_t size) noexcept {
@@ -200,6 +192,11 @@ constexpr std::size_t blocksOf(std::size_t size) noexcept {
 struct BlockRecord {
   std::uint64_t* tokens = nullptr;     // blocksOf(size) words
   std::uint64_t* nulBlocks = nullptr;  // (blocksOf(size) + 63) / 64 words
+
+  // Whether block `block` holds a NUL.
+  bool holdsNul(std::size_t block) const noexcept {
+    return ((nulBlocks[block / 64] >> (block % 64)) & 1U) != 0;
+  }
 };
 
 // The words of storage that the record of a text of `size` bytes takes.
@@ -213,91 +210,56 @@ inline BlockRecord recordIn(std::uint64_t* storage, std::size_t size) noexcept {
   return {storage, storage + blocksOf(size)};
 }
 
-// Counts the tokens in the `size` bytes at `text`, and fills `record`
-// unless it is null.
-inline TokenCount countTokens(const char* text, std::size_t size,
-                              const BlockRecord* record = nullptr) noexcept {
-  TokenCount count;
+// The number of tokens in the `size` bytes at `text`, a run of NULs alone
+// between separators counted as one; fills `record` unless it is null.
+inline std::size_t countTokens(const char* text, std::size_t size,
+                               const BlockRecord* record = nullptr) noexcept {
+  std::size_t tokens = 0;
   std::uint64_t before = 0;
-  std::uint64_t nuls = 0;
   for (std::size_t start = 0; start < size; start += scanBlock) {
-    const BlockBits bits = classifyAt<true>(text, size, start);
+    const BlockBits bits = classifyAt(text, size, start);
     if (record != nullptr) {
       const std::size_t block = start / scanBlock;
       record->tokens[block] = bits.tokens;
       record->nulBlocks[block / 64] |= static_cast<std::uint64_t>(bits.nuls != 0) << (block % 64);
     }
-    count.tokens += setBits(tokenStarts(bits.tokens, before));
+    tokens += setBits(tokenStarts(bits.tokens, before));
     before = bits.tokens >> 63U;
-    nuls |= bits.nuls;
   }
-  count.nuls = nuls != 0;
-  return count;
+  return tokens;
 }
 
 // Where a walk over the blocks of a text stands between two blocks.
 struct TokenWalk {
-  std::uint64_t before = 0;   // bit 0: whether a token runs into the next block
-  std::size_t open = 0;       // where that token began
-  bool openHoldsNul = false;  // and whether it holds a NUL so far
+  std::uint64_t before = 0;  // bit 0: whether a token runs into the next block
+  std::size_t open = 0;      // where that token began
 };
 
-// Walks the block `bits` that starts at offset `start`: calls
-// visit(begin, end, holdsNul) for each token that ends in it. The first end
-// in the block closes the token that an earlier block left open; every
-// other end closes the token of the lowest start not yet used, so the loop
-// tests one condition per token; a start left over begins the token that
-// runs into the next block.
-template <bool WithNuls, typename Visit>
-void walkBlock(const BlockBits& bits, std::size_t start, TokenWalk& walk, Visit& visit) {
-  const std::uint64_t previous = (bits.tokens << 1U) | walk.before;
-  std::uint64_t begins = bits.tokens & ~previous;
-  std::uint64_t ends = ~bits.tokens & previous;
+// Walks the block of token bits `tokens` that starts at offset `start`:
+// calls visit(begin, end) for each token that ends in it. The first end in
+// the block closes the token that an earlier block left open; every other
+// end closes the token of the lowest start not yet used, so the loop tests
+// one condition per token; a start left over begins the token that runs
+// into the next block.
+template <typename Visit>
+void walkBlock(std::uint64_t tokens, std::size_t start, TokenWalk& walk, Visit& visit) {
+  std::uint64_t begins = tokenStarts(tokens, walk.before);
+  std::uint64_t ends = tokenEnds(tokens, walk.before);
   if (walk.before != 0) {
     if (ends == 0) {  // the whole block belongs to the open token
-      walk.openHoldsNul = walk.openHoldsNul || (WithNuls && bits.nuls != 0);
       return;
     }
-    const unsigned end = lowestBit(ends);
-    visit(walk.open, start + end,
-          WithNuls && (walk.openHoldsNul || (bits.nuls & bitsBelow(end)) != 0));
+    visit(walk.open, start + lowestBit(ends));
     ends &= ends - 1;
   }
-  walk.before = bits.tokens >> 63U;
+  walk.before = tokens >> 63U;
   while (ends != 0) {
-    const unsigned begin = lowestBit(begins);
-    const unsigned end = lowestBit(ends);
-    visit(start + begin, start + end,
-          WithNuls && ((bits.nuls >> begin) & bitsBelow(end - begin)) != 0);
+    visit(start + lowestBit(begins), start + lowestBit(ends));
     begins &= begins - 1;
     ends &= ends - 1;
   }
   if (begins != 0) {
-    const unsigned begin = lowestBit(begins);
-    walk.open = start + begin;
-    walk.openHoldsNul = WithNuls && (bits.nuls >> begin) != 0;
-  }
-}
-
-// Calls visit(begin, end, holdsNul) with the offsets of each token in the
-// `size` bytes at `text`, in order, and whether it holds a NUL (always false
-// unless WithNuls), from the `record` that countTokens has filled: the text
-// is not classified again, but for the NULs of the blocks that hold one.
-template <bool WithNuls, typename Visit>
-void forEachRecordedToken(const char* text, std::size_t size, const BlockRecord& record,
-                          Visit&& visit) {
-  TokenWalk walk;
-  for (std::size_t block = 0; block < blocksOf(size); ++block) {
-    const std::size_t start = block * scanBlock;
-    BlockBits bits;
-    bits.tokens = record.tokens[block];
-    if (WithNuls && ((record.nulBlocks[block / 64] >> (block % 64)) & 1U) != 0) {
-      bits.nuls = classifyAt<true>(text, size, start).nuls;
-    }
-    walkBlock<WithNuls>(bits, start, walk, visit);
-  }
-  if (walk.before != 0) {
-    visit(walk.open, size, WithNuls && walk.openHoldsNul);
+    walk.open = start + lowestBit(begins);
   }
 }
 

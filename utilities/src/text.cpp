@@ -28,28 +28,25 @@ namespace {
 // the whole of such a token.
 constexpr std::size_t shortToken = 15;
 
-// The second pass: appends to `tokens` each token of the `size` bytes at
-// `text` that `record` describes, NULs dropped (a token of NULs alone is
-// none). One function for each kind of text, so that the compiler keeps the
-// short copy inline in each.
-template <bool WithNuls>
-void appendTokens(const char* text, std::size_t size, const detail::BlockRecord& record,
-                  std::vector<std::string>& tokens) {
-  detail::forEachRecordedToken<WithNuls>(
-      text, size, record, [&](std::size_t begin, std::size_t end, bool holdsNul) {
-        const std::size_t length = end - begin;
-        if (WithNuls && holdsNul) {
-          std::string token(text + begin, length);
-          token.erase(std::remove(token.begin(), token.end(), '\0'), token.end());
-          if (!token.empty()) {
-            tokens.push_back(std::move(token));
-          }
-        } else if (length <= shortToken && begin + shortToken <= size) {
-          tokens.emplace_back(text + begin, text + begin + shortToken).resize(length);
-        } else {
-          tokens.emplace_back(text + begin, length);
-        }
-      });
+// Takes the NULs out of each token of `tokens` whose offset from `first`
+// is a set bit of `holders`, and drops those that were NULs alone; a bit
+// past the last token stands for the token not yet made. Returns whether
+// there was such a bit.
+bool dropNuls(std::vector<std::string>& tokens, std::size_t first, std::uint64_t holders) {
+  std::size_t dropped = 0;
+  for (; holders != 0; holders &= holders - 1) {
+    const std::size_t index = first + detail::lowestBit(holders) - dropped;
+    if (index >= tokens.size()) {
+      return true;
+    }
+    std::string& token = tokens[index];
+    token.erase(std::remove(token.begin(), token.end(), '\0'), token.end());
+    if (token.empty()) {
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(index));
+      ++dropped;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -57,9 +54,9 @@ void appendTokens(const char* text, std::size_t size, const detail::BlockRecord&
 std::vector<std::string> splitTokens(const std::string& text) {
   const char* bytes = text.data();
   const std::size_t size = text.size();
-  // The first pass counts the tokens, tells whether any can hold a NUL, and
-  // keeps every block's token bits, so that the second pass need not
-  // classify the text again: on the stack for a short text.
+  // The first pass counts the tokens and keeps every block's token bits, and
+  // whether it holds a NUL, so that the second pass need not classify the
+  // text again: on the stack for a short text.
   const std::size_t words = detail::recordWords(size);
   std::array<std::uint64_t, 20> local{};
   std::vector<std::uint64_t> heap;
@@ -68,18 +65,51 @@ std::vector<std::string> splitTokens(const std::string& text) {
   }
   std::uint64_t* storage = heap.empty() ? local.data() : heap.data();
   const detail::BlockRecord record = detail::recordIn(storage, size);
-  const detail::TokenCount count = detail::countTokens(bytes, size, &record);
+  const std::size_t count = detail::countTokens(bytes, size, &record);
 
   std::vector<std::string> tokens;
-  if (count.tokens == 0) {
+  if (count == 0) {
     return tokens;
   }
   // Reserved once: the result never grows, so it never holds twice its size.
-  tokens.reserve(count.tokens);
-  if (count.nuls) {
-    appendTokens<true>(bytes, size, record, tokens);
-  } else {
-    appendTokens<false>(bytes, size, record, tokens);
+  tokens.reserve(count);
+  auto append = [&](std::size_t begin, std::size_t end) {
+    const std::size_t length = end - begin;
+    if (length <= shortToken && begin + shortToken <= size) {
+      tokens.emplace_back(bytes + begin, bytes + begin + shortToken).resize(length);
+    } else {
+      tokens.emplace_back(bytes + begin, length);
+    }
+  };
+  // Every token is copied as it stands, NULs and all, so that the walk does
+  // the same work for every text. Then, in the few blocks that hold a NUL,
+  // each NUL is traced to its token: the first token to end after it.
+  detail::TokenWalk walk;
+  bool openHoldsNul = false;  // whether the token not yet made holds a NUL
+  for (std::size_t block = 0; block < detail::blocksOf(size); ++block) {
+    const std::size_t start = block * detail::scanBlock;
+    const std::uint64_t bits = record.tokens[block];
+    const std::uint64_t ends = detail::tokenEnds(bits, walk.before);
+    const std::size_t first = tokens.size();
+    detail::walkBlock(bits, start, walk, append);
+    if (openHoldsNul || record.holdsNul(block)) {
+      // Bit j: the j-th token to end in this block holds a NUL.
+      std::uint64_t holders = openHoldsNul ? 1U : 0U;
+      if (record.holdsNul(block)) {
+        for (std::uint64_t nuls = detail::classifyAt(bytes, size, start).nuls; nuls != 0;
+             nuls &= nuls - 1) {
+          holders |= std::uint64_t{1}
+                     << detail::setBits(ends & detail::bitsBelow(detail::lowestBit(nuls)));
+        }
+      }
+      openHoldsNul = dropNuls(tokens, first, holders);
+    }
+  }
+  if (walk.before != 0) {
+    append(walk.open, size);
+    if (openHoldsNul) {
+      dropNuls(tokens, tokens.size() - 1, 1U);
+    }
   }
   return tokens;
 }
