@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if !defined(COMPOUND_PORTABLE_SCAN) && (defined(__SSE2__) || defined(_M_X64))
 #include <emmintrin.h>
@@ -77,21 +78,21 @@ inline std::size_t setBits(std::uint64_t bits) noexcept {
 // The bits below bit `n` (at most 63).
 constexpr std::uint64_t bitsBelow(unsigned n) noexcept { return (std::uint64_t{1} << n) - 1; }
 
-// A block's classification: bit i of each mask is about byte i.
-struct BlockBits {
-  std::uint64_t tokens = 0;  // the byte belongs to a token
-  std::uint64_t nuls = 0;    // the byte is a NUL
-};
-
 #ifdef UTILITIES_SCAN_WITH_SSE2
 
 // The bytes classified by one step.
-constexpr unsigned classifiedAtOnce = 16;
+constexpr std::size_t classifiedAtOnce = 16;
 
-// The 16 bytes at `bytes`, classified into the low 16 bits of each mask.
-inline BlockBits classifyPart(const char* bytes) noexcept {
+// The 16 bytes at `bytes`.
+inline __m128i loadPart(const char* bytes) noexcept {
   __m128i x;
   std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
+
+// The token bits of the 16 bytes at `bytes`, in the low 16 bits.
+inline std::uint64_t tokenBitsOfPart(const char* bytes) noexcept {
+  const __m128i x = loadPart(bytes);
   const __m128i space = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
   const __m128i comma = _mm_cmpeq_epi8(x, _mm_set1_epi8(','));
   // '\t', '\v', '\f' and '\r' are 0x09 and 0x0B to 0x0D: the bytes whose
@@ -101,13 +102,39 @@ inline BlockBits classifyPart(const char* bytes) noexcept {
   const __m128i newline = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
   const __m128i separators =
       _mm_or_si128(_mm_or_si128(space, comma), _mm_andnot_si128(newline, controls));
-  BlockBits bits;
-  bits.tokens = ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)));
-  bits.nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
-  return bits;
+  return ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)));
+}
+
+// The NUL bits of the 16 bytes at `bytes`, in the low 16 bits.
+inline std::uint64_t nulBitsOfPart(const char* bytes) noexcept {
+  const __m128i nuls = _mm_cmpeq_epi8(loadPart(bytes), _mm_setzero_si128());
+  return static_cast<unsigned>(_mm_movemask_epi8(nuls));
+}
+
+// Whether any of the 64 bytes at `block` is a NUL: whether the least of
+// them is, which takes one compare where the NUL bits take four.
+inline bool anyNul(const char* block) noexcept {
+  __m128i least = loadPart(block);
+  for (std::size_t part = 1; part < scanBlock / classifiedAtOnce; ++part) {
+    least = _mm_min_epu8(least, loadPart(block + classifiedAtOnce * part));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
 }
 
 #else
+
+// The bytes classified by one step.
+constexpr std::size_t classifiedAtOnce = 8;
+
+// The 8 bytes at `bytes`, byte i in bits 8i to 8i + 7.
+inline std::uint64_t loadPart(const char* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
 
 // 0x80 in each byte of `word` that is zero, and nothing elsewhere: the low
 // seven bits of a byte overflow into its top bit unless they are all zero.
@@ -121,52 +148,66 @@ constexpr std::uint64_t topBits(std::uint64_t word) noexcept {
   return ((word >> 7U) * 0x0102040810204080U) >> 56U;
 }
 
-// The bytes classified by one step.
-constexpr unsigned classifiedAtOnce = 8;
-
-// The 8 bytes at `bytes`, classified into the low 8 bits of each mask.
-inline BlockBits classifyPart(const char* bytes) noexcept {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);  // byte i in bits 8i to 8i + 7, as below
-#endif
+// The token bits of the 8 bytes at `bytes`, in the low 8 bits.
+inline std::uint64_t tokenBitsOfPart(const char* bytes) noexcept {
+  const std::uint64_t word = loadPart(bytes);
   constexpr std::uint64_t everyByte = 0x0101010101010101U;
   std::uint64_t separators = 0;
   for (const char separator : {' ', '\t', '\v', '\f', '\r', ','}) {
     // cppcheck-suppress useStlAlgorithm ; six compares read plainest as a loop
     separators |= zeroBytes(word ^ (everyByte * static_cast<unsigned char>(separator)));
   }
-  BlockBits bits;
-  bits.tokens = ~topBits(separators) & 0xFFU;
-  bits.nuls = topBits(zeroBytes(word));
-  return bits;
+  return ~topBits(separators) & 0xFFU;
+}
+
+// The NUL bits of the 8 bytes at `bytes`, in the low 8 bits.
+inline std::uint64_t nulBitsOfPart(const char* bytes) noexcept {
+  return topBits(zeroBytes(loadPart(bytes)));
+}
+
+// Whether any of the 64 bytes at `block` is a NUL.
+inline bool anyNul(const char* block) noexcept {
+  std::uint64_t zeros = 0;
+  for (std::size_t part = 0; part < scanBlock / classifiedAtOnce; ++part) {
+    zeros |= zeroBytes(loadPart(block + classifiedAtOnce * part));
+  }
+  return zeros != 0;
 }
 
 #endif
 
-// The 64 bytes at `block`, classified.
-inline BlockBits classify(const char* block) noexcept {
-  BlockBits bits{0, 0};
-  for (unsigned part = 0; part < scanBlock / classifiedAtOnce; ++part) {
-    const BlockBits some = classifyPart(block + std::size_t{classifiedAtOnce} * part);
-    const unsigned shift = classifiedAtOnce * part;
-    bits.tokens |= (some.tokens & bitsBelow(classifiedAtOnce)) << shift;
-    bits.nuls |= some.nuls << shift;
+// The bits of the 64 bytes at `block` that `ofPart` gives for each part:
+// bit i is about byte i.
+template <typename OfPart>
+std::uint64_t blockBits(const char* block, OfPart ofPart) noexcept {
+  std::uint64_t bits = 0;
+  for (std::size_t part = 0; part < scanBlock / classifiedAtOnce; ++part) {
+    bits |= (ofPart(block + classifiedAtOnce * part) & bitsBelow(classifiedAtOnce))
+            << (classifiedAtOnce * part);
   }
   return bits;
 }
 
-// The 64 bytes from offset `start` of the `size` bytes at `text`, classified;
-// those past the end are taken as separators.
-inline BlockBits classifyAt(const char* text, std::size_t size, std::size_t start) noexcept {
+// The token bits of the 64 bytes at `block`: set where the byte belongs to
+// a token.
+inline std::uint64_t tokenBits(const char* block) noexcept {
+  return blockBits(block, tokenBitsOfPart);
+}
+
+// The NUL bits of the 64 bytes at `block`.
+inline std::uint64_t nulBits(const char* block) noexcept { return blockBits(block, nulBitsOfPart); }
+
+// What `look` finds in the 64 bytes from offset `start` of the `size` bytes
+// at `text`, those past the end taken as spaces.
+template <typename Look>
+auto lookAt(const char* text, std::size_t size, std::size_t start, Look look) noexcept {
   if (start + scanBlock <= size) {
-    return classify(text + start);
+    return look(text + start);
   }
   std::array<char, scanBlock> last{};
   last.fill(' ');
   std::memcpy(last.data(), text + start, size - start);
-  return classify(last.data());
+  return look(last.data());
 }
 
 // The bits of the first bytes of tokens in a block with token bits `tokens`;
@@ -217,14 +258,16 @@ inline std::size_t countTokens(const char* text, std::size_t size,
   std::size_t tokens = 0;
   std::uint64_t before = 0;
   for (std::size_t start = 0; start < size; start += scanBlock) {
-    const BlockBits bits = classifyAt(text, size, start);
+    const auto [bits, holdsNul] = lookAt(text, size, start, [](const char* block) {
+      return std::pair<std::uint64_t, bool>(tokenBits(block), anyNul(block));
+    });
     if (record != nullptr) {
       const std::size_t block = start / scanBlock;
-      record->tokens[block] = bits.tokens;
-      record->nulBlocks[block / 64] |= static_cast<std::uint64_t>(bits.nuls != 0) << (block % 64);
+      record->tokens[block] = bits;
+      record->nulBlocks[block / 64] |= static_cast<std::uint64_t>(holdsNul) << (block % 64);
     }
-    tokens += setBits(tokenStarts(bits.tokens, before));
-    before = bits.tokens >> 63U;
+    tokens += setBits(tokenStarts(bits, before));
+    before = bits >> 63U;
   }
   return tokens;
 }

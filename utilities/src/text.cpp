@@ -96,7 +96,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
       // Bit j: the j-th token to end in this block holds a NUL.
       std::uint64_t holders = openHoldsNul ? 1U : 0U;
       if (record.holdsNul(block)) {
-        for (std::uint64_t nuls = detail::classifyAt(bytes, size, start).nuls; nuls != 0;
+        for (std::uint64_t nuls = detail::lookAt(bytes, size, start, detail::nulBits); nuls != 0;
              nuls &= nuls - 1) {
           holders |= std::uint64_t{1}
                      << detail::setBits(ends & detail::bitsBelow(detail::lowestBit(nuls)));
