@@ -63,15 +63,17 @@ inline unsigned lowestBit(std::uint64_t bits) noexcept {
 #endif
 }
 
-// The number of set bits of `bits`.
+// The number of set bits of `bits`: one instruction where the target has
+// it, else a few arithmetic steps, which cost less than the call to the
+// runtime library that the builtin becomes.
 inline std::size_t setBits(std::uint64_t bits) noexcept {
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(__POPCNT__)
+  return static_cast<std::size_t>(__builtin_popcountll(bits));
+#else
   bits -= (bits >> 1U) & 0x5555555555555555U;
   bits = (bits & 0x3333333333333333U) + ((bits >> 2U) & 0x3333333333333333U);
   bits = (bits + (bits >> 4U)) & 0x0F0F0F0F0F0F0F0FU;
   return static_cast<std::size_t>((bits * 0x0101010101010101U) >> 56U);
-#else
-  return static_cast<std::size_t>(__builtin_popcountll(bits));
 #endif
 }
 

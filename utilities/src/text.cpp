@@ -24,7 +24,8 @@ namespace {
 
 // A token that fits every standard library's short-string buffer is copied
 // as this many bytes, a constant size that compiles to a few moves, and then
-// cut to its length; the generic copy of a variable length costs more than
+// cut to its length with erase, which sets the length where resize may call
+// into the library; the generic copy of a variable length costs more than
 // the whole of such a token.
 constexpr std::size_t shortToken = 15;
 
@@ -76,7 +77,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
   auto append = [&](std::size_t begin, std::size_t end) {
     const std::size_t length = end - begin;
     if (length <= shortToken && begin + shortToken <= size) {
-      tokens.emplace_back(bytes + begin, bytes + begin + shortToken).resize(length);
+      tokens.emplace_back(bytes + begin, bytes + begin + shortToken).erase(length);
     } else {
       tokens.emplace_back(bytes + begin, length);
     }
