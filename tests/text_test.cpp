@@ -97,13 +97,17 @@ TEST(SplitTokens, ClassifiesEveryByteWhereverItStands) {
 
 // Every length of text over three blocks, starting at every offset into
 // patterns with short and long tokens, runs of separators, a NUL, high bytes
-// and tokens of 14 to 17 bytes, which straddle the short-string size.
+// and tokens of 14 to 17 bytes, which straddle the short-string size; and
+// with NULs at both ends of tokens, several tokens of NULs alone in a block,
+// and NULs in a token that spans a whole block.
 TEST(SplitTokens, AgreesWithTheModelAtEveryLengthAndOffset) {
   const std::vector<std::string> patterns = {
       "ab,c d\t\xff\n  efghijklmnopqrstu,,v\0w x\r\v\f"s,
       "x,yyyyyyyyyyyyyy zzzzzzzzzzzzzzz,wwwwwwwwwwwwwwww vvvvvvvvvvvvvvvvv",
       " ,\t",
       "q",
+      "\0 a\0 \0\0,b\0\0c \0\0\0\0 d\t\0"s,
+      std::string(20, 'm') + "\0"s + std::string(50, 'm') + "\0 \0"s,
   };
   for (const std::string& pattern : patterns) {
     std::string repeated;

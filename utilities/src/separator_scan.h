@@ -12,8 +12,9 @@
 // token, not per byte, and counting the tokens is a population count of the
 // starts. The first pass, which counts the tokens so that the result can be
 // reserved once, keeps each block's mask (one bit per byte of text) for the
-// second, which builds the tokens. A second mask marks the NULs, so that the
-// tokens holding one, and only those, are copied without them. On x86-64 the masks come from SSE2
+// second, which builds the tokens, and notes which blocks hold a NUL, a test
+// far cheaper than a mask of the NULs: only in those blocks are the NULs
+// found and traced to their tokens. On x86-64 the masks come from SSE2
 // compares of 16 bytes at a time; elsewhere, or with COMPOUND_PORTABLE_SCAN,
 // from SWAR arithmetic on 64-bit words, 8 bytes at a time. Every load is an
 // unaligned one through memcpy, and the last, partial block is first copied
@@ -21,6 +22,7 @@
 //
 // Internal to the library and its benchmark: not installed.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,13 +55,13 @@ constexpr bool scanUsesSse2 = false;
 #endif
 
 // The index of the lowest set bit of `bits`, which is not zero.
-inline unsigned lowestBit(std::uint64_t bits) noexcept {
+inline std::size_t lowestBit(std::uint64_t bits) noexcept {
 #if defined(_MSC_VER) && !defined(__clang__)
   unsigned long index = 0;
   _BitScanForward64(&index, bits);
-  return static_cast<unsigned>(index);
+  return index;
 #else
-  return static_cast<unsigned>(__builtin_ctzll(bits));
+  return static_cast<std::size_t>(__builtin_ctzll(bits));
 #endif
 }
 
@@ -78,7 +80,7 @@ inline std::size_t setBits(std::uint64_t bits) noexcept {
 }
 
 // The bits below bit `n` (at most 63).
-constexpr std::uint64_t bitsBelow(unsigned n) noexcept { return (std::uint64_t{1} << n) - 1; }
+constexpr std::uint64_t bitsBelow(std::size_t n) noexcept { return (std::uint64_t{1} << n) - 1; }
 
 #ifdef UTILITIES_SCAN_WITH_SSE2
 
@@ -231,13 +233,13 @@ constexpr std::size_t blocksOf(std::size_t size) noexcept {
 
 // What a first pass keeps of a text for the second, in storage of the
 // caller's: the token bits of every block, and a bit per block that is set
-// where the block holds a NUL (zeroed by the caller).
+// where the block holds a NUL.
 struct BlockRecord {
   std::uint64_t* tokens = nullptr;     // blocksOf(size) words
   std::uint64_t* nulBlocks = nullptr;  // (blocksOf(size) + 63) / 64 words
 
   // Whether block `block` holds a NUL.
-  bool holdsNul(std::size_t block) const noexcept {
+  [[nodiscard]] bool holdsNul(std::size_t block) const noexcept {
     return ((nulBlocks[block / 64] >> (block % 64)) & 1U) != 0;
   }
 };
@@ -248,9 +250,11 @@ constexpr std::size_t recordWords(std::size_t size) noexcept {
 }
 
 // The record of a text of `size` bytes, laid out in the recordWords(size)
-// zeroed words at `storage`.
+// words at `storage`, with no block marked as holding a NUL.
 inline BlockRecord recordIn(std::uint64_t* storage, std::size_t size) noexcept {
-  return {storage, storage + blocksOf(size)};
+  const BlockRecord record{storage, storage + blocksOf(size)};
+  std::fill(record.nulBlocks, storage + recordWords(size), std::uint64_t{0});
+  return record;
 }
 
 // The number of tokens in the `size` bytes at `text`, a run of NULs alone

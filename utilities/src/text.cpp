@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,21 @@ bool dropNuls(std::vector<std::string>& tokens, std::size_t first, std::uint64_t
   return false;
 }
 
+// Which of the tokens that end in the block at offset `start` of the `size`
+// bytes at `text`, at the bits `ends`, hold a NUL: bit j stands for the
+// j-th of them, and the bit after the last for the token that runs on into
+// the next block. A NUL belongs to the first token to end after it.
+std::uint64_t nulHolders(const char* text, std::size_t size, std::size_t start,
+                         std::uint64_t ends) {
+  std::uint64_t holders = 0;
+  for (std::uint64_t nuls = detail::lookAt(text, size, start, detail::nulBits); nuls != 0;
+       nuls &= nuls - 1) {
+    holders |=
+        std::uint64_t{1} << detail::setBits(ends & detail::bitsBelow(detail::lowestBit(nuls)));
+  }
+  return holders;
+}
+
 }  // namespace
 
 std::vector<std::string> splitTokens(const std::string& text) {
@@ -57,14 +73,17 @@ std::vector<std::string> splitTokens(const std::string& text) {
   const std::size_t size = text.size();
   // The first pass counts the tokens and keeps every block's token bits, and
   // whether it holds a NUL, so that the second pass need not classify the
-  // text again: on the stack for a short text.
+  // text again: on the stack for a short text. The words are left unset,
+  // since each is written before it is read, and clearing them would cost a
+  // short text more than its scan.
   const std::size_t words = detail::recordWords(size);
-  std::array<std::uint64_t, 20> local{};
-  std::vector<std::uint64_t> heap;
+  std::array<std::uint64_t, 20> local;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  // An array of unset words, which a vector cannot give.
+  std::unique_ptr<std::uint64_t[]> heap;  // NOLINT(*-avoid-c-arrays)
   if (words > local.size()) {
-    heap.resize(words);
+    heap.reset(new std::uint64_t[words]);
   }
-  std::uint64_t* storage = heap.empty() ? local.data() : heap.data();
+  std::uint64_t* storage = heap ? heap.get() : local.data();
   const detail::BlockRecord record = detail::recordIn(storage, size);
   const std::size_t count = detail::countTokens(bytes, size, &record);
 
@@ -84,7 +103,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
   };
   // Every token is copied as it stands, NULs and all, so that the walk does
   // the same work for every text. Then, in the few blocks that hold a NUL,
-  // each NUL is traced to its token: the first token to end after it.
+  // the tokens that hold one are cleaned.
   detail::TokenWalk walk;
   bool openHoldsNul = false;  // whether the token not yet made holds a NUL
   for (std::size_t block = 0; block < detail::blocksOf(size); ++block) {
@@ -94,15 +113,10 @@ std::vector<std::string> splitTokens(const std::string& text) {
     const std::size_t first = tokens.size();
     detail::walkBlock(bits, start, walk, append);
     if (openHoldsNul || record.holdsNul(block)) {
-      // Bit j: the j-th token to end in this block holds a NUL.
-      std::uint64_t holders = openHoldsNul ? 1U : 0U;
-      if (record.holdsNul(block)) {
-        for (std::uint64_t nuls = detail::lookAt(bytes, size, start, detail::nulBits); nuls != 0;
-             nuls &= nuls - 1) {
-          holders |= std::uint64_t{1}
-                     << detail::setBits(ends & detail::bitsBelow(detail::lowestBit(nuls)));
-        }
-      }
+      // The token that runs on from the last block is the first to end here.
+      const std::uint64_t holders =
+          (openHoldsNul ? 1U : 0U) |
+          (record.holdsNul(block) ? nulHolders(bytes, size, start, ends) : 0U);
       openHoldsNul = dropNuls(tokens, first, holders);
     }
   }
