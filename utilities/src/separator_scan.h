@@ -22,7 +22,6 @@
 //
 // Internal to the library and its benchmark: not installed.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -232,29 +231,29 @@ constexpr std::size_t blocksOf(std::size_t size) noexcept {
 }
 
 // What a first pass keeps of a text for the second, in storage of the
-// caller's: the token bits of every block, and a bit per block that is set
-// where the block holds a NUL.
+// caller's: the token bits of every block, and a byte per block that is set
+// where the block holds a NUL (a byte, not a bit, so that no block waits to
+// change a word that the block before has just written).
 struct BlockRecord {
   std::uint64_t* tokens = nullptr;     // blocksOf(size) words
-  std::uint64_t* nulBlocks = nullptr;  // (blocksOf(size) + 63) / 64 words
+  unsigned char* nulBlocks = nullptr;  // blocksOf(size) bytes
 
   // Whether block `block` holds a NUL.
-  [[nodiscard]] bool holdsNul(std::size_t block) const noexcept {
-    return ((nulBlocks[block / 64] >> (block % 64)) & 1U) != 0;
-  }
+  [[nodiscard]] bool holdsNul(std::size_t block) const noexcept { return nulBlocks[block] != 0; }
 };
 
 // The words of storage that the record of a text of `size` bytes takes.
 constexpr std::size_t recordWords(std::size_t size) noexcept {
-  return blocksOf(size) + (blocksOf(size) + 63) / 64;
+  return blocksOf(size) + (blocksOf(size) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
 }
 
 // The record of a text of `size` bytes, laid out in the recordWords(size)
-// words at `storage`, with no block marked as holding a NUL.
+// words at `storage`, which countTokens fills before anything reads them.
 inline BlockRecord recordIn(std::uint64_t* storage, std::size_t size) noexcept {
-  const BlockRecord record{storage, storage + blocksOf(size)};
-  std::fill(record.nulBlocks, storage + recordWords(size), std::uint64_t{0});
-  return record;
+  // The NUL bytes are the bytes of the words after the token bits, which
+  // unsigned char may alias.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  return {storage, reinterpret_cast<unsigned char*>(storage + blocksOf(size))};
 }
 
 // The number of tokens in the `size` bytes at `text`, a run of NULs alone
@@ -270,7 +269,7 @@ inline std::size_t countTokens(const char* text, std::size_t size,
     if (record != nullptr) {
       const std::size_t block = start / scanBlock;
       record->tokens[block] = bits;
-      record->nulBlocks[block / 64] |= static_cast<std::uint64_t>(holdsNul) << (block % 64);
+      record->nulBlocks[block] = static_cast<unsigned char>(holdsNul);
     }
     tokens += setBits(tokenStarts(bits, before));
     before = bits >> 63U;

@@ -74,8 +74,8 @@ std::vector<std::string> splitTokens(const std::string& text) {
   // The first pass counts the tokens and keeps every block's token bits, and
   // whether it holds a NUL, so that the second pass need not classify the
   // text again: on the stack for a short text. The words are left unset,
-  // since each is written before it is read, and clearing them would cost a
-  // short text more than its scan.
+  // since the first pass writes each before it is read, and clearing them
+  // would cost a short text more than its scan.
   const std::size_t words = detail::recordWords(size);
   std::array<std::uint64_t, 20> local;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   // An array of unset words, which a vector cannot give.
