@@ -35,7 +35,9 @@ def milliseconds(entry):
 
 
 def show(ms):
-    return f"{ms:.3f} ms" if ms >= 0.1 else f"{ms * 1e6:.0f} ns"
+    if ms >= 0.1:
+        return f"{ms:.3f} ms"
+    return f"{ms * 1e3:.1f} µs" if ms >= 1e-3 else f"{ms * 1e6:.0f} ns"
 
 
 def main(markdown):
@@ -69,7 +71,7 @@ def main(markdown):
             misses += a / b > FORMAT_GOAL
             formats.append((ours, a, baseline, b, a / b))
     peaks = [(name.split("/")[1], entries[name]["peak_MiB"], entries[name]["result_MiB"])
-             for name in entries if name.startswith("peak heap/")]
+             for name in sorted(entries) if name.startswith("peak heap/")]
 
     if markdown:
         peer_names = sorted({p for row in rows for p in row[8]})
