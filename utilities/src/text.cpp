@@ -109,14 +109,15 @@ std::vector<std::string> splitTokens(const std::string& text) {
   for (std::size_t block = 0; block < detail::blocksOf(size); ++block) {
     const std::size_t start = block * detail::scanBlock;
     const std::uint64_t bits = record.tokens[block];
-    const std::uint64_t ends = detail::tokenEnds(bits, walk.before);
+    const std::uint64_t before = walk.before;
     const std::size_t first = tokens.size();
     detail::walkBlock(bits, start, walk, append);
     if (openHoldsNul || record.holdsNul(block)) {
       // The token that runs on from the last block is the first to end here.
       const std::uint64_t holders =
           (openHoldsNul ? 1U : 0U) |
-          (record.holdsNul(block) ? nulHolders(bytes, size, start, ends) : 0U);
+          (record.holdsNul(block) ? nulHolders(bytes, size, start, detail::tokenEnds(bits, before))
+                                  : 0U);
       openHoldsNul = dropNuls(tokens, first, holders);
     }
   }
