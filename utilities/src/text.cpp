@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "separator_scan.h"
+#include "token_copy.h"
 
 // Every operation here works on bytes with fixed rules and tables, never
 // through a locale or a stream, so a host program's locale or stream flags cannot
@@ -22,13 +23,6 @@
 
 namespace utilities {
 namespace {
-
-// A token that fits every standard library's short-string buffer is copied
-// as this many bytes, a constant size that compiles to a few moves, and then
-// cut to its length with erase, which sets the length where resize may call
-// into the library; the generic copy of a variable length costs more than
-// the whole of such a token.
-constexpr std::size_t shortToken = 15;
 
 // Takes the NULs out of each token of `tokens` whose offset from `first`
 // is a set bit of `holders`, and drops those that were NULs alone; a bit
@@ -94,12 +88,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
   // Reserved once: the result never grows, so it never holds twice its size.
   tokens.reserve(count);
   auto append = [&](std::size_t begin, std::size_t end) {
-    const std::size_t length = end - begin;
-    if (length <= shortToken && begin + shortToken <= size) {
-      tokens.emplace_back(bytes + begin, bytes + begin + shortToken).erase(length);
-    } else {
-      tokens.emplace_back(bytes + begin, length);
-    }
+    detail::appendToken(tokens, bytes, size, begin, end - begin);
   };
   // Every token is copied as it stands, NULs and all, so that the walk does
   // the same work for every text. Then, in the few blocks that hold a NUL,
