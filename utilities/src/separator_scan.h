@@ -23,9 +23,11 @@
 // Internal to the library and its benchmark: not installed.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #if !defined(COMPOUND_PORTABLE_SCAN) && (defined(__SSE2__) || defined(_M_X64))
@@ -46,6 +48,12 @@ namespace utilities::detail {
 // The bytes classified at once.
 constexpr std::size_t scanBlock = 64;
 
+// The bytes that separate tokens: white space in the classic locale less the
+// newline, and the comma. The portable scan compares with each of them; the
+// SSE2 scan's compares are checked against them, byte by byte, by the tests.
+// Its characters are followed by a NUL, for interfaces that want one.
+constexpr std::string_view separatorBytes = " \t\v\f\r,";
+
 // Whether this build scans with SSE2 (true) or with the portable SWAR code.
 #ifdef UTILITIES_SCAN_WITH_SSE2
 constexpr bool scanUsesSse2 = true;
@@ -64,10 +72,10 @@ inline std::size_t lowestBit(std::uint64_t bits) noexcept {
 #endif
 }
 
-// The number of set bits of `bits`: one instruction where the target has
-// it, else a few arithmetic steps, which cost less than the call to the
-// runtime library that the builtin becomes.
-inline std::size_t setBits(std::uint64_t bits) noexcept {
+// The number of set bits of `bits` (its population count): one instruction
+// where the target has it, else a few arithmetic steps, which cost less than
+// the call to the runtime library that the builtin becomes.
+inline std::size_t popCount(std::uint64_t bits) noexcept {
 #if defined(__POPCNT__)
   return static_cast<std::size_t>(__builtin_popcountll(bits));
 #else
@@ -93,8 +101,9 @@ inline __m128i loadPart(const char* bytes) noexcept {
   return x;
 }
 
-// The token bits of the 16 bytes at `bytes`, in the low 16 bits.
-inline std::uint64_t tokenBitsOfPart(const char* bytes) noexcept {
+// The token mask of the 16 bytes at `bytes`, in the low 16 bits; the
+// others are clear.
+inline std::uint64_t tokenMaskOfPart(const char* bytes) noexcept {
   const __m128i x = loadPart(bytes);
   const __m128i space = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
   const __m128i comma = _mm_cmpeq_epi8(x, _mm_set1_epi8(','));
@@ -105,17 +114,18 @@ inline std::uint64_t tokenBitsOfPart(const char* bytes) noexcept {
   const __m128i newline = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
   const __m128i separators =
       _mm_or_si128(_mm_or_si128(space, comma), _mm_andnot_si128(newline, controls));
-  return ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separators)));
+  return static_cast<unsigned>(_mm_movemask_epi8(separators)) ^ 0xFFFFU;
 }
 
-// The NUL bits of the 16 bytes at `bytes`, in the low 16 bits.
-inline std::uint64_t nulBitsOfPart(const char* bytes) noexcept {
+// The NUL mask of the 16 bytes at `bytes`, in the low 16 bits; the others
+// are clear.
+inline std::uint64_t nulMaskOfPart(const char* bytes) noexcept {
   const __m128i nuls = _mm_cmpeq_epi8(loadPart(bytes), _mm_setzero_si128());
   return static_cast<unsigned>(_mm_movemask_epi8(nuls));
 }
 
 // Whether any of the 64 bytes at `block` is a NUL: whether the least of
-// them is, which takes one compare where the NUL bits take four.
+// them is, which takes one compare where the NUL mask takes four.
 inline bool anyNul(const char* block) noexcept {
   __m128i least = loadPart(block);
   for (std::size_t part = 1; part < scanBlock / classifiedAtOnce; ++part) {
@@ -146,25 +156,29 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word) noexcept {
   return ~(((word & low7) + low7) | word | low7);
 }
 
-// Gathers the top bit of byte i of `word` into bit i.
+// Gathers the top bit of byte i of `word` into bit i. Only top bits may be
+// set in `word`: any other bit would carry into the product's top byte.
 constexpr std::uint64_t topBits(std::uint64_t word) noexcept {
+  assert((word & ~0x8080808080808080U) == 0);
   return ((word >> 7U) * 0x0102040810204080U) >> 56U;
 }
 
-// The token bits of the 8 bytes at `bytes`, in the low 8 bits.
-inline std::uint64_t tokenBitsOfPart(const char* bytes) noexcept {
+// The token mask of the 8 bytes at `bytes`, in the low 8 bits; the others
+// are clear.
+inline std::uint64_t tokenMaskOfPart(const char* bytes) noexcept {
   const std::uint64_t word = loadPart(bytes);
   constexpr std::uint64_t everyByte = 0x0101010101010101U;
   std::uint64_t separators = 0;
-  for (const char separator : {' ', '\t', '\v', '\f', '\r', ','}) {
+  for (const char separator : separatorBytes) {
     // cppcheck-suppress useStlAlgorithm ; six compares read plainest as a loop
     separators |= zeroBytes(word ^ (everyByte * static_cast<unsigned char>(separator)));
   }
   return ~topBits(separators) & 0xFFU;
 }
 
-// The NUL bits of the 8 bytes at `bytes`, in the low 8 bits.
-inline std::uint64_t nulBitsOfPart(const char* bytes) noexcept {
+// The NUL mask of the 8 bytes at `bytes`, in the low 8 bits; the others
+// are clear.
+inline std::uint64_t nulMaskOfPart(const char* bytes) noexcept {
   return topBits(zeroBytes(loadPart(bytes)));
 }
 
@@ -179,26 +193,25 @@ inline bool anyNul(const char* block) noexcept {
 
 #endif
 
-// The bits of the 64 bytes at `block` that `ofPart` gives for each part:
-// bit i is about byte i.
+// The mask of the 64 bytes at `block` that `ofPart` gives for each part, in
+// its low classifiedAtOnce bits: bit i is about byte i.
 template <typename OfPart>
-std::uint64_t blockBits(const char* block, OfPart ofPart) noexcept {
-  std::uint64_t bits = 0;
+std::uint64_t blockMask(const char* block, OfPart ofPart) noexcept {
+  std::uint64_t mask = 0;
   for (std::size_t part = 0; part < scanBlock / classifiedAtOnce; ++part) {
-    bits |= (ofPart(block + classifiedAtOnce * part) & bitsBelow(classifiedAtOnce))
-            << (classifiedAtOnce * part);
+    mask |= ofPart(block + classifiedAtOnce * part) << (classifiedAtOnce * part);
   }
-  return bits;
+  return mask;
 }
 
-// The token bits of the 64 bytes at `block`: set where the byte belongs to
-// a token.
-inline std::uint64_t tokenBits(const char* block) noexcept {
-  return blockBits(block, tokenBitsOfPart);
+// The token mask of the 64 bytes at `block`: bit i is set where byte i
+// belongs to a token.
+inline std::uint64_t tokenMask(const char* block) noexcept {
+  return blockMask(block, tokenMaskOfPart);
 }
 
-// The NUL bits of the 64 bytes at `block`.
-inline std::uint64_t nulBits(const char* block) noexcept { return blockBits(block, nulBitsOfPart); }
+// The NUL mask of the 64 bytes at `block`: bit i is set where byte i is a NUL.
+inline std::uint64_t nulMask(const char* block) noexcept { return blockMask(block, nulMaskOfPart); }
 
 // What `look` finds in the 64 bytes from offset `start` of the `size` bytes
 // at `text`, those past the end taken as spaces.
@@ -213,16 +226,35 @@ auto lookAt(const char* text, std::size_t size, std::size_t start, Look look) no
   return look(last.data());
 }
 
-// The bits of the first bytes of tokens in a block with token bits `tokens`;
-// bit 0 of `before` tells whether the byte before the block is a token byte.
-constexpr std::uint64_t tokenStarts(std::uint64_t tokens, std::uint64_t before) noexcept {
-  return tokens & ~((tokens << 1U) | before);
+// One block's masks, drawn with bit i under byte i (the lowest bit first, so
+// that a shift left moves a bit one byte to the right). The block continues
+// a token of the block before (`before` is 1), and its last token runs on
+// into the next block:
+//
+//   byte          0         1         2         3         4         5         6
+//                 0123456789012345678901234567890123456789012345678901234567890123
+//   text          ing, a big  dog,ran fast over the lazy, sleepy log,, and then sa
+//   tokenMask     1110010111001110111011110111101110111100111111011100011101111011
+//   << 1 | before 1111001011100111011101111011110111011110011111101110001110111101
+//   tokenStarts   0000010100001000100010000100001000100000100000010000010001000010
+//   tokenEnds     0001001000100001000100001000010001000010000000100010000010000100
+//
+// A start is a token byte after a byte that is not one; an end, a byte that
+// is not one after a token byte. Starts and ends alternate, an end first
+// when `before` is set: here the first end (at 3) closes "ing", each later
+// one the start before it, and the last start (at 62) is left open.
+
+// The mask of the first bytes of tokens in a block of token mask
+// `tokenMask`; bit 0 of `before` tells whether the byte before the block
+// belongs to a token, and no other bit of it is set.
+constexpr std::uint64_t tokenStarts(std::uint64_t tokenMask, std::uint64_t before) noexcept {
+  return tokenMask & ~((tokenMask << 1U) | before);
 }
 
-// The bits of the first bytes after tokens in the same block (a token
-// that runs to the block's end has none there).
-constexpr std::uint64_t tokenEnds(std::uint64_t tokens, std::uint64_t before) noexcept {
-  return ~tokens & ((tokens << 1U) | before);
+// The mask of the first bytes after tokens in the same block (a token that
+// runs to the block's end has none there).
+constexpr std::uint64_t tokenEnds(std::uint64_t tokenMask, std::uint64_t before) noexcept {
+  return ~tokenMask & ((tokenMask << 1U) | before);
 }
 
 // The number of blocks that `size` bytes make.
@@ -231,50 +263,60 @@ constexpr std::size_t blocksOf(std::size_t size) noexcept {
 }
 
 // What a first pass keeps of a text for the second, in storage of the
-// caller's: the token bits of every block, and a byte per block that is set
+// caller's: the token mask of every block, and a byte per block that is set
 // where the block holds a NUL (a byte, not a bit, so that no block waits to
 // change a word that the block before has just written).
 struct BlockRecord {
-  std::uint64_t* tokens = nullptr;     // blocksOf(size) words
-  unsigned char* nulBlocks = nullptr;  // blocksOf(size) bytes
+  std::uint64_t* tokenMasks = nullptr;  // blocksOf(size) words
+  unsigned char* nulBlocks = nullptr;   // blocksOf(size) bytes
 
   // Whether block `block` holds a NUL.
   [[nodiscard]] bool holdsNul(std::size_t block) const noexcept { return nulBlocks[block] != 0; }
 };
 
-// The words of storage that the record of a text of `size` bytes takes.
+// The words of storage that the record of a text of `size` bytes takes: a
+// word of token mask per block, then the NUL bytes, rounded up to words.
 constexpr std::size_t recordWords(std::size_t size) noexcept {
   return blocksOf(size) + (blocksOf(size) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
 }
 
+// The most blocks of a text whose record splitTokens keeps on the stack:
+// 17 blocks (1,088 bytes) take 17 words of token masks and 17 NUL bytes,
+// which round up to 3 words, so 20 words (160 bytes) in all. That covers
+// the lines and fields that most callers split, which therefore pay for no
+// allocation; a longer text allocates its record, which costs little beside
+// its scan.
+constexpr std::size_t stackRecordBlocks = 17;
+
 // The record of a text of `size` bytes, laid out in the recordWords(size)
 // words at `storage`, which countTokens fills before anything reads them.
 inline BlockRecord recordIn(std::uint64_t* storage, std::size_t size) noexcept {
-  // The NUL bytes are the bytes of the words after the token bits, which
+  // The NUL bytes are the bytes of the words after the token masks, which
   // unsigned char may alias.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   return {storage, reinterpret_cast<unsigned char*>(storage + blocksOf(size))};
 }
 
 // The number of tokens in the `size` bytes at `text`, a run of NULs alone
-// between separators counted as one; fills `record` unless it is null.
+// between separators counted as one; fills the storage that `record` points
+// into unless `record` is null.
 inline std::size_t countTokens(const char* text, std::size_t size,
-                               const BlockRecord* record = nullptr) noexcept {
-  std::size_t tokens = 0;
+                               BlockRecord* record = nullptr) noexcept {
+  std::size_t count = 0;
   std::uint64_t before = 0;
   for (std::size_t start = 0; start < size; start += scanBlock) {
-    const auto [bits, holdsNul] = lookAt(text, size, start, [](const char* block) {
-      return std::pair<std::uint64_t, bool>(tokenBits(block), anyNul(block));
+    const auto [mask, holdsNul] = lookAt(text, size, start, [](const char* block) {
+      return std::pair<std::uint64_t, bool>(tokenMask(block), anyNul(block));
     });
     if (record != nullptr) {
       const std::size_t block = start / scanBlock;
-      record->tokens[block] = bits;
+      record->tokenMasks[block] = mask;
       record->nulBlocks[block] = static_cast<unsigned char>(holdsNul);
     }
-    tokens += setBits(tokenStarts(bits, before));
-    before = bits >> 63U;
+    count += popCount(tokenStarts(mask, before));
+    before = mask >> 63U;
   }
-  return tokens;
+  return count;
 }
 
 // Where a walk over the blocks of a text stands between two blocks.
@@ -283,29 +325,34 @@ struct TokenWalk {
   std::size_t open = 0;      // where that token began
 };
 
-// Walks the block of token bits `tokens` that starts at offset `start`:
+// Walks the block of token mask `tokenMask` that starts at offset `start`:
 // calls visit(begin, end) for each token that ends in it. The first end in
 // the block closes the token that an earlier block left open; every other
 // end closes the token of the lowest start not yet used, so the loop tests
 // one condition per token; a start left over begins the token that runs
-// into the next block.
+// into the next block. Since starts and ends alternate, there is always a
+// start below the end that the loop takes, and at most one left over.
 template <typename Visit>
-void walkBlock(std::uint64_t tokens, std::size_t start, TokenWalk& walk, Visit& visit) {
-  std::uint64_t begins = tokenStarts(tokens, walk.before);
-  std::uint64_t ends = tokenEnds(tokens, walk.before);
+void walkBlock(std::uint64_t tokenMask, std::size_t start, TokenWalk& walk, Visit& visit) {
+  std::uint64_t begins = tokenStarts(tokenMask, walk.before);
+  std::uint64_t ends = tokenEnds(tokenMask, walk.before);
   if (walk.before != 0) {
     if (ends == 0) {  // the whole block belongs to the open token
+      assert(begins == 0);
       return;
     }
+    assert(begins == 0 || lowestBit(ends) < lowestBit(begins));
     visit(walk.open, start + lowestBit(ends));
     ends &= ends - 1;
   }
-  walk.before = tokens >> 63U;
+  walk.before = tokenMask >> 63U;
   while (ends != 0) {
+    assert(begins != 0 && lowestBit(begins) < lowestBit(ends));
     visit(start + lowestBit(begins), start + lowestBit(ends));
     begins &= begins - 1;
     ends &= ends - 1;
   }
+  assert((begins & (begins - 1)) == 0);
   if (begins != 0) {
     walk.open = start + lowestBit(begins);
   }

@@ -46,16 +46,16 @@ bool dropNuls(std::vector<std::string>& tokens, std::size_t first, std::uint64_t
 }
 
 // Which of the tokens that end in the block at offset `start` of the `size`
-// bytes at `text`, at the bits `ends`, hold a NUL: bit j stands for the
+// bytes at `text`, at the set bits of `ends`, hold a NUL: bit j stands for the
 // j-th of them, and the bit after the last for the token that runs on into
 // the next block. A NUL belongs to the first token to end after it.
 std::uint64_t nulHolders(const char* text, std::size_t size, std::size_t start,
                          std::uint64_t ends) {
   std::uint64_t holders = 0;
-  for (std::uint64_t nuls = detail::lookAt(text, size, start, detail::nulBits); nuls != 0;
+  for (std::uint64_t nuls = detail::lookAt(text, size, start, detail::nulMask); nuls != 0;
        nuls &= nuls - 1) {
     holders |=
-        std::uint64_t{1} << detail::setBits(ends & detail::bitsBelow(detail::lowestBit(nuls)));
+        std::uint64_t{1} << detail::popCount(ends & detail::bitsBelow(detail::lowestBit(nuls)));
   }
   return holders;
 }
@@ -65,20 +65,22 @@ std::uint64_t nulHolders(const char* text, std::size_t size, std::size_t start,
 std::vector<std::string> splitTokens(const std::string& text) {
   const char* bytes = text.data();
   const std::size_t size = text.size();
-  // The first pass counts the tokens and keeps every block's token bits, and
+  // The first pass counts the tokens and keeps every block's token mask, and
   // whether it holds a NUL, so that the second pass need not classify the
-  // text again: on the stack for a short text. The words are left unset,
-  // since the first pass writes each before it is read, and clearing them
-  // would cost a short text more than its scan.
+  // text again: on the stack for a text of up to stackRecordBlocks blocks.
+  // The words are left unset, since the first pass writes each before it is
+  // read, and clearing them would cost a short text more than its scan.
   const std::size_t words = detail::recordWords(size);
-  std::array<std::uint64_t, 20> local;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  std::array<std::uint64_t, detail::recordWords(detail::stackRecordBlocks * detail::scanBlock)>
+      local;
   // An array of unset words, which a vector cannot give.
   std::unique_ptr<std::uint64_t[]> heap;  // NOLINT(*-avoid-c-arrays)
   if (words > local.size()) {
     heap.reset(new std::uint64_t[words]);
   }
   std::uint64_t* storage = heap ? heap.get() : local.data();
-  const detail::BlockRecord record = detail::recordIn(storage, size);
+  detail::BlockRecord record = detail::recordIn(storage, size);
   const std::size_t count = detail::countTokens(bytes, size, &record);
 
   std::vector<std::string> tokens;
@@ -97,15 +99,15 @@ std::vector<std::string> splitTokens(const std::string& text) {
   bool openHoldsNul = false;  // whether the token not yet made holds a NUL
   for (std::size_t block = 0; block < detail::blocksOf(size); ++block) {
     const std::size_t start = block * detail::scanBlock;
-    const std::uint64_t bits = record.tokens[block];
+    const std::uint64_t mask = record.tokenMasks[block];
     const std::uint64_t before = walk.before;
     const std::size_t first = tokens.size();
-    detail::walkBlock(bits, start, walk, append);
+    detail::walkBlock(mask, start, walk, append);
     if (openHoldsNul || record.holdsNul(block)) {
       // The token that runs on from the last block is the first to end here.
       const std::uint64_t holders =
           (openHoldsNul ? 1U : 0U) |
-          (record.holdsNul(block) ? nulHolders(bytes, size, start, detail::tokenEnds(bits, before))
+          (record.holdsNul(block) ? nulHolders(bytes, size, start, detail::tokenEnds(mask, before))
                                   : 0U);
       openHoldsNul = dropNuls(tokens, first, holders);
     }
@@ -134,6 +136,9 @@ std::string formatHexSuffix(std::uint32_t value) {
   // Filled from the right, so the digits need no reversing and the result
   // is built in one step: " (0x", up to eight digits, ")".
   std::array<char, prefix.size() + 8 + 1> text{};
+  // The index counts down from the end, at most once for each byte of the
+  // longest result, for which the buffer is sized.
+  // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index)
   std::size_t first = text.size();
   text[--first] = ')';
   do {
@@ -142,6 +147,7 @@ std::string formatHexSuffix(std::uint32_t value) {
   } while (value != 0);
   first -= prefix.size();
   prefix.copy(&text[first], prefix.size());
+  // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
   return std::string(std::string_view(text.data(), text.size()).substr(first));
 }
 
