@@ -32,9 +32,10 @@ struct AllocationFaults {
 };
 AllocationFaults faults;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-}  // namespace
-
-void* operator new(std::size_t size) {
+// What every replaced operator new does. Each form of new and delete calls
+// one of these two rather than another form of itself, which an optimiser
+// that inlines the calls would see as a block freed by the wrong form.
+void* acquire(std::size_t size) {
   if (faults.armed) {
     if (faults.successesLeft == 0) {
       throw std::bad_alloc();
@@ -50,17 +51,22 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept {
+// What every replaced operator delete does.
+void release(void* block) noexcept {
   if (block != nullptr && faults.armed) {
     --faults.liveBlocks;
   }
   std::free(block);  // NOLINT(cppcoreguidelines-no-malloc): this is the allocator
 }
 
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* block) noexcept { operator delete(block); }
-void operator delete(void* block, std::size_t /*size*/) noexcept { operator delete(block); }
-void operator delete[](void* block, std::size_t /*size*/) noexcept { operator delete(block); }
+}  // namespace
+
+void* operator new(std::size_t size) { return acquire(size); }
+void* operator new[](std::size_t size) { return acquire(size); }
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, std::size_t /*size*/) noexcept { release(block); }
+void operator delete[](void* block, std::size_t /*size*/) noexcept { release(block); }
 
 namespace {
 
@@ -114,8 +120,9 @@ Attempt attemptWithAllocations(int successes, const std::function<void()>& opera
 }
 
 // The trace of building a whole from `parts`, innermost first, when the
-// tracing of part number `failed` runs out of memory: the parts already built
-// are destroyed again, outermost first, with their usual lines.
+// tracing of part number `failed` (less than parts.size()) runs out of
+// memory: the parts already built are destroyed again, outermost first, with
+// their usual lines.
 std::string unwoundTrace(const std::vector<std::pair<std::string, std::string>>& parts,
                          std::size_t failed) {
   std::vector<std::string> messages;
@@ -131,8 +138,11 @@ std::string unwoundTrace(const std::vector<std::pair<std::string, std::string>>&
 struct FaultCase {
   const char* name;
   std::function<void()> operation;
-  // The trace when the allocation after `successes` good ones fails.
-  std::function<std::string(int successes)> traceOnFailure;
+  // The steps of the operation that allocate, each as often as the others,
+  // since each builds a message or an underline of the same kind.
+  std::size_t allocatingSteps;
+  // The trace when step `failed` (from 0) runs out of memory.
+  std::function<std::string(std::size_t failed)> traceOnFailure;
   std::string traceOnSuccess;
 };
 
@@ -156,19 +166,17 @@ TEST(AllocationFailure, EachAllocationFailsInTurnUntilTheOperationCompletes) {
   }
 
   const std::vector<FaultCase> cases = {
-      {"default-constructing a D", [] { const D d; },
-       [&](int successes) {
-         return unwoundTrace(defaultParts, static_cast<std::size_t>(successes));
-       },
+      {"default-constructing a D", [] { const D d; }, defaultParts.size(),
+       [&](std::size_t failed) { return unwoundTrace(defaultParts, failed); },
        traceOf({"C default construction", "B default construction", "D default construction",
                 "D destruction", "B destruction", "C destruction"})},
-      {"move-constructing a D", [&] { const D d(std::move(*source)); },
-       [&](int successes) { return unwoundTrace(moveParts, static_cast<std::size_t>(successes)); },
+      {"move-constructing a D", [&] { const D d(std::move(*source)); }, moveParts.size(),
+       [&](std::size_t failed) { return unwoundTrace(moveParts, failed); },
        traceOf({"C move construction", "B move construction", "D move construction",
                 "D destruction", "B destruction", "C destruction"})},
-      {"printTitle", [&] { utilities::printTitle(title, '='); },
-       // The text is written before the underline is built.
-       [&](int /*successes*/) { return "\n  " + title; },
+      // The text is written before the underline, the one thing built, is.
+      {"printTitle", [&] { utilities::printTitle(title, '='); }, 1,
+       [&](std::size_t /*failed*/) { return "\n  " + title; },
        "\n  " + title + "\n " + std::string(title.size() + 2, '=')},
   };
 
@@ -188,11 +196,18 @@ TEST(AllocationFailure, EachAllocationFailsInTurnUntilTheOperationCompletes) {
       std::cout << "note: " << note << '\n';
       continue;
     }
+    // However many allocations a step takes with this standard library, the
+    // one that fails belongs to the step that all the allowed ones did not
+    // complete.
+    const auto steps = static_cast<int>(c.allocatingSteps);
+    ASSERT_EQ(unhindered.allocations % steps, 0)
+        << unhindered.allocations << " allocations do not share out over " << steps << " steps";
+    const int perStep = unhindered.allocations / steps;
     for (int successes = 0; successes < unhindered.allocations; ++successes) {
       SCOPED_TRACE("allocations allowed: " + std::to_string(successes));
       const Attempt attempt = attemptWithAllocations(successes, c.operation);
       EXPECT_TRUE(attempt.threwBadAlloc);
-      EXPECT_EQ(attempt.trace, c.traceOnFailure(successes));
+      EXPECT_EQ(attempt.trace, c.traceOnFailure(static_cast<std::size_t>(successes / perStep)));
       EXPECT_EQ(attempt.leakedBlocks, 0);
     }
   }

@@ -6,15 +6,20 @@
 
 namespace test_support {
 
-// The separator rule as plainly as it can be written, a byte at a time, with
-// the separators spelt out: the statement that splitTokens is checked against.
+// Whether `byte` separates tokens, with the separators spelt out: the
+// statement that the library's own list and both of its scans are checked
+// against.
+inline bool modelSeparates(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f' || byte == '\r' || byte == ',';
+}
+
+// The separator rule as plainly as it can be written, a byte at a time: the
+// statement that splitTokens is checked against.
 inline std::vector<std::string> modelTokens(const std::string& text) {
   std::vector<std::string> tokens;
   std::string token;
   for (const char byte : text) {
-    const bool separator =
-        byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f' || byte == '\r' || byte == ',';
-    if (separator) {
+    if (modelSeparates(byte)) {
       if (!token.empty()) {
         tokens.push_back(token);
       }

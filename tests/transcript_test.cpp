@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct RunCase {
 
 TEST(Transcript, IsTheGoldenOneWhateverTheProgramIsGiven) {
   const std::string golden = readFile(GOLDEN_TRANSCRIPT);
-  ASSERT_EQ(golden.size(), 495U);
+  // The length the program promises its users, whatever the golden file says.
+  constexpr std::size_t transcriptBytes = 495;
 
   const std::vector<RunCase> cases = {
       {"nothing", {}, currentEnvironment(), ""},
@@ -33,6 +35,7 @@ TEST(Transcript, IsTheGoldenOneWhateverTheProgramIsGiven) {
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramResult result = runProgram(DEMO_PROGRAM, c.args, c.env, c.input);
+    EXPECT_EQ(result.out.size(), transcriptBytes);
     EXPECT_EQ(result.out, golden);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
