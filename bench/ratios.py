@@ -1,26 +1,34 @@
 #!/usr/bin/env python3
-"""Reads text_bench's JSON output on standard input and prints, from the
-medians of one run (or the single times, without repetitions):
+"""Reads the JSON that text_bench writes with --benchmark_out=FILE and prints,
+from the medians of one run (or the single times, without repetitions):
 
 - for each input, splitTokens against the floors (its time over the scan
   floor's plus the build floor's; goal: at most 1.3) and against the fastest
   peer that was measured (the peer's time over splitTokens'; goal: at least
   1.5);
-- each formatter against std::to_chars doing the same work (goal: at most 1.5);
+- each formatter against std::to_chars writing the same text into a string
+  (goal: at most 1.5);
 - the peak heap of each splitter for 8 MiB of text, against its result's size.
 
-With --markdown it prints the same as a Markdown table for the README.
+With --markdown it prints the same as Markdown tables for the README.
 """
+import argparse
 import json
 import sys
 
 FLOOR_GOAL = 1.3
 PEER_GOAL = 1.5
 FORMAT_GOAL = 1.5
-FORMATTERS = {"formatDecimal": "to_chars decimal", "formatHexSuffix": "to_chars hex suffix"}
+FLOORS = ("scan floor", "build floor")
+FORMATTERS = {"formatDecimal": "to_chars into a string", "formatHexSuffix": "to_chars hex suffix"}
 # The benchmark's inputs, in the order the tables show them.
 INPUTS = ["mixed-1MiB", "mixed-8MiB", "long-1MiB", "three-words", "64-bytes", "nuls-1MiB",
           "separators-1MiB"]
+RUN_COMMAND = "build-release/bench/text_bench --benchmark_out=build-release/bench.json"
+
+
+class InputError(Exception):
+    """A mistake in what the script was given, said in one line."""
 
 
 def times(benchmarks):
@@ -40,30 +48,45 @@ def show(ms):
     return f"{ms * 1e3:.1f} µs" if ms >= 1e-3 else f"{ms * 1e6:.0f} ns"
 
 
-def main(markdown):
-    entries = times(json.load(sys.stdin)["benchmarks"])
+def cells(values):
+    return "| " + " | ".join(values) + " |"
+
+
+def read_run(source):
+    """The entries of one run of text_bench, by name, from the open file `source`."""
+    try:
+        run = json.load(source)
+    except json.JSONDecodeError as error:
+        raise InputError(f"not JSON ({error}); give the file that {RUN_COMMAND} writes")
+    benchmarks = run.get("benchmarks") if isinstance(run, dict) else None
+    if not benchmarks:
+        raise InputError(f"no benchmarks in the input; give the file that {RUN_COMMAND} writes")
+    return times(benchmarks)
+
+
+def report(entries, markdown, out):
     split = {}
     for name, entry in entries.items():
         kind, _, rest = name.partition("/")
         if kind == "split":
             implementation, _, text = rest.rpartition("/")
             split.setdefault(text, {})[implementation] = milliseconds(entry)
-    rows, misses = [], 0
+    rows, misses, partial = [], 0, []
     order = [text for text in INPUTS if text in split] + sorted(set(split) - set(INPUTS))
     for text in order:
         measured = split[text]
+        if any(name not in measured for name in ("splitTokens",) + FLOORS):
+            partial.append(text)
+            continue
         ours = measured["splitTokens"]
-        floors = measured["scan floor"] + measured["build floor"]
-        peers = {k: v for k, v in measured.items()
-                 if k not in ("splitTokens", "scan floor", "build floor")}
-        floor_ratio = ours / floors
+        floor_ratio = ours / sum(measured[floor] for floor in FLOORS)
+        peers = {k: v for k, v in measured.items() if k not in ("splitTokens",) + FLOORS}
         best_peer = min(peers, key=peers.get) if peers else None
         peer_ratio = peers[best_peer] / ours if best_peer else None
         misses += floor_ratio > FLOOR_GOAL
         misses += peer_ratio is not None and peer_ratio < PEER_GOAL
         rows.append((text, ours, measured["scan floor"], measured["build floor"], floor_ratio,
-                     best_peer, peers.get(best_peer), peer_ratio,
-                     {k: peers[k] for k in sorted(peers)}))
+                     best_peer, peer_ratio, peers))
     formats = []
     for ours, baseline in FORMATTERS.items():
         if f"format/{ours}" in entries and f"format/{baseline}" in entries:
@@ -72,45 +95,75 @@ def main(markdown):
             formats.append((ours, a, baseline, b, a / b))
     peaks = [(name.split("/")[1], entries[name]["peak_MiB"], entries[name]["result_MiB"])
              for name in sorted(entries) if name.startswith("peak heap/")]
+    if not (rows or formats or peaks):
+        raise InputError("none of splitTokens with both floors, the formatters with their "
+                         f"baselines, or the peak heap was measured; run {RUN_COMMAND} "
+                         "without --benchmark_filter")
 
     if markdown:
-        peer_names = sorted({p for row in rows for p in row[8]})
-        print("| Input | splitTokens | scan floor | build floor | ÷ floors (≤ 1.3) | "
-              + " | ".join(peer_names) + " | fastest peer ÷ splitTokens (≥ 1.5) |")
-        print("|---" * (6 + len(peer_names)) + "|")
-        for text, ours, scan, build, fr, _, _, pr, peers in rows:
-            cells = [show(peers[p]) if p in peers else "—" for p in peer_names]
-            print(f"| {text} | {show(ours)} | {show(scan)} | {show(build)} | {fr:.2f} | "
-                  + " | ".join(cells) + f" | {pr:.1f}× |" if pr else " — |")
-        print()
-        print("| Formatter | Time | std::to_chars, same work | Ratio (≤ 1.5) |")
-        print("|---|---|---|---|")
-        for ours, a, baseline, b, ratio in formats:
-            print(f"| `{ours}` | {show(a)} | {show(b)} | {ratio:.2f} |")
-        print()
-        print("| Splitter, 8 MiB of mixed words | Peak heap | Its result |")
-        print("|---|---|---|")
+        peer_names = sorted({p for row in rows for p in row[7]})
+        print(cells(["Input", "splitTokens", "scan floor", "build floor", "÷ floors (≤ 1.3)"]
+                    + peer_names + ["fastest peer ÷ splitTokens (≥ 1.5)"]), file=out)
+        print("|---" * (6 + len(peer_names)) + "|", file=out)
+        for text, ours, scan, build, fr, _, pr, peers in rows:
+            print(cells([text, show(ours), show(scan), show(build), f"{fr:.2f}"]
+                        + [show(peers[p]) if p in peers else "—" for p in peer_names]
+                        + [f"{pr:.1f}×" if pr is not None else "—"]), file=out)
+        print(file=out)
+        print(cells(["Formatter", "Time", "std::to_chars into a string", "Ratio (≤ 1.5)"]),
+              file=out)
+        print("|---" * 4 + "|", file=out)
+        for ours, a, _, b, ratio in formats:
+            print(cells([f"`{ours}`", show(a), show(b), f"{ratio:.2f}"]), file=out)
+        print(file=out)
+        print(cells(["Splitter, 8 MiB of mixed words", "Peak heap", "Its result"]), file=out)
+        print("|---" * 3 + "|", file=out)
         for name, peak, result in peaks:
-            print(f"| {name} | {peak:.1f} MiB | {result:.1f} MiB |")
-        return 0
+            print(cells([name, f"{peak:.1f} MiB", f"{result:.1f} MiB"]), file=out)
+    else:
+        for text, ours, scan, build, fr, best_peer, pr, _ in rows:
+            verdict = "meets" if fr <= FLOOR_GOAL else "MISSES"
+            line = (f"{text:16} splitTokens {show(ours):>10}: {fr:4.2f}x the floors "
+                    f"({verdict} <= {FLOOR_GOAL})")
+            if best_peer:
+                verdict = "meets" if pr >= PEER_GOAL else "MISSES"
+                line += f"; {best_peer} takes {pr:4.1f}x as long ({verdict} >= {PEER_GOAL})"
+            else:
+                line += "; no peer measured"
+            print(line, file=out)
+        for ours, a, baseline, b, ratio in formats:
+            verdict = "meets" if ratio <= FORMAT_GOAL else "MISSES"
+            print(f"{ours:16} {show(a)}: {ratio:4.2f}x {baseline} ({verdict} <= {FORMAT_GOAL})",
+                  file=out)
+        for name, peak, result in peaks:
+            print(f"{name:16} peak heap {peak:.1f} MiB for a result of {result:.1f} MiB", file=out)
+        print(f"goals: {'all met' if misses == 0 else f'{misses} missed'}", file=out)
+    for text in partial:
+        print(f"ratios.py: {text}: splitTokens or a floor not measured, left out", file=sys.stderr)
 
-    for text, ours, scan, build, fr, best_peer, peer_time, pr, _ in rows:
-        verdict = "meets" if fr <= FLOOR_GOAL else "MISSES"
-        print(f"{text:16} splitTokens {show(ours):>10}: {fr:4.2f}x the floors "
-              f"({verdict} <= {FLOOR_GOAL})", end="")
-        if best_peer:
-            verdict = "meets" if pr >= PEER_GOAL else "MISSES"
-            print(f"; {best_peer} takes {pr:4.1f}x as long ({verdict} >= {PEER_GOAL})")
-        else:
-            print("; no peer measured")
-    for ours, a, baseline, b, ratio in formats:
-        verdict = "meets" if ratio <= FORMAT_GOAL else "MISSES"
-        print(f"{ours:16} {show(a)}: {ratio:4.2f}x {baseline} ({verdict} <= {FORMAT_GOAL})")
-    for name, peak, result in peaks:
-        print(f"{name:16} peak heap {peak:.1f} MiB for a result of {result:.1f} MiB")
-    print(f"goals: {'all met' if misses == 0 else f'{misses} missed'}")
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        description="Compares the medians of one run of text_bench.",
+        epilog=f"Make the JSON with: {RUN_COMMAND}")
+    parser.add_argument("json", nargs="?", type=argparse.FileType("r", encoding="utf-8"),
+                        default=None, help="text_bench's JSON output (default: standard input)")
+    parser.add_argument("--markdown", action="store_true", help="print Markdown tables")
+    args = parser.parse_args(argv)
+    source = args.json or sys.stdin
+    if source is sys.stdin and sys.stdin.isatty():
+        parser.exit(2, f"{parser.prog}: reads text_bench's JSON: give its file, or pipe it in: "
+                    "python3 bench/ratios.py < build-release/bench.json\n")
+    try:
+        with source:
+            report(read_run(source), args.markdown, sys.stdout)
+    except InputError as error:
+        parser.exit(1, f"{parser.prog}: {error}\n")
+    except (KeyError, TypeError, ValueError, AttributeError) as error:
+        parser.exit(1, f"{parser.prog}: not the JSON of text_bench (at {error!r}); give the file "
+                    f"that {RUN_COMMAND} writes\n")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main("--markdown" in sys.argv[1:]))
+    sys.exit(main())
