@@ -86,9 +86,9 @@ TEST(SeparatorScan, ClassifiesEveryByteAsTheListAndTheModelSay) {
 }
 
 // The first pass writes the record of a text only within the words that
-// recordWords gives it: the word after them is left as it was, for every
-// number of blocks, every count of NUL bytes in the last word of the record
-// among them.
+// recordWords gives it, and leaves the word after them as it was: for every
+// number of blocks up to three words of NUL bytes and one more, so for every
+// count of NUL bytes in the record's last word.
 TEST(SeparatorScan, FillsOnlyTheRecordsOwnWords) {
   namespace detail = utilities::detail;
   constexpr std::uint64_t guard = 0x5A5A5A5A5A5A5A5AU;

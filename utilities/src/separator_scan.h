@@ -20,7 +20,7 @@
 // unaligned one through memcpy, and the last, partial block is first copied
 // into a block of spaces, so nothing past the end of the text is ever read.
 //
-// Internal to the library and its benchmark: not installed.
+// Internal to the library, its tests and its benchmark: not installed.
 
 #include <array>
 #include <cassert>
