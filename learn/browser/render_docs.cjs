@@ -19,6 +19,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const { pathToFileURL } = require("url");
 const { parseArgs } = require("util");
 
 const root = path.resolve(__dirname, "../..");
@@ -34,13 +35,14 @@ function fail(message) {
   process.exit(2);
 }
 
-function load(name) {
+// A module of the renderer's own packages, or its path with `resolveOnly`.
+function load(name, resolveOnly = false) {
   try {
-    return require(name);
+    return resolveOnly ? require.resolve(name) : require(name);
   } catch (error) {
-    fail(`cannot load ${name}: install the renderer's packages with npm ci --prefix ${path.relative(process.cwd(), __dirname) || "."}`);
+    const folder = path.relative(process.cwd(), __dirname) || ".";
+    return fail(`cannot load ${name}: install the renderer's packages with npm ci --prefix ${folder}`);
   }
-  return null;
 }
 
 let options;
@@ -77,13 +79,7 @@ if (documents.length === 0) fail("no Markdown document to render");
 
 const { chromium } = load("playwright-core");
 const { marked } = load("marked");
-const mermaidScript = (() => {
-  try {
-    return require.resolve("mermaid/dist/mermaid.min.js");
-  } catch (error) {
-    return fail(`cannot load mermaid: install the renderer's packages with npm ci --prefix ${path.relative(process.cwd(), __dirname) || "."}`);
-  }
-})();
+const mermaidScript = load("mermaid/dist/mermaid.min.js", true);
 const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
 if (!fs.existsSync(browserPath)) fail(`no Chromium at ${browserPath}: install Debian's chromium or set CHROMIUM`);
 
@@ -236,7 +232,7 @@ function measure(lowestContrast) {
     // is filled, so a lifeline drawn before it is hidden where the note is.
     const labels = [...svg.querySelectorAll("text.messageText, text.noteText")];
     const fills = [...svg.querySelectorAll("rect.note")];
-    for (const line of svg.querySelectorAll("line.actor-line, line[class*='actor-line']")) {
+    for (const line of svg.querySelectorAll("line[class*='actor-line']")) {
       const l = box(line);
       for (const label of labels) {
         const t = box(label);
@@ -285,7 +281,10 @@ function measure(lowestContrast) {
     return result;
   });
   probe.remove();
-  return { columnWidth, tables, diagrams };
+  const brokenImages = [...column.querySelectorAll("img")]
+    .filter((image) => !image.complete || image.naturalWidth === 0)
+    .map((image) => image.getAttribute("src"));
+  return { columnWidth, tables, diagrams, brokenImages };
 }
 
 async function main() {
@@ -299,6 +298,7 @@ async function main() {
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync"],
     viewport: { width: 1280, height: 900 },
+    deviceScaleFactor: 2,
   });
   // Nothing is fetched: the page is made here, and Mermaid is loaded from disk.
   await context.route(/^https?:/, (route) => route.abort());
@@ -308,23 +308,31 @@ async function main() {
     for (const file of documents) {
       const inside = !path.relative(root, file).startsWith("..");
       const name = inside ? path.relative(root, file) : path.basename(file);
+      const stem = name.replace(/[\\/]/g, "_").replace(/\.md$/, "");
       const { html, diagrams } = toHtml(fs.readFileSync(file, "utf8"));
       for (const width of widths) {
         await page.setViewportSize({ width: width.window, height: 900 });
-        await page.setContent(`<!doctype html><html><head><meta charset="utf-8"><style>${css}</style>
+        // A page of its own in the output folder, whose relative links and
+        // images resolve from the document's folder, as on a forge.
+        const pagePath = path.join(outDir, `${stem}-${width.name}.html`);
+        fs.writeFileSync(pagePath, `<!doctype html><html><head><meta charset="utf-8">
+          <base href="${pathToFileURL(path.dirname(file) + path.sep).href}"><style>${css}</style>
           </head><body><article class="markdown-body" style="width:${width.column}px">${html}</article>
           </body></html>`);
+        await page.goto(pathToFileURL(pagePath).href, { waitUntil: "load" });
         await page.addScriptTag({ path: mermaidScript });
         await page.evaluate(() => window.mermaid.initialize({ startOnLoad: false }));
         const errors = await page.evaluate(drawDiagrams, diagrams);
         for (const error of errors) failures.push(`${name}: diagram ${error.index + 1} does not render: ${error.message}`);
         const found = await page.evaluate(measure, smallestContrast);
-        const shot = path.join(outDir, `${name.replace(/[\\/]/g, "_").replace(/\.md$/, "")}-${width.name}.png`);
-        await page.screenshot({ path: shot, fullPage: true });
+        const shot = path.join(outDir, `${stem}-${width.name}.png`);
+        // The whole page at one device pixel per CSS pixel; each diagram at two.
+        await page.screenshot({ path: shot, fullPage: true, scale: "css" });
         for (const [index, holder] of (await page.$$(".diagram svg")).entries()) {
           await holder.screenshot({ path: shot.replace(/\.png$/, `-diagram-${index + 1}.png`) });
         }
         const at = `${name} at ${width.window} px`;
+        for (const source of found.brokenImages) failures.push(`${at}: the image ${source} does not load`);
         const wide = found.tables.filter((table) => table.width > found.columnWidth);
         console.log(`${at}: column ${found.columnWidth} px; ${found.tables.length} tables, widest ` +
           `${Math.max(0, ...found.tables.map((table) => table.width))} px; ${path.relative(process.cwd(), shot)}`);
