@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -117,6 +116,16 @@ void drain(int out, int err, std::string& outData, std::string& errData) {
   }
 }
 
+// The command that runs a program built for another processor on this one
+// (the build's emulator, given as C string literals), or nothing.
+std::vector<std::string> emulatorCommand() {
+#ifdef PROGRAM_EMULATOR
+  return {PROGRAM_EMULATOR};
+#else
+  return {};
+#endif
+}
+
 // argv-style view of `strings`, ending in a null pointer.
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   std::vector<char*> pointers(strings.size() + 1, nullptr);
@@ -143,7 +152,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_addclose(&actions, fd);
   }
 
-  std::vector<std::string> argStrings{program};
+  std::vector<std::string> argStrings = emulatorCommand();
+  argStrings.push_back(program);
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<std::string> envStrings = env;
   std::vector<char*> argv = pointersTo(argStrings);
@@ -151,7 +161,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
 
   pid_t pid = 0;
   const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+      posix_spawn(&pid, argStrings.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     errno = spawned;
@@ -189,7 +199,17 @@ std::string readFile(const std::string& path) {
   if (!file) {
     throw std::runtime_error("cannot open " + path);
   }
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Read in blocks, not through istreambuf_iterator: g++ -O2 and above then
+  // sees a null buffer pointer that it cannot rule out (-Wnull-dereference).
+  std::string content;
+  std::array<char, 4096> buffer{};
+  while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
+    content.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+  }
+  if (file.bad()) {
+    throw std::runtime_error("cannot read " + path);
+  }
+  return content;
 }
 
 }  // namespace test_support

@@ -13,9 +13,10 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs `program` with `args`, exactly the environment `env` ("NAME=value"
-// entries) and `input` (at most 4096 bytes, else std::invalid_argument) on its
-// standard input; waits for it to end.
+// Runs `program` (through the build's emulator, if it has one) with `args`,
+// exactly the environment `env` ("NAME=value" entries) and `input` (at most
+// 4096 bytes, else std::invalid_argument) on its standard input; waits for it
+// to end.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, const std::string& input);
 

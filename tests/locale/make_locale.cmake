@@ -1,7 +1,9 @@
 # Compiles the locale source SOURCE into the folder OUTPUT with LOCALEDEF, over
 # a character map of 256 bytes, each standing for the Unicode character of the
 # same number (as in ISO 8859-1). Fails unless the locale's LC_CTYPE is written.
-#   cmake -DLOCALEDEF=... -DSOURCE=... -DOUTPUT=... -P make_locale.cmake
+# BYTE_ORDER is empty or localedef's option for the target's byte order
+# (--big-endian, --little-endian): localedef writes the host's by default.
+#   cmake -DLOCALEDEF=... -DSOURCE=... -DOUTPUT=... [-DBYTE_ORDER=...] -P make_locale.cmake
 set(charmap "${OUTPUT}.charmap")
 set(lines "<code_set_name> BYTES-AS-LATIN1\n<comment_char> %\n<escape_char> /\nCHARMAP\n")
 foreach(byte RANGE 255)
@@ -22,7 +24,7 @@ file(REMOVE_RECURSE "${OUTPUT}")
 # -c writes the locale although the source defines only LC_CTYPE, which is
 # all that the C library's character classification reads; the warnings that
 # the other categories are missing are expected.
-execute_process(COMMAND "${LOCALEDEF}" -c --quiet -f "${charmap}" -i "${SOURCE}" "${OUTPUT}"
+execute_process(COMMAND "${LOCALEDEF}" ${BYTE_ORDER} -c --quiet -f "${charmap}" -i "${SOURCE}" "${OUTPUT}"
   OUTPUT_QUIET ERROR_QUIET)
 if(NOT EXISTS "${OUTPUT}/LC_CTYPE")
   message(FATAL_ERROR "localedef wrote no LC_CTYPE into ${OUTPUT}")
