@@ -34,7 +34,7 @@ def single_file():
         bodies.append(f"// ---- {part} ----\n\n{text}\n")
     includes = "".join(f"#include <{header}>\n" for header in sorted(standard))
     head = ("// The compound-objects demonstration in a single file, made by\n"
-            "// tools/single_file.py from the project's sources: edit those, not this.\n"
+            "// learn/single_file.py from the project's sources: edit those, not this.\n"
             "// Build it alone with any C++17 compiler, for example: g++ -std=c++17\n"
             "// compound-objects.cpp && ./a.out\n\n")
     return head + includes + "\n" + "\n".join(bodies)
@@ -44,7 +44,7 @@ def main(argv):
     text = single_file()
     if argv[1:] == ["--check"]:
         if not OUTPUT.exists() or OUTPUT.read_text() != text:
-            print(f"{OUTPUT.relative_to(ROOT)} is not current: run tools/single_file.py")
+            print(f"{OUTPUT.relative_to(ROOT)} is not current: run learn/single_file.py")
             return 1
         print(f"{OUTPUT.relative_to(ROOT)} is current")
         return 0

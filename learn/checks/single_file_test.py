@@ -15,7 +15,7 @@ SINGLE_FILE = ROOT / "single-file" / "compound-objects.cpp"
 
 def main(golden, work, compilers):
     failed = 0
-    if subprocess.run([sys.executable, str(ROOT / "tools" / "single_file.py"), "--check"],
+    if subprocess.run([sys.executable, str(ROOT / "learn" / "single_file.py"), "--check"],
                       check=False).returncode != 0:
         failed += 1
     work = pathlib.Path(work)
