@@ -615,10 +615,11 @@ def lifetimes_chart(record_):
     """A Mermaid gantt chart of every object whose life the transcript shows,
     from the row where its constructor traces to the row where its destructor
     does. Its axis counts rows as seconds from 0, which a gantt chart can
-    show at any length."""
+    show at any length; Mermaid reads a bar's start and end in milliseconds
+    (dateFormat x) but not in seconds."""
     by_id, root = roots_of(record_)
     last = record_["rows"][-1]["row"] if record_["rows"] else 0
-    lines = ["gantt", "  title Lifetimes, by row of the transcript", "  dateFormat X",
+    lines = ["gantt", "  title Lifetimes, by row of the transcript", "  dateFormat x",
              "  axisFormat %s", "  tickInterval 2second", "  todayMarker off"]
     sections = []
     for entry in record_["objects"]:
@@ -633,8 +634,9 @@ def lifetimes_chart(record_):
             role = entry["role"] or ""
             label = entry["type"] if not role else \
                 f"{entry['type']} part" if role == "base" else \
-                f"{entry['type']} {role.split(' ', 1)[1].replace('`', '')}"
-            lines.append(f"    {label}, rows {entry['born']}–{end} : {entry['born']}, {end}")
+                f"{entry['type']} member {role.split(' ', 1)[1].replace('`', '')}"
+            lines.append(f"    {label}, rows {entry['born']}–{end} : "
+                         f"{entry['born'] * 1000}, {end * 1000}")
     return "```mermaid\n" + "\n".join(lines) + "\n```\n"
 
 
