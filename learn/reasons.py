@@ -1,6 +1,6 @@
 """Why each row of a record comes where it does, from reasons.json: the
-reason of the row's statement and operation where the program has one, and
-otherwise the reason for its kind of operation."""
+reason of the row's statement and operation (and object) where the program
+has one, and otherwise the reason for its kind of operation."""
 import json
 import pathlib
 import re
@@ -23,7 +23,11 @@ def kind(row, record):
     part = " of a part" if target["whole"] is not None else ""
     if match.group(2):
         if part:
-            return "destruction of a part"
+            whole = objects.get(target["whole"])
+            unfinished = whole is not None and whole.get("born") is None and \
+                whole.get("died") is None
+            return "destruction of a part of an unfinished whole" if unfinished \
+                else "destruction of a part"
         storage = target["storage"]["kind"]
         if storage == "frame":
             return "destruction of a moved-from local" if target["moved_from_at"] is not None \
@@ -46,7 +50,9 @@ def why(row, record):
     target = objects.get(row["object"])
     source = objects.get(row.get("moved_from"))
     by_statement = REASONS["statements"].get(row["statement"], {})
-    text = by_statement.get(row["running"], by_statement.get("*"))
+    operation = row["running"] or "write"
+    text = by_statement.get(f"{operation} @ {target['name']}" if target else operation,
+                            by_statement.get(operation))
     if text is None:
         text = REASONS["kinds"][kind(row, record)]
     whole = objects.get(target["whole"]) if target and target["whole"] else None
