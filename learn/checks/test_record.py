@@ -153,6 +153,10 @@ class ReasonTest(unittest.TestCase):
     def test_every_kind_of_operation_has_a_reason(self):
         import reasons  # pylint: disable=import-outside-toplevel
         objects = [{"id": 1, "name": "x", "whole": None, "moved_from_at": None,
+                    "storage": {"kind": "frame"}, "born": 1, "died": 9},
+                   {"id": 5, "name": "never", "whole": None, "moved_from_at": None,
+                    "storage": {"kind": "frame"}, "born": None, "died": None},
+                   {"id": 6, "name": "part", "whole": 5, "moved_from_at": None,
                     "storage": {"kind": "frame"}},
                    {"id": 2, "name": "y", "whole": 1, "moved_from_at": None,
                     "storage": {"kind": "frame"}},
@@ -170,6 +174,7 @@ class ReasonTest(unittest.TestCase):
                  (["~D()"], "D::~D()", 3, "destruction of a moved-from local"),
                  (["~D()"], "D::~D()", 4, "destruction of a temporary"),
                  (["~D()", "~B()"], "B::~B()", 2, "destruction of a part"),
+                 (["D()", "~B()"], "B::~B()", 6, "destruction of a part of an unfinished whole"),
                  (["D::useU(U&)"], "D::useU(U&)", 1, "use")]
         for chain, running, target, kind in cases:
             with self.subTest(kind):
