@@ -34,7 +34,10 @@ def short_name(function):
     # libstdc++ spells std::string one way, libc++ another.
     name = re.sub(r"std::(__cxx11::|__1::)?basic_string<char, std::(__1::)?char_traits<char>, "
                   r"std::(__1::)?allocator<char> ?>", "std::string", name)
-    name = re.sub(r"\b(demo|utilities)::", "", name)
+    # Namespaces (lower case, as every one here is) go; classes stay.
+    shorter = None
+    while shorter != name:
+        shorter, name = name, re.sub(r"(?<![\w:])(?!std::)[a-z_]\w*::", "", name)
     name = re.sub(r"([\w:]+) const&", r"const \1&", name)
     return re.sub(r"^(\w+)::(~?\1)\(", r"\2(", name)
 

@@ -29,6 +29,25 @@ class RowsTest(unittest.TestCase):
                 self.assertEqual(record.split_rows([{"data": d} for d in data]), expected)
 
 
+class NameTest(unittest.TestCase):
+    def test_short_names(self):
+        cases = [
+            ("demo::D::D(demo::D&&)", "D(D&&)"),
+            ("demo::B::~B()", "~B()"),
+            ("(anonymous namespace)::makeD()", "makeD()"),
+            ("demo::D::useU(demo::U&)", "D::useU(U&)"),
+            ("utilities::printTitle(std::__cxx11::basic_string<char, std::char_traits<char>, "
+             "std::allocator<char> > const&, char)", "printTitle(const std::string&, char)"),
+            ("utilities::printTitle(std::__1::basic_string<char, std::__1::char_traits<char>, "
+             "std::__1::allocator<char> > const&, char)", "printTitle(const std::string&, char)"),
+            ("outer::inner::f(outer::T const&)", "f(const T&)"),
+            ("std::chrono::now()", "std::chrono::now()"),
+        ]
+        for full, short in cases:
+            with self.subTest(full):
+                self.assertEqual(record.short_name(full), short)
+
+
 def frame(function, line, this=None, source=None):
     entry = {"function": function, "file": "/src/main.cpp", "line": line}
     if this:
