@@ -62,7 +62,7 @@ def record_in_gdb(settings):
 
     run("set pagination off")
     run("set confirm off")
-    run(f"starti > {settings['stdout']} 2> {settings['stderr']}")
+    run(f"starti > '{settings['stdout']}' 2> '{settings['stderr']}'")
     # Unbuffered from the program's first instruction, before its static
     # initialisation, every write to std::cout reaches the kernel while its
     # writer is still on the stack.
@@ -74,7 +74,7 @@ def record_in_gdb(settings):
 
     main = gdb.lookup_global_symbol("main")
     program = pathlib.Path(gdb.current_progspace().filename).resolve()
-    maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text().splitlines()
+    maps = []
 
     def region(address):
         for line in maps:
@@ -218,6 +218,9 @@ def record_in_gdb(settings):
         if fd != 1:
             continue
         data = bytes(gdb.selected_inferior().read_memory(buffer, size)).decode("latin-1")
+        # Read at every write: the stack's mapping grows as the stack does.
+        maps[:] = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text() \
+            .splitlines()
         frames, objects, names = [], {}, []
         frame, operations = stop, []
         while frame is not None:
@@ -552,7 +555,9 @@ def record(program, name=None, source_root=None):
              "(cmake --build build --target record)")
     source_root = pathlib.Path(source_root or ROOT).resolve()
     sources = Sources(source_root)
-    roots = [str(source_root)] + ([str(ROOT)] if sources.origins else [])
+    # An experiment's lines are named (by #line) in its originals and its .edit file.
+    roots = sorted({str(source_root)} | {str(pathlib.Path(origin).parent)
+                                         for origin, _ in sources.origins})
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
         settings = {"output": str(work / "raw.json"), "stdout": str(work / "stdout"),
