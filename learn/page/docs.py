@@ -8,6 +8,9 @@ picture of the demonstration's page at one step for the README.
                           and the picture (needs gdb, node and Chromium)
   docs.py check BUILD     fails unless the pages and the picture are those of
                           BUILD's records (needs neither gdb nor a browser)
+  docs.py test BUILD      makes the pages of BUILD's records in
+                          BUILD/learn/page-test and tests them in Chromium,
+                          with screenshots there (needs node and Chromium)
 
 Pages are compared without addresses, which vary from build to build; the picture
 carries the hash of the page it shows, so that it is checked without
@@ -138,7 +141,7 @@ def run(command, what):
 
 def refresh(build, docs=DOCS):
     targets = ["record"] + [f"record-{name}" for name in names()[1:]]
-    run(["cmake", "--build", str(build), "--target", *targets], "recording the runs")
+    run(["cmake", "--build", str(build), "--parallel", "2", "--target", *targets], "recording the runs")
     try:
         wanted = pages(build)
     except make_page.RecordError as error:
@@ -159,15 +162,36 @@ def refresh(build, docs=DOCS):
     return 0
 
 
+def test(build):
+    records = pathlib.Path(build) / "learn" / "records"
+    folder = pathlib.Path(build) / "learn" / "page-test"
+    try:
+        made = pages(build)
+    except make_page.RecordError as error:
+        sys.exit(f"docs.py: {error}")
+    folder.mkdir(parents=True, exist_ok=True)
+    specs = []
+    for name, page in made.items():
+        (folder / name).write_text(page, encoding="utf-8")
+        stem = name[:-len(".html")]
+        spec = f"{folder / name}={records / f'{stem}.json'}"
+        specs.append(spec if stem == PROGRAM else f"{spec}={records / f'{PROGRAM}.json'}")
+    command = ["node", str(HERE / "page_test.cjs"), str(folder / "screenshots"), *specs]
+    try:
+        return subprocess.run(command, check=False).returncode
+    except FileNotFoundError:
+        sys.exit("docs.py: node is not installed; the browser test needs it")
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("action", choices=("refresh", "check"))
+    parser.add_argument("action", choices=("refresh", "check", "test"))
     parser.add_argument("build", help="the build folder whose records the pages are made from")
     args = parser.parse_args(argv)
     if not pathlib.Path(args.build).is_dir():
         parser.exit(1, f"docs.py: {args.build} is no build folder: configure one first "
                        f"(cmake -S . -B {args.build})\n")
-    return (refresh if args.action == "refresh" else check)(pathlib.Path(args.build))
+    return {"refresh": refresh, "check": check, "test": test}[args.action](pathlib.Path(args.build))
 
 
 if __name__ == "__main__":

@@ -120,6 +120,7 @@
     if (state === "dying") badges.append(element("span", { class: "badge" }, "being destroyed"));
     if (moved) badges.append(element("span", { class: "badge moved" }, `moved from at row ${object.moved_from_at}`));
     if (current) badges.append(element("span", { class: "badge current" }, "this row works on it"));
+    if (rows[index].moved_from === object.id) badges.append(element("span", { class: "badge source" }, "this row moves from it"));
     const node = element("div", {
       class: `object type-${object.type.replace(/\W/g, "")}`,
       role: "group",
@@ -128,6 +129,7 @@
       "data-state": state,
       "data-moved": moved ? "true" : "false",
       "data-current": current ? "true" : null,
+      "data-source": rows[index].moved_from === object.id ? "true" : null,
     }, label);
     if (badges.childNodes.length) node.append(badges);
     node.append(...drawnParts);
@@ -243,6 +245,9 @@
       if (isSet(row.object) && objects.has(row.object)) {
         running.append(", working on ", rich(objects.get(row.object).name));
       }
+      if (isSet(row.moved_from) && objects.has(row.moved_from)) {
+        running.append(", moving from ", rich(objects.get(row.moved_from).name));
+      }
     } else {
       running.replaceChildren(`no member function: ${row.function || "the program"} writes this row itself`);
     }
@@ -307,6 +312,39 @@
     byId("next").focus();
   }
 
+  // The experiment's edit, line by line, whichever files it touches.
+  function showChange() {
+    const files = Object.keys(edited).filter((file) => file in record.sources).sort();
+    const box = byId("change");
+    if (!files.length) return;
+    const count = files.reduce((sum, file) => sum + edited[file].length, 0);
+    const details = element("details", {}, element("summary", {},
+      `What the experiment changes: ${count} ${count === 1 ? "line" : "lines"} of its source`));
+    box.append(details);
+    for (const file of files) {
+      const lines = record.sources[file].split("\n");
+      details.append(element("p", { class: "file" }, element("code", {}, file)),
+        element("ul", {}, ...edited[file].map((line) => element("li", {},
+          `line ${line}: `, element("code", {}, (lines[line - 1] || "").trim() || "(an empty line)")))));
+    }
+    box.hidden = false;
+  }
+
+  // How the process ended, where the record knows: its status, a signal, and
+  // what it wrote to standard error.
+  function showEnd() {
+    const end = record.exit;
+    if (!end) return;
+    const parts = [end.signal ? `The program was ended by signal ${end.signal}.`
+      : `The program exited with status ${end.status}.`];
+    const box = byId("end");
+    box.append(element("p", {}, ...parts));
+    if (record.stderr) {
+      box.append(element("p", {}, "It wrote to standard error:"), element("pre", { class: "stderr" }, record.stderr));
+    }
+    box.hidden = false;
+  }
+
   // -- stepping -------------------------------------------------------------
 
   function go(target, verdict) {
@@ -356,6 +394,8 @@
         : `Its transcript is the same as that of ${departures.baseline}. `;
     }
     byId("about").replaceChildren(record.about ? rich(`${record.about} `) : "", about);
+    showChange();
+    showEnd();
     document.title = title;
     buildTranscript();
     byId("first").addEventListener("click", () => go(0));

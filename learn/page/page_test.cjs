@@ -40,7 +40,10 @@ function browserPackages() {
 }
 
 function browserPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (process.env.CHROMIUM) {
+    if (!fs.existsSync(process.env.CHROMIUM)) stop(`CHROMIUM names ${process.env.CHROMIUM}, which does not exist`);
+    return process.env.CHROMIUM;
+  }
   try {
     return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
   } catch (error) {
@@ -90,6 +93,7 @@ function expectedObjects(record, row) {
       storage: `${object.storage.kind}:${object.storage.function || ""}`,
       whole: object.whole ?? null,
       current: row.object === object.id,
+      source: row.moved_from === object.id,
     });
     return true;
   };
@@ -117,6 +121,7 @@ function readStep() {
         storage: node.closest("[data-storage]").dataset.storage,
         whole: whole ? Number(whole.dataset.objectId) : null,
         current: node.dataset.current === "true",
+        source: node.dataset.source === "true",
       };
     }).sort((a, b) => a.id - b.id),
     hash: location.hash,
