@@ -56,6 +56,15 @@ def record_in_gdb(settings):
     import gdb  # pylint: disable=import-error,import-outside-toplevel
 
     roots = [pathlib.Path(root).resolve() for root in settings["roots"]]
+    lines = settings["lines"]
+
+    def place(symtab, line):
+        """Where a line is in the sources as built, so that lines of an
+        experiment's original and of its .edit file compare."""
+        if symtab is None:
+            return None, line
+        found = lines.get(f"{pathlib.Path(symtab.fullname()).resolve()}:{line}")
+        return tuple(found) if found else (symtab.fullname(), line)
 
     def run(command):
         return gdb.execute(command, to_string=True)
@@ -138,7 +147,8 @@ def record_in_gdb(settings):
 
     def variables(frame, function):
         """Names of the objects a frame's locals and arguments hold or refer to."""
-        names, block, line = [], frame.block(), frame.find_sal().line
+        sal = frame.find_sal()
+        names, block, here = [], frame.block(), place(sal.symtab, sal.line)
         while block is not None:
             for symbol in block:
                 if not (symbol.is_variable or symbol.is_argument) or symbol.name == "this":
@@ -150,7 +160,9 @@ def record_in_gdb(settings):
                     if value.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
                         # A reference parameter is only a name for the length of
                         # a call; a local one is bound once its declaration has run.
-                        if symbol.is_argument or symbol.line >= line:
+                        declared = place(symbol.symtab, symbol.line)
+                        if symbol.is_argument or declared[0] != here[0] or \
+                                declared[1] >= here[1]:
                             continue
                         target = value.referenced_value()
                         names.append({"key": key(int(target.address), target.type),
@@ -561,7 +573,9 @@ def record(program, name=None, source_root=None):
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
         settings = {"output": str(work / "raw.json"), "stdout": str(work / "stdout"),
-                    "stderr": str(work / "stderr"), "roots": roots}
+                    "stderr": str(work / "stderr"), "roots": roots,
+                    "lines": {f"{origin}:{line}": place
+                              for (origin, line), place in sources.origins.items()}}
         (work / "settings.json").write_text(json.dumps(settings))
         result = subprocess.run(
             [gdb, "-q", "-batch", "-nx", "-x", __file__, "--args", str(program.resolve())],
