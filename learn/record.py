@@ -723,8 +723,14 @@ def check(readme_path, record_):
     readme = pathlib.Path(readme_path).read_text()
     stale = [name for name, text in generated(record_).items() if section(readme, name) != text]
     for name in stale:
+        shown = (section(readme, name) or "").splitlines()
+        made = generated(record_)[name].splitlines()
+        first = next((i for i, pair in enumerate(zip(shown + [""] * len(made),
+                                                     made + [""] * len(shown)))
+                      if pair[0] != pair[1]), 0)
         print(f"FAIL the generated part '{name}' differs from the program's record; "
-              f"refresh it with: {REFRESH}")
+              f"refresh it with: {REFRESH}\n  the README has: {shown[first:first + 1]}\n"
+              f"  the record makes: {made[first:first + 1]}")
     drawn = []
     for block in re.findall(r"```mermaid\n(sequenceDiagram.*?|%%.*?\nsequenceDiagram.*?)```",
                             readme, re.S):
