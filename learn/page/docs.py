@@ -97,6 +97,23 @@ def text_of(png, key):
     return None
 
 
+def shown_path(path):
+    return path.relative_to(ROOT) if ROOT in path.parents else path
+
+
+def first_difference(committed, made):
+    """Where `committed` first departs from `made`, for the reader of a
+    failure; empty where they agree."""
+    if committed == made:
+        return ""
+    old, new = committed.splitlines(), made.splitlines()
+    line = next((i for i, (a, b) in enumerate(zip(old, new)) if a != b), min(len(old), len(new)))
+
+    def at(lines):
+        return repr(lines[line][:100]) if line < len(lines) else "the end"
+    return f"line {line + 1} reads {at(old)}, not {at(new)}"
+
+
 def check(build, docs=DOCS):
     try:
         wanted = pages(build)
@@ -107,20 +124,22 @@ def check(build, docs=DOCS):
     for name, page in wanted.items():
         path = docs / name
         if not path.exists():
-            failures.append(f"{path} is missing")
-        elif normalised(path.read_text(encoding="utf-8")) != normalised(page):
-            failures.append(f"{path} is not the page of this build's record")
+            failures.append(f"{shown_path(path)} is missing")
+            continue
+        difference = first_difference(normalised(path.read_text(encoding="utf-8")), normalised(page))
+        if difference:
+            failures.append(f"{shown_path(path)} is not the page of this build's record: {difference}")
     for path in sorted(docs.glob("*.html")):
         if path.name not in wanted:
-            failures.append(f"{path} is the page of no experiment")
+            failures.append(f"{shown_path(path)} is the page of no experiment")
     picture = docs / PICTURE
     try:
         shown = text_of(picture.read_bytes(), PICTURE_KEY)
     except (OSError, ValueError) as error:
-        failures.append(f"{picture} cannot be read ({error})")
+        failures.append(f"{shown_path(picture)} cannot be read ({error})")
     else:
         if shown != picture_hash(wanted[f"{PROGRAM}.html"]):
-            failures.append(f"{picture} is not a picture of {PROGRAM}.html as it is now")
+            failures.append(f"{shown_path(picture)} is not a picture of {PROGRAM}.html as it is now")
     for failure in failures:
         print(f"FAIL {failure}")
     if failures:
