@@ -194,7 +194,9 @@ def load_run(path):
         else:
             run = subprocess.run([str(path)], capture_output=True, check=False)
             transcript = run.stdout.decode("latin-1")
-            note = None if run.returncode == 0 else f"ended with status {run.returncode}"
+            note = None if run.returncode == 0 else \
+                f"ended by signal {-run.returncode}" if run.returncode < 0 else \
+                f"ended with status {run.returncode}"
         by_row = {}
     # Every line is written with its newline in front, so the text before the
     # first newline (row 0) is always empty; without it, a diff's line
