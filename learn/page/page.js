@@ -230,6 +230,8 @@
       if (item.dataset.row !== undefined && reachedAt === index) item.setAttribute("aria-current", "step");
       else item.removeAttribute("aria-current");
     }
+    // How the run ended is a row ahead too, until the last.
+    byId("end").hidden = !record.exit || (predicting && index < rows.length - 1);
     byId("transcript-note").textContent = predicting
       ? "Predict mode: the rows ahead are hidden."
       : "Rows ahead of this one are shown faded.";
@@ -342,7 +344,6 @@
     if (record.stderr) {
       box.append(element("p", {}, "It wrote to standard error:"), element("pre", { class: "stderr" }, record.stderr));
     }
-    box.hidden = false;
   }
 
   // -- stepping -------------------------------------------------------------

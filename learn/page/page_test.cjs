@@ -221,7 +221,7 @@ async function predictCheck(page, rows, fail) {
     asking: !document.getElementById("question").hidden,
     focused: Boolean(document.activeElement && document.activeElement.closest("#choices")),
     feedback: document.getElementById("feedback").textContent,
-    visibleAhead: [...document.querySelectorAll("#transcript li.ahead")].filter((item) => item.getClientRects().length).length,
+    visibleAhead: [...document.querySelectorAll("#transcript li.ahead, #end")].filter((item) => item.getClientRects().length).length,
   }));
   await page.click("#first");
   await page.click("#predict");
