@@ -310,6 +310,9 @@ async function testPage(context, spec, axePath, shots) {
     }
     where = "";
     if (baseline) compareDepartures(await page.evaluate(readTranscript), record, baseline, fail);
+    if (record.about && !(await page.textContent("#about")).includes(record.about.replace(/`/g, ""))) {
+      fail("does not say what the experiment is about");
+    }
     await page.keyboard.press("ArrowLeft");
     const back = await page.evaluate(() => location.hash);
     if (rows.length > 1 && back !== `#row-${rows[rows.length - 2].row}`) fail(`← from the last row goes to ${back}`);
