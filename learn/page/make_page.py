@@ -50,11 +50,18 @@ def load_record(path):
     return record
 
 
+def object_name(record, row):
+    """The name of the object `row`'s operation works on, or None."""
+    names = {obj["id"]: obj["name"] for obj in record["objects"]}
+    return names.get(row.get("object"))
+
+
 def departures(run, baseline):
     """Where `run` departs from `baseline`: for each of run's rows, whether the
-    baseline has no such row there ("added") and which of the baseline's rows
-    it lacks just before it ("missing"); the baseline's rows that run lacks
-    after its last row; and the source lines that differ, by file."""
+    baseline has no such row there ("added"), which of the baseline's rows it
+    lacks just before it ("missing"), and, for a row both have, the other
+    object the baseline's worked on ("object_was"); the baseline's rows that
+    run lacks after its last row; and the source lines that differ, by file."""
     base_texts = [row["text"] for row in baseline["rows"]]
     run_texts = [row["text"] for row in run["rows"]]
     marks = [{"added": False, "missing": []} for _ in run_texts]
@@ -62,6 +69,10 @@ def departures(run, baseline):
     matcher = difflib.SequenceMatcher(None, base_texts, run_texts, autojunk=False)
     for tag, base_start, base_end, run_start, run_end in matcher.get_opcodes():
         if tag == "equal":
+            for base_row, index in zip(baseline["rows"][base_start:base_end], range(run_start, run_end)):
+                was = object_name(baseline, base_row)
+                if was != object_name(run, run["rows"][index]):
+                    marks[index]["object_was"] = was
             continue
         for index in range(run_start, run_end):
             marks[index]["added"] = True

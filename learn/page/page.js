@@ -216,6 +216,11 @@
         element("span", { class: "text" }, row.text),
         row.text.trim() === "" ? element("span", { class: "empty-note" }, "(empty row)") : "");
       if (mark && mark.added) item.dataset.departure = "added";
+      else if (mark && "object_was" in mark) {
+        item.dataset.departure = "object";
+        item.classList.add("other-object");
+        item.querySelector(".text").before(element("span", { class: "sr-only" }, "on another object than before: "));
+      }
       transcriptItems.push({ item, reachedAt: i });
       list.append(item);
     });
@@ -270,6 +275,11 @@
     if (mark && mark.added) {
       box.append(element("p", {}, element("strong", {}, "Departs here: "),
         `the ${departures.baseline} run writes no such row at this point.`));
+    }
+    if (mark && "object_was" in mark) {
+      box.append(element("p", {}, element("strong", {}, "Departs here: "),
+        `the ${departures.baseline} run writes this row too, but its operation worked on `,
+        mark.object_was === null ? "no traced object" : rich(mark.object_was), " there."));
     }
     if (lacking.length) {
       box.append(element("p", {}, element("strong", {}, "Departs here: "),
@@ -389,10 +399,16 @@
       ? `This is the experiment’s own run, marked where it departs from the run of ${departures.baseline}. `
       : "Each step is one row that the program writes, with the statement that caused it and the objects alive after it. ";
     if (departures) {
-      const first = departures.rows.findIndex((mark) => mark.added || mark.missing.length);
-      about += first >= 0 || departures.after_last.length
-        ? `It departs first at row ${rows[first >= 0 ? first : rows.length - 1].row}: rows marked + are new, struck-through rows are the ${departures.baseline} run’s only. `
-        : `Its transcript is the same as that of ${departures.baseline}. `;
+      const first = departures.rows.findIndex((mark) => mark.added || mark.missing.length || "object_was" in mark);
+      const textChanged = departures.after_last.length || departures.rows.some((mark) => mark.added || mark.missing.length);
+      const objectChanged = departures.rows.some((mark) => "object_was" in mark);
+      const marks = [
+        textChanged ? `rows marked + are new and struck-through rows are the ${departures.baseline} run’s only` : "",
+        objectChanged ? "rows marked ≠ are the same rows, written for another object" : "",
+      ].filter(Boolean);
+      about += marks.length
+        ? `It departs first at row ${rows[first >= 0 ? first : rows.length - 1].row}: ${marks.join("; ")}. `
+        : `Its transcript and its objects are the same as those of ${departures.baseline}. `;
     }
     byId("about").replaceChildren(record.about ? rich(`${record.about} `) : "", about);
     showChange();

@@ -155,6 +155,7 @@ function readTranscript() {
   return [...document.querySelectorAll("#transcript li")].map((item) => ({
     ghost: item.classList.contains("ghost"),
     added: item.dataset.departure === "added",
+    otherObject: item.dataset.departure === "object",
     text: item.querySelector(".text").textContent,
   }));
 }
@@ -200,6 +201,13 @@ function compareDepartures(items, record, baseline, fail) {
   if (!same(shownBase, baseTexts)) fail(`its unmarked and struck-through rows do not read as ${baseline.program}'s transcript`);
   const marks = items.filter((item) => item.ghost || item.added).length;
   if (same(runTexts, baseTexts) !== (marks === 0)) fail(`marks ${marks} departures where the transcripts ${same(runTexts, baseTexts) ? "agree" : "differ"}`);
+  if (same(runTexts, baseTexts)) {
+    // Row by row, then: a row is marked where its operation's object has another name.
+    const name = (run, row) => (run.objects.find((object) => object.id === row.object) || {}).name ?? null;
+    const other = record.rows.map((row, i) => name(record, row) !== name(baseline, baseline.rows[i]));
+    const shown = items.filter((item) => !item.ghost).map((item) => item.otherObject);
+    if (!same(shown, other)) fail(`marks rows ${shown.flatMap((m, i) => m ? [record.rows[i].row] : []).join(", ") || "none"} as written for another object, not ${other.flatMap((m, i) => m ? [record.rows[i].row] : []).join(", ") || "none"}`);
+  }
 }
 
 async function axeCheck(page, axePath, fail, where) {

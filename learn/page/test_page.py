@@ -60,6 +60,20 @@ class DeparturesTest(unittest.TestCase):
                 self.assertEqual([row["row"] for row in marks["after_last"]], after_last)
                 self.assertEqual(marks["baseline"], "base")
 
+    def test_marks_a_row_written_for_another_object(self):
+        base, run = run_of(list("abc"), "base"), run_of(list("axbc"))
+        base["objects"] = [{"id": 1, "name": "main's `d`"}]
+        run["objects"] = [{"id": 1, "name": "main's `d`"}, {"id": 2, "name": "the `D` bound to main's `d`"}]
+        base["rows"][1]["object"] = 1  # b
+        base["rows"][2]["object"] = 1  # c
+        run["rows"][2]["object"] = 2   # b, on another object
+        run["rows"][3]["object"] = 1   # c, on the same
+        run["rows"][1]["object"] = 2   # x, a new row: marked added, not as another object
+        marks = make_page.departures(run, base)["rows"]
+        self.assertEqual([mark.get("object_was", "same") for mark in marks],
+                         ["same", "same", "main's `d`", "same"])
+        self.assertTrue(marks[1]["added"])
+
     def test_marks_the_edited_source_lines(self):
         base = run_of(["a"], sources={"main.cpp": "one\ntwo\nthree\n", "u.h": "same\n"})
         run = run_of(["a"], sources={"main.cpp": "one\n2\nthree\nfour\n", "u.h": "same\n"})
