@@ -8,7 +8,8 @@ picture of the demonstration's page at one step for the README.
                           and the picture (needs gdb, node and Chromium)
   docs.py check BUILD     fails unless the pages and the picture are those of
                           BUILD's records (needs neither gdb nor a browser)
-  docs.py test BUILD      makes the pages of BUILD's records in
+  docs.py test BUILD [--every-step]
+                          makes the pages of BUILD's records in
                           BUILD/learn/page-test and tests them in Chromium,
                           with screenshots there (needs node and Chromium)
 
@@ -181,7 +182,7 @@ def refresh(build, docs=DOCS):
     return 0
 
 
-def test(build):
+def test(build, every_step=False):
     records = pathlib.Path(build) / "learn" / "records"
     folder = pathlib.Path(build) / "learn" / "page-test"
     try:
@@ -195,7 +196,8 @@ def test(build):
         stem = name[:-len(".html")]
         spec = f"{folder / name}={records / f'{stem}.json'}"
         specs.append(spec if stem == PROGRAM else f"{spec}={records / f'{PROGRAM}.json'}")
-    command = ["node", str(HERE / "page_test.cjs"), str(folder / "screenshots"), *specs]
+    command = ["node", str(HERE / "page_test.cjs"), *(["--every-step"] if every_step else []),
+               str(folder / "screenshots"), *specs]
     try:
         return subprocess.run(command, check=False).returncode
     except FileNotFoundError:
@@ -206,11 +208,16 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("action", choices=("refresh", "check", "test"))
     parser.add_argument("build", help="the build folder whose records the pages are made from")
+    parser.add_argument("--every-step", action="store_true",
+                        help="test: a screenshot of every step, not only of a few")
     args = parser.parse_args(argv)
     if not pathlib.Path(args.build).is_dir():
         parser.exit(1, f"docs.py: {args.build} is no build folder: configure one first "
                        f"(cmake -S . -B {args.build})\n")
-    return {"refresh": refresh, "check": check, "test": test}[args.action](pathlib.Path(args.build))
+    build = pathlib.Path(args.build)
+    if args.action == "test":
+        return test(build, args.every_step)
+    return (refresh if args.action == "refresh" else check)(build)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,11 @@
 // nothing scrolls sideways and no text is under 12 px; that the page logs
 // no error and fetches nothing. It also checks the link to one row, the
 // predict mode, the keyboard alone, where an experiment departs from its
-// baseline, and runs axe-core. Writes a screenshot of every step.
+// baseline, and runs axe-core. Writes screenshots of the first, middle and
+// last steps and of predict mode, or with --every-step of every step.
 //
 //   npm ci --prefix learn/browser
-//   node learn/page/page_test.cjs SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
+//   node learn/page/page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
 //   node learn/page/page_test.cjs --picture OUT.png --row N --width PX PAGE.html
 //
 // Chromium is found on PATH (Debian's package: chromium), or in CHROMIUM.
@@ -281,7 +282,7 @@ async function keyboardCheck(page, fail) {
   }
 }
 
-async function testPage(context, spec, axePath, shots) {
+async function testPage(context, spec, axePath, shots, everyStep) {
   const record = readJson(spec.record);
   const baseline = spec.baseline ? readJson(spec.baseline) : null;
   const name = path.basename(spec.page, ".html");
@@ -313,8 +314,9 @@ async function testPage(context, spec, axePath, shots) {
       }
       compareStep(await page.evaluate(readStep), record, row, fail);
       for (const problem of await page.evaluate(readLayout)) fail(problem);
-      if ([0, Math.floor(rows.length / 2), rows.length - 1].includes(i)) await axeCheck(page, axePath, fail, "stepping");
-      await page.screenshot({ path: path.join(folder, `${width}-row-${String(row.row).padStart(2, "0")}.png`), fullPage: true });
+      const telling = [0, Math.floor(rows.length / 2), rows.length - 1].includes(i);
+      if (telling) await axeCheck(page, axePath, fail, "stepping");
+      if (telling || everyStep) await page.screenshot({ path: path.join(folder, `${width}-row-${String(row.row).padStart(2, "0")}.png`), fullPage: true });
     }
     where = "";
     if (baseline) compareDepartures(await page.evaluate(readTranscript), record, baseline, fail);
@@ -363,8 +365,9 @@ async function picture(args) {
 }
 
 async function test(args) {
-  const [shots, ...specs] = args;
-  if (!shots || specs.length === 0) stop("usage: page_test.cjs SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
+  const everyStep = args[0] === "--every-step";
+  const [shots, ...specs] = everyStep ? args.slice(1) : args;
+  if (!shots || specs.length === 0) stop("usage: page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
   const pages = specs.map((spec) => {
     const [page, record, baseline] = spec.split("=");
     if (!page || !record) stop(`${spec}: give PAGE.html=RECORD.json[=BASELINE.json]`);
@@ -375,7 +378,7 @@ async function test(args) {
   const browser = await launch();
   let failed = 0;
   for (const spec of pages) {
-    const failures = await testPage(browser.context, spec, axe, shots);
+    const failures = await testPage(browser.context, spec, axe, shots, everyStep);
     const rows = readJson(spec.record).rows.length;
     for (const failure of failures.slice(0, 20)) console.log(`FAIL ${failure}`);
     if (failures.length > 20) console.log(`FAIL ... and ${failures.length - 20} more`);
