@@ -113,9 +113,7 @@ def script_json(data):
 def make_page(record, baseline=None):
     """The whole page for `record`, as text."""
     template = (HERE / "page.html").read_text(encoding="utf-8")
-    title = f"Step through {record['program']}"
-    if baseline:
-        title += f", an experiment on {baseline['program']}"
+    title = f"Experiment: {record['program']}" if baseline else f"Step through {record['program']}"
     parts = {
         "{{TITLE}}": html.escape(title),
         "{{STYLE}}": (HERE / "page.css").read_text(encoding="utf-8").strip(),

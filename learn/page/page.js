@@ -393,8 +393,6 @@
   }
 
   function setUp() {
-    const title = departures ? `Experiment: ${record.program}` : `Step through ${record.program}`;
-    byId("title").textContent = title;
     let about = departures
       ? `This is the experiment’s own run, marked where it departs from the run of ${departures.baseline}. `
       : "Each step is one row that the program writes, with the statement that caused it and the objects alive after it. ";
@@ -413,7 +411,6 @@
     byId("about").replaceChildren(record.about ? rich(`${record.about} `) : "", about);
     showChange();
     showEnd();
-    document.title = title;
     buildTranscript();
     byId("first").addEventListener("click", () => go(0));
     byId("previous").addEventListener("click", () => go(index - 1));
