@@ -4,8 +4,8 @@
 // width, and exits non-zero if any block fails to render or is shown in the
 // 890 px column at less than 75% of its natural width.
 //
-//   npm ci --prefix tests/docs
-//   node tests/docs/render_diagrams.cjs README.md build/diagrams
+//   npm ci --prefix learn/browser
+//   node learn/browser/render_diagrams.cjs README.md build/diagrams
 //
 // Chromium is found on PATH (Debian's package: chromium), or in CHROMIUM.
 const fs = require("fs");

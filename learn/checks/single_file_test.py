@@ -3,7 +3,9 @@
 compiler builds it alone, as C++17, into a program that prints the golden
 transcript and exits with status 0.
 
-  single_file_test.py GOLDEN WORK_FOLDER COMPILER...
+  single_file_test.py SOURCES GOLDEN WORK_FOLDER COMPILER...
+
+SOURCES is the build folder's list of the demonstration's files.
 """
 import pathlib
 import subprocess
@@ -13,9 +15,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 SINGLE_FILE = ROOT / "single-file" / "compound-objects.cpp"
 
 
-def main(golden, work, compilers):
+def main(sources, golden, work, compilers):
     failed = 0
-    if subprocess.run([sys.executable, str(ROOT / "tools" / "single_file.py"), "--check"],
+    if subprocess.run([sys.executable, str(ROOT / "learn" / "single_file.py"), sources, "--check"],
                       check=False).returncode != 0:
         failed += 1
     work = pathlib.Path(work)
@@ -39,6 +41,6 @@ def main(golden, work, compilers):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]))
