@@ -567,9 +567,10 @@ def record(program, name=None, source_root=None):
              "(cmake --build build --target record)")
     source_root = pathlib.Path(source_root or ROOT).resolve()
     sources = Sources(source_root)
-    # An experiment's lines are named (by #line) in its originals and its .edit file.
-    roots = sorted({str(source_root)} | {str(pathlib.Path(origin).parent)
-                                         for origin, _ in sources.origins})
+    # An experiment's lines are named (by #line) in its originals and its .edit
+    # file, and the library it links is built from the project's own sources.
+    roots = sorted({str(source_root), str(ROOT)} | {str(pathlib.Path(origin).parent)
+                                                    for origin, _ in sources.origins})
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
         settings = {"output": str(work / "raw.json"), "stdout": str(work / "stdout"),

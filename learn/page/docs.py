@@ -109,10 +109,15 @@ def first_difference(committed, made):
         return ""
     old, new = committed.splitlines(), made.splitlines()
     line = next((i for i, (a, b) in enumerate(zip(old, new)) if a != b), min(len(old), len(new)))
+    # A page's record is one long line: show it from a little before the
+    # first character that differs.
+    pair = [lines[line] if line < len(lines) else "" for lines in (old, new)]
+    column = next((i for i, (a, b) in enumerate(zip(*pair)) if a != b), min(map(len, pair)))
+    start = max(0, column - 40)
 
     def at(lines):
-        return repr(lines[line][:100]) if line < len(lines) else "the end"
-    return f"line {line + 1} reads {at(old)}, not {at(new)}"
+        return repr(lines[line][start:start + 100]) if line < len(lines) else "the end"
+    return f"line {line + 1}, column {column + 1}, reads {at(old)}, not {at(new)}"
 
 
 def check(build, docs=DOCS):
