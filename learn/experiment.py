@@ -12,10 +12,10 @@ sources, never by editing them, and what each changes in the transcript.
       Prints each run's change from BASE as a unified diff by row. BASE and
       each RUN are a record (.json), whose rows are then marked with the
       objects they concern, or a transcript (.txt) and a program.
-  experiment.py check --baseline BASE README NAME=RUN...
-      Fails unless each ```diff block of README, labelled "+++ NAME", is
+  experiment.py check --baseline BASE DOCUMENT NAME=RUN...
+      Fails unless each ```diff block of DOCUMENT, labelled "+++ NAME", is
       exactly what show prints for that NAME.
-  experiment.py update --baseline BASE README NAME=RUN...
+  experiment.py update --baseline BASE DOCUMENT NAME=RUN...
       Rewrites those blocks so.
 
 An edit file is a list of lines; blank lines and lines starting with "#" are
@@ -41,6 +41,8 @@ import pathlib
 import re
 import subprocess
 import sys
+
+from refresh import COMMAND as REFRESH
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -246,9 +248,9 @@ def show(baseline, runs):
     return 0
 
 
-def check(readme, baseline, runs):
+def check(document, baseline, runs):
     blocks = {}
-    for block in re.findall(r"```diff\n(.*?)```", pathlib.Path(readme).read_text(), re.S):
+    for block in re.findall(r"```diff\n(.*?)```", pathlib.Path(document).read_text(), re.S):
         label = re.search(r"^\+\+\+ (\S+)", block, re.M)
         blocks[label.group(1) if label else "(unlabelled)"] = block
     known = dict(pairs_of(runs))
@@ -256,7 +258,7 @@ def check(readme, baseline, runs):
     for name, block in blocks.items():
         if name not in known:
             failed += 1
-            print(f"FAIL the README shows a diff block for {name}, which is no experiment "
+            print(f"FAIL {document} shows a diff block for {name}, which is no experiment "
                   f"(learn/experiments/{name}.edit)")
             continue
         diff, _ = change(baseline, name, known[name])
@@ -266,17 +268,17 @@ def check(readme, baseline, runs):
             print(f"ok   {name}")
         else:
             failed += 1
-            print(f"FAIL {name}: the README shows\n{block}but it prints\n{expected}")
-    print(f"experiments in the README: {passed} passed, {failed} failed")
+            print(f"FAIL {name}: {document} shows\n{block}but it prints\n{expected}")
+    print(f"experiments in {document}: {passed} passed, {failed} failed")
     if failed:
-        print("refresh them with: cmake --build build --target update-readme")
+        print(f"refresh every generated part with: {REFRESH}")
     return 1 if failed else 0
 
 
-def update(readme, baseline, runs):
-    """Rewrites each ```diff block of README with what show prints for it."""
+def update(document, baseline, runs):
+    """Rewrites each ```diff block of DOCUMENT with what show prints for it."""
     known = dict(pairs_of(runs))
-    text = pathlib.Path(readme).read_text()
+    text = pathlib.Path(document).read_text()
 
     def current(match):
         label = re.search(r"^\+\+\+ (\S+)", match.group(1), re.M)
@@ -285,7 +287,7 @@ def update(readme, baseline, runs):
         diff, _ = change(baseline, label.group(1), known[label.group(1)])
         return "```diff\n" + (diff or f"--- golden\n+++ {label.group(1)}\n") + "```"
 
-    pathlib.Path(readme).write_text(re.sub(r"```diff\n(.*?)```", current, text, flags=re.S))
+    pathlib.Path(document).write_text(re.sub(r"```diff\n(.*?)```", current, text, flags=re.S))
     return 0
 
 
@@ -305,7 +307,7 @@ def main(argv):
     for command in ("show", "check", "update"):
         sub = commands.add_parser(command)
         if command != "show":
-            sub.add_argument("readme")
+            sub.add_argument("document")
         sub.add_argument("--baseline", required=True)
         sub.add_argument("runs", nargs="*", metavar="NAME=RUN")
     arguments = parser.parse_args(argv[1:])
@@ -321,8 +323,8 @@ def main(argv):
         if arguments.command == "show":
             return show(arguments.baseline, arguments.runs)
         if arguments.command == "update":
-            return update(arguments.readme, arguments.baseline, arguments.runs)
-        return check(arguments.readme, arguments.baseline, arguments.runs)
+            return update(arguments.document, arguments.baseline, arguments.runs)
+        return check(arguments.document, arguments.baseline, arguments.runs)
     except EditError as error:
         print(error, file=sys.stderr)
         return 2

@@ -10,9 +10,13 @@ the whole run. learn/RECORD.md describes the record. Needs gdb with Python;
 the program must be built with -g -O0.
 
   record.py record PROGRAM --output FILE.json [--name NAME] [--source-root DIR]
-  record.py markdown (PROGRAM | --record FILE.json)
-  record.py update README (PROGRAM | --record FILE.json)
-  record.py check README (PROGRAM | --record FILE.json)
+  record.py markdown (--program PROGRAM | --record FILE.json)
+  record.py update DOCUMENT... (--program PROGRAM | --record FILE.json)
+  record.py check DOCUMENT... (--program PROGRAM | --record FILE.json)
+
+update and check find each generated part (the row table and the lifetime
+chart) in whichever of the documents marks its place, and check also holds
+every sequence diagram of the documents against the run.
 """
 import json
 import os
@@ -25,7 +29,8 @@ import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent
-REFRESH = "cmake --build build --target update-readme"
+sys.path.insert(0, str(HERE))
+from refresh import COMMAND as REFRESH  # noqa: E402  pylint: disable=wrong-import-position
 
 
 def short_name(function):
@@ -595,7 +600,7 @@ def record(program, name=None, source_root=None):
     return record_
 
 
-# -- the README's generated parts ---------------------------------------------
+# -- the documents' generated parts -------------------------------------------
 
 def load(arguments):
     if arguments.record:
@@ -604,7 +609,7 @@ def load(arguments):
             fail(f"record.py: no record {path}; make it with cmake --build build --target record")
         return json.loads(path.read_text())
     if not arguments.program:
-        fail("record.py: give a PROGRAM or --record FILE.json")
+        fail("record.py: give a --program PROGRAM or a --record FILE.json")
     return record(arguments.program)
 
 
@@ -612,16 +617,27 @@ def code(text):
     return f"`{text}`" if "`" not in text else f"`` {text} ``"
 
 
+def shown_line(text):
+    """A row's text as the table shows it: a run of one character, such as the
+    title's underline, as that character and its count, so that it cannot
+    widen the table beyond a column."""
+    text = text.strip()
+    if not text:
+        return "(empty)"
+    if len(text) > 8 and len(set(text)) == 1:
+        return f"{code(text[0])} × {len(text)}"
+    return code(text)
+
+
 def rows_table(record_):
     by_id = {entry["id"]: entry for entry in record_["objects"]}
     lines = ["| Row | Line | Object | Source | Why it comes here |", "|---|---|---|---|---|"]
     for row in record_["rows"]:
-        text = code(row["text"].strip()) if row["text"].strip() else "(empty)"
         chain = " → ".join(code(name) for name in row["chain"])
         source = f"{code(row['file'] + ':' + str(row['line']))} {code(row['statement'])}" + \
             (f", via {chain}" if chain else "")
         target = by_id[row["object"]]["name"] if row["object"] else "—"
-        lines.append(f"| {row['row']} | {text} | {target} | {source} | {row['why']} |")
+        lines.append(f"| {row['row']} | {shown_line(row['text'])} | {target} | {source} | {row['why']} |")
     return "\n".join(lines) + "\n"
 
 
@@ -642,7 +658,13 @@ def lifetimes_chart(record_):
     (dateFormat x) but not in seconds."""
     by_id, root = roots_of(record_)
     last = record_["rows"][-1]["row"] if record_["rows"] else 0
-    lines = ["gantt", "  title Lifetimes, by row of the transcript", "  dateFormat x",
+    # Dark text on pale bars reads at 13:1; Mermaid's default white on light
+    # blue reads at 2.95:1.
+    theme = {"gantt": {"barHeight": 24, "fontSize": 12, "sectionFontSize": 12},
+             "themeVariables": {"taskTextColor": "#1f2328", "taskTextOutsideColor": "#1f2328",
+                                "taskBkgColor": "#cfe1ff", "taskBorderColor": "#3b6fd1"}}
+    lines = [f"%%{{init: {json.dumps(theme)}}}%%",
+             "gantt", "  title Lifetimes, by row of the transcript", "  dateFormat x",
              "  axisFormat %s", "  tickInterval 2second", "  todayMarker off"]
     sections = []
     for entry in record_["objects"]:
@@ -720,37 +742,62 @@ def sequence_failures(block, record_):
     return failures
 
 
-def check(readme_path, record_):
-    readme = pathlib.Path(readme_path).read_text()
-    stale = [name for name, text in generated(record_).items() if section(readme, name) != text]
-    for name in stale:
-        shown = (section(readme, name) or "").splitlines()
-        made = generated(record_)[name].splitlines()
+def read_documents(paths):
+    return {path: pathlib.Path(path).read_text() for path in paths}
+
+
+def homes(documents, name):
+    """The documents that mark the place of the generated part NAME."""
+    return [path for path, text in documents.items() if section(text, name) is not None]
+
+
+def check(paths, record_):
+    documents = read_documents(paths)
+    failures = 0
+    for name, made in generated(record_).items():
+        places = homes(documents, name)
+        if len(places) != 1:
+            failures += 1
+            print(f"FAIL the generated part '{name}' is marked in {len(places)} of "
+                  f"{', '.join(paths)}, not in one")
+            continue
+        (path,) = places
+        shown = section(documents[path], name)
+        if shown == made:
+            continue
+        failures += 1
+        shown, made = shown.splitlines(), made.splitlines()
         first = next((i for i, pair in enumerate(zip(shown + [""] * len(made),
                                                      made + [""] * len(shown)))
                       if pair[0] != pair[1]), 0)
-        print(f"FAIL the generated part '{name}' differs from the program's record; "
-              f"refresh it with: {REFRESH}\n  the README has: {shown[first:first + 1]}\n"
+        print(f"FAIL {path}: the generated part '{name}' is not what the program's record makes; "
+              f"refresh every generated part with: {REFRESH}\n"
+              f"  the document has: {shown[first:first + 1]}\n"
               f"  the record makes: {made[first:first + 1]}")
-    drawn = []
-    for block in re.findall(r"```mermaid\n(sequenceDiagram.*?|%%.*?\nsequenceDiagram.*?)```",
-                            readme, re.S):
-        drawn += sequence_failures(block, record_)
-    for failure in drawn:
-        print(f"FAIL {failure}; the diagram is drawn by hand: correct it in {readme_path}")
-    print(f"README rows: {'ok' if not stale + drawn else f'{len(stale + drawn)} disagreements'}")
-    return 1 if stale + drawn else 0
+    for path, text in documents.items():
+        for block in re.findall(r"```mermaid\n(sequenceDiagram.*?|%%.*?\nsequenceDiagram.*?)```",
+                                text, re.S):
+            for failure in sequence_failures(block, record_):
+                failures += 1
+                print(f"FAIL {failure}; the diagram is drawn by hand: correct it in {path}")
+    print(f"generated parts and diagrams: {'ok' if not failures else f'{failures} disagreements'}")
+    return 1 if failures else 0
 
 
-def update(readme_path, record_):
-    readme = pathlib.Path(readme_path).read_text()
+def update(paths, record_):
+    documents = read_documents(paths)
     for name, text in generated(record_).items():
-        if section(readme, name) is None:
-            fail(f"record.py: {readme_path} has no generated part '{name}'")
-        readme = re.sub(rf"(<!-- generated: {name} -->\n).*?(<!-- end: {name} -->)",
-                        lambda match, text=text: match.group(1) + text + match.group(2),
-                        readme, flags=re.S)
-    pathlib.Path(readme_path).write_text(readme)
+        places = homes(documents, name)
+        if len(places) != 1:
+            fail(f"record.py: the generated part '{name}' is marked in {len(places)} of "
+                 f"{', '.join(paths)}, not in one")
+        documents[places[0]] = re.sub(
+            rf"(<!-- generated: {name} -->\n).*?(<!-- end: {name} -->)",
+            lambda match, text=text: match.group(1) + text + match.group(2),
+            documents[places[0]], flags=re.S)
+    for path, text in documents.items():
+        if text != pathlib.Path(path).read_text():
+            pathlib.Path(path).write_text(text)
     return 0
 
 
@@ -763,11 +810,11 @@ def main(argv):
     make.add_argument("--output", required=True)
     make.add_argument("--name", help="the program's name in the record")
     make.add_argument("--source-root", help="where the program's sources are")
-    for command, wants_readme in (("markdown", False), ("update", True), ("check", True)):
-        sub = commands.add_parser(command, help=f"{command} the README's generated parts")
-        if wants_readme:
-            sub.add_argument("readme")
-        sub.add_argument("program", nargs="?")
+    for command, wants_documents in (("markdown", False), ("update", True), ("check", True)):
+        sub = commands.add_parser(command, help=f"{command} the documents' generated parts")
+        if wants_documents:
+            sub.add_argument("documents", nargs="+", metavar="DOCUMENT.md")
+        sub.add_argument("--program", help="the program to record, in place of a --record")
         sub.add_argument("--record", help="a record made before, in place of a PROGRAM")
     arguments = parser.parse_args(argv[1:])
     if arguments.command == "record":
@@ -782,12 +829,11 @@ def main(argv):
             print(f"<!-- generated: {name} -->\n{text}<!-- end: {name} -->\n")
         return 0
     if arguments.command == "update":
-        return update(arguments.readme, record_)
-    return check(arguments.readme, record_)
+        return update(arguments.documents, record_)
+    return check(arguments.documents, record_)
 
 
 if "RECORD_SETTINGS" in os.environ and "gdb" in sys.modules:
     record_in_gdb(json.loads(pathlib.Path(os.environ["RECORD_SETTINGS"]).read_text()))
 elif __name__ == "__main__":
-    sys.path.insert(0, str(HERE))
     sys.exit(main(sys.argv))

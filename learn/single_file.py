@@ -17,6 +17,8 @@ import pathlib
 import re
 import sys
 
+from refresh import COMMAND as REFRESH
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUTPUT = ROOT / "single-file" / "compound-objects.cpp"
 GUARD = re.compile(r"#(ifndef|define) \w+_H_\n|#endif  // \w+_H_\n")
@@ -117,7 +119,8 @@ def main():
     shown = OUTPUT.relative_to(ROOT)
     if arguments.check:
         if not OUTPUT.exists() or OUTPUT.read_text() != text:
-            print(f"{shown} is not current: run python3 learn/single_file.py {arguments.sources}")
+            print(f"{shown} is not current: refresh every generated part with {REFRESH}, "
+                  f"or this file alone with python3 learn/single_file.py {arguments.sources}")
             return 1
         print(f"{shown} is current")
         return 0

@@ -1,10 +1,12 @@
 """The record's logic, from the facts gdb gathers: how rows are counted, how
-objects get their identities and names, and what the README's checks see."""
+objects get their identities and names, and what the documents' checks see."""
+import io
 import pathlib
 import shutil
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 import record  # noqa: E402  pylint: disable=wrong-import-position
@@ -166,6 +168,60 @@ class SequenceTest(unittest.TestCase):
                 self.assertEqual(len(failures), len(expected), failures)
                 for failure, part in zip(failures, expected):
                     self.assertIn(part, failure)
+
+
+class DocumentsTest(unittest.TestCase):
+    """The generated parts live in whichever document marks their place."""
+    RECORD = {"objects": [{"id": 1, "name": "main's `d`", "whole": None, "type": "D",
+                           "role": None, "born": 1, "died": 2}],
+              "rows": [{"row": 1, "text": "\n  D default construction", "object": 1,
+                        "file": "main.cpp", "line": 2, "statement": "D d;", "chain": ["D()"],
+                        "running": "D::D()", "why": "Built."},
+                       {"row": 2, "text": "\n  " + "=" * 20, "object": None, "file": "main.cpp",
+                        "line": 3, "statement": "}", "chain": [], "running": None,
+                        "why": "Underlined."}]}
+
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.work)
+
+    def write(self, name, parts):
+        path = self.work / name
+        path.write_text("".join(f"before\n<!-- generated: {part} -->\nold\n<!-- end: {part} -->\n"
+                                for part in parts) + "after\n")
+        return str(path)
+
+    def run_quietly(self, function, paths):
+        with unittest.mock.patch("sys.stdout", new=io.StringIO()) as out:
+            status = function(paths, self.RECORD)
+        return status, out.getvalue()
+
+    def test_update_then_check_across_documents(self):
+        paths = [self.write("README.md", ["rows"]), self.write("guide.md", ["lifetimes"])]
+        status, out = self.run_quietly(record.check, paths)
+        self.assertEqual(status, 1)
+        self.assertIn(record.REFRESH, out)
+        self.assertIn("README.md: the generated part 'rows'", out)
+        self.assertIn("guide.md: the generated part 'lifetimes'", out)
+        self.assertEqual(record.update(paths, self.RECORD), 0)
+        self.assertEqual(self.run_quietly(record.check, paths)[0], 0)
+        readme = pathlib.Path(paths[0]).read_text()
+        self.assertIn("| 1 | `D default construction` | main's `d` | `main.cpp:2` `D d;`, via `D()` "
+                      "| Built. |", readme)
+        self.assertIn("| 2 | `=` × 20 | — |", readme)
+        self.assertNotIn("gantt", readme)
+        self.assertIn("D, rows 1–2 : 1000, 2000", pathlib.Path(paths[1]).read_text())
+
+    def test_a_part_marked_in_no_document_or_in_two(self):
+        for name, parts in (("nowhere", [["rows"], []]), ("twice", [["rows", "lifetimes"], ["rows"]])):
+            with self.subTest(name):
+                paths = [self.write(f"{name}-{i}.md", each) for i, each in enumerate(parts)]
+                status, out = self.run_quietly(record.check, paths)
+                self.assertEqual(status, 1)
+                self.assertIn("not in one", out)
+                with self.assertRaises(SystemExit):
+                    with unittest.mock.patch("sys.stderr", new=io.StringIO()):
+                        record.update(paths, self.RECORD)
 
 
 class ReasonTest(unittest.TestCase):

@@ -4,8 +4,9 @@ gdb: one of the demonstration and one of each experiment
 (learn/experiments/NAME.edit), made from a build's records, and step.png, a
 picture of the demonstration's page at one step for the README.
 
-  docs.py refresh BUILD   records every run in BUILD, then rewrites the pages
-                          and the picture (needs gdb, node and Chromium)
+  docs.py refresh BUILD   rewrites the pages and the picture from BUILD's
+                          records (needs node and Chromium); the refresh
+                          target makes the records first
   docs.py check BUILD     fails unless the pages and the picture are those of
                           BUILD's records (needs neither gdb nor a browser)
   docs.py test BUILD [--every-step]
@@ -29,8 +30,9 @@ import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
-sys.path.insert(0, str(HERE))
+sys.path[:0] = [str(HERE), str(HERE.parent)]
 import make_page  # noqa: E402  pylint: disable=wrong-import-position
+from refresh import COMMAND as REFRESH  # noqa: E402  pylint: disable=wrong-import-position
 
 PROGRAM = "compound-objects"
 DOCS = ROOT / "docs" / "explore"
@@ -43,10 +45,6 @@ PICTURE_KEY = b"page-sha256"
 def names():
     """The demonstration's name, then each experiment's."""
     return [PROGRAM] + sorted(path.stem for path in (ROOT / "learn" / "experiments").glob("*.edit"))
-
-
-def refresh_command(build):
-    return f"python3 learn/page/docs.py refresh {build}"
 
 
 def pages(build):
@@ -149,7 +147,7 @@ def check(build, docs=DOCS):
     for failure in failures:
         print(f"FAIL {failure}")
     if failures:
-        print(f"docs/explore is stale: run `{refresh_command(build)}`")
+        print(f"docs/explore is stale: refresh every generated part with `{REFRESH}`")
         return 1
     print(f"docs/explore: {len(wanted)} pages and the picture are current")
     return 0
@@ -165,12 +163,10 @@ def run(command, what):
 
 
 def refresh(build, docs=DOCS):
-    targets = ["record"] + [f"record-{name}" for name in names()[1:]]
-    run(["cmake", "--build", str(build), "--parallel", "2", "--target", *targets], "recording the runs")
     try:
         wanted = pages(build)
     except make_page.RecordError as error:
-        sys.exit(f"docs.py: {error}")
+        sys.exit(f"docs.py: {error}; {REFRESH} makes every record first")
     docs.mkdir(parents=True, exist_ok=True)
     for path in docs.glob("*.html"):
         if path.name not in wanted:

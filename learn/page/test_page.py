@@ -224,7 +224,7 @@ class DocsCheckTest(unittest.TestCase):
                 fault()
                 status, out = self.check()
                 self.assertEqual(status, 1, out)
-                self.assertIn(f"run `python3 learn/page/docs.py refresh {self.build}`", out)
+                self.assertIn(f"refresh every generated part with `{docs.REFRESH}`", out)
 
     def test_the_records_addresses_are_left_aside(self):
         moved = sample()
