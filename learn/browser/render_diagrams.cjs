@@ -1,11 +1,11 @@
 // Renders every Mermaid block of a Markdown file in headless Chromium, as a
-// code forge shows it: in a README column of 890 px (a 1280 px window) and of
+// code forge shows it: in a document's column of 890 px (a 1280 px window) and of
 // 400 px (a phone), and at its natural size. Writes one PNG per diagram and
 // width, and exits non-zero if any block fails to render or is shown in the
 // 890 px column at less than 75% of its natural width.
 //
 //   npm ci --prefix learn/browser
-//   node learn/browser/render_diagrams.cjs README.md build/diagrams
+//   node learn/browser/render_diagrams.cjs docs/guide.md build/diagrams
 //
 // Chromium is found on PATH (Debian's package: chromium), or in CHROMIUM.
 const fs = require("fs");
@@ -58,7 +58,7 @@ async function show(page, code, index, width) {
   fs.mkdirSync(outDir, { recursive: true });
   const browser = await chromium.launch({ executablePath: browserPath });
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
-  // A forge's README column: the diagram is scaled down to fit, never up.
+  // A forge's document column: the diagram is scaled down to fit, never up.
   await page.setContent(`<html><body style="margin:0;font-family:sans-serif">
     <div id="column" style="padding:0;box-sizing:content-box"></div></body></html>`);
   await page.addScriptTag({ path: mermaidScript });

@@ -2,7 +2,7 @@
 """The step-through pages committed under docs/explore/, for learners without
 gdb: one of the demonstration and one of each experiment
 (learn/experiments/NAME.edit), made from a build's records, and step.png, a
-picture of the demonstration's page at one step for the README.
+picture of the demonstration's page at one step, which the README shows.
 
   docs.py refresh BUILD   rewrites the pages and the picture from BUILD's
                           records (needs node and Chromium); the refresh
