@@ -658,11 +658,18 @@ def lifetimes_chart(record_):
     (dateFormat x) but not in seconds."""
     by_id, root = roots_of(record_)
     last = record_["rows"][-1]["row"] if record_["rows"] else 0
-    # Dark text on pale bars reads at 13:1; Mermaid's default white on light
-    # blue reads at 2.95:1.
-    theme = {"gantt": {"barHeight": 24, "fontSize": 12, "sectionFontSize": 12},
+    # Laid out at one width and scaled to the column, so that a phone's
+    # column shrinks it whole instead of pushing labels out of their bars and
+    # over the section names; its text is large enough to stay over 8 px at
+    # a phone's 368 px. Dark text on pale bars reads at about 12:1, where
+    # Mermaid's default white on light blue reads at 2.95:1.
+    theme = {"gantt": {"useWidth": 800, "useMaxWidth": True, "barHeight": 34, "barGap": 8,
+                       "fontSize": 18, "sectionFontSize": 18, "leftPadding": 120,
+                       "rightPadding": 24},
              "themeVariables": {"taskTextColor": "#1f2328", "taskTextOutsideColor": "#1f2328",
-                                "taskBkgColor": "#cfe1ff", "taskBorderColor": "#3b6fd1"}}
+                                "taskTextDarkColor": "#1f2328", "taskBkgColor": "#cfe1ff",
+                                "taskBorderColor": "#3b6fd1"},
+             "themeCSS": ".grid .tick text { font-size: 18px; } .titleText { font-size: 22px; }"}
     lines = [f"%%{{init: {json.dumps(theme)}}}%%",
              "gantt", "  title Lifetimes, by row of the transcript", "  dateFormat x",
              "  axisFormat %s", "  tickInterval 2second", "  todayMarker off"]

@@ -8,8 +8,9 @@
 //   part behind a scroll bar; at 400 px that scroll is accepted);
 // - at 400 px a diagram draws text under 8 px;
 // - a sequence diagram's lifeline crosses the text of a message or a note;
-// - two task labels of a gantt chart overlap, or one reads at a contrast
-//   under 4.5:1 against what is drawn behind it.
+// - in a gantt chart, a task label overlaps another or a section's name, two
+//   axis numbers run together, a text is cut off at the chart's edge, or a
+//   task label reads at a contrast under 4.5:1 against what is behind it.
 //
 //   node learn/browser/render_docs.cjs [--out build/docs] [FILE.md ...]
 //
@@ -205,7 +206,8 @@ function measure(lowestContrast) {
     const kind = svg.getAttribute("aria-roledescription") || "diagram";
     const shown = box(svg);
     const result = { index: index + 1, kind, width: Math.round(shown.width), smallestFont: Infinity,
-      smallestText: "", crossings: [], overlaps: [], lowContrast: [], smallestContrast: Infinity };
+      smallestText: "", crossings: [], overlaps: [], clipped: [], lowContrast: [],
+      smallestContrast: Infinity };
 
     // The drawn size of every piece of text: its font size times the scale
     // the SVG is drawn at, HTML labels through their foreignObject.
@@ -250,16 +252,31 @@ function measure(lowestContrast) {
       }
     }
 
-    // Gantt task labels: apart from each other, and legible on what they are
-    // drawn over (the rectangles painted before them, over the page's white).
-    const taskLabels = [...svg.querySelectorAll("text[class*='taskText']")]
-      .filter((text) => text.textContent.trim());
-    taskLabels.forEach((label, i) => {
-      for (const other of taskLabels.slice(i + 1)) {
+    // Gantt labels: each task label apart from the other task labels and
+    // from the section names, the axis numbers apart from each other, and no
+    // text of the chart cut off at its edges.
+    const named = (selector) => [...svg.querySelectorAll(selector)].filter((text) => text.textContent.trim());
+    const taskLabels = named("text[class*='taskText']");
+    const apart = (group, others) => group.forEach((label, i) => {
+      for (const other of others === group ? group.slice(i + 1) : others) {
         if (overlap(box(label), box(other))) {
           result.overlaps.push(`"${label.textContent.trim()}" and "${other.textContent.trim()}"`);
         }
       }
+    });
+    if (kind === "gantt") {
+      const ticks = named(".tick text");
+      apart(taskLabels, taskLabels);
+      apart(taskLabels, named("text.sectionTitle"));
+      apart(ticks, ticks);
+      for (const text of named("text")) {
+        const t = box(text);
+        if (t.left < shown.left - 0.5 || t.right > shown.right + 0.5 || t.top < shown.top - 0.5) {
+          result.clipped.push(`"${text.textContent.trim()}"`);
+        }
+      }
+    }
+    taskLabels.forEach((label) => {
       const t = box(label);
       const cx = t.left + t.width / 2;
       const cy = t.top + t.height / 2;
@@ -347,8 +364,8 @@ async function main() {
           const figures = [`smallest text ${diagram.smallestFont.toFixed(1)} px ("${diagram.smallestText}")`];
           if (diagram.kind === "sequence") figures.push(`${diagram.crossings.length} labels crossed by a lifeline`);
           if (diagram.kind === "gantt") {
-            figures.push(`${diagram.overlaps.length} overlapping task labels`,
-              `lowest label contrast ${diagram.smallestContrast.toFixed(2)}:1`);
+            figures.push(`${diagram.overlaps.length} overlapping labels`,
+              `${diagram.clipped.length} cut off`, `lowest label contrast ${diagram.smallestContrast.toFixed(2)}:1`);
           }
           console.log(`  diagram ${diagram.index} (${diagram.kind}, ${diagram.width} px): ${figures.join(", ")}`);
           const of = `${at}: diagram ${diagram.index} (${diagram.kind})`;
@@ -356,7 +373,8 @@ async function main() {
             failures.push(`${of} draws "${diagram.smallestText}" at ${diagram.smallestFont.toFixed(1)} px, under ${smallestFont} px`);
           }
           for (const crossing of diagram.crossings) failures.push(`${of}: a lifeline crosses ${crossing}`);
-          for (const pair of diagram.overlaps) failures.push(`${of}: task labels ${pair} overlap`);
+          for (const pair of diagram.overlaps) failures.push(`${of}: labels ${pair} overlap`);
+          for (const text of diagram.clipped) failures.push(`${of}: ${text} is cut off at the chart's edge`);
           for (const low of diagram.lowContrast) {
             failures.push(`${of}: task label ${low} is under ${smallestContrast}:1 contrast`);
           }
