@@ -583,9 +583,14 @@ def record(program, name=None, source_root=None):
                     "lines": {f"{origin}:{line}": place
                               for (origin, line), place in sources.origins.items()}}
         (work / "settings.json").write_text(json.dumps(settings))
+        # LeakSanitizer cannot run under a debugger: in a build under
+        # AddressSanitizer it would end the run with status 1 and a message
+        # of its own, which are no part of the program's run.
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         result = subprocess.run(
             [gdb, "-q", "-batch", "-nx", "-x", __file__, "--args", str(program.resolve())],
-            env={**os.environ, "RECORD_SETTINGS": str(work / "settings.json")},
+            env={**os.environ, "RECORD_SETTINGS": str(work / "settings.json"),
+                 "ASAN_OPTIONS": sanitizer},
             capture_output=True, text=True, check=False)
         if not (work / "raw.json").exists():
             last = (result.stderr.strip() or result.stdout.strip()).splitlines()[-1:] or ["?"]

@@ -13,6 +13,11 @@ using test_support::ProgramResult;
 using test_support::readFile;
 using test_support::runProgram;
 
+// What a failure says to whoever changed the output on purpose.
+constexpr const char* kOnPurpose =
+    "the program no longer prints the golden transcript; to change it on purpose, see "
+    "\"Changing the golden transcript on purpose\" in CONTRIBUTING.md";
+
 struct RunCase {
   const char* name;
   std::vector<std::string> args;
@@ -35,8 +40,8 @@ TEST(Transcript, IsTheGoldenOneWhateverTheProgramIsGiven) {
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramResult result = runProgram(DEMO_PROGRAM, c.args, c.env, c.input);
-    EXPECT_EQ(result.out.size(), transcriptBytes);
-    EXPECT_EQ(result.out, golden);
+    EXPECT_EQ(result.out.size(), transcriptBytes) << kOnPurpose;
+    EXPECT_EQ(result.out, golden) << kOnPurpose;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
   }
@@ -54,7 +59,7 @@ TEST(Transcript, ClosingNewlinesComeLastWhateverTheLinkOrder) {
   for (const char* probe : {PROBE_LINKED_FIRST, PROBE_LINKED_LAST}) {
     SCOPED_TRACE(probe);
     const ProgramResult result = runProgram(probe, {}, currentEnvironment(), "");
-    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.out, expected) << kOnPurpose;
     EXPECT_EQ(result.exitStatus, 0);
   }
 }

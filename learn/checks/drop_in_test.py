@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Fails unless the record of the experiment other-d.edit (a second `D other;`
-after `D d;` in makeD) is right in every row, and its diff from the program's
-record marks the new rows with the new object.
+after `D d;` in makeD) is the program's record with the life of `other` added
+where the language puts it, and its diff from the program's record marks the
+new rows with the new object. It holds the drop-in against the program as it
+is, so that it still holds after a learner's change of the program.
 
   drop_in_test.py RECORD.json BASELINE.json
 """
@@ -11,50 +13,73 @@ import subprocess
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+OTHER = "makeD's `other`"
+D = "makeD's `d`"
+BUILT = ["C default construction", "B default construction", "D default construction"]
+DESTROYED = ["D destruction", "B destruction", "C destruction"]
 
-# (row, text, object, statement) of every row that concerns an object.
-EXPECTED = [
-    (4, "C default construction", "`c_` of B part of makeD's `d`", "D d;"),
-    (6, "D default construction", "makeD's `d`", "D d;"),
-    (7, "C default construction", "`c_` of B part of makeD's `other`", "D other;"),
-    (8, "B default construction", "B part of makeD's `other`", "D other;"),
-    (9, "D default construction", "makeD's `other`", "D other;"),
-    (10, "U default construction", "makeD's `u`", "U u;"),
-    (16, "U destruction", "makeD's `u`", "}"),
-    (17, "D destruction", "makeD's `other`", "}"),
-    (19, "C destruction", "`c_` of B part of makeD's `other`", "}"),
-    (20, "D destruction", "makeD's `d`", "}"),
-    (24, "D destruction", "main's `d`", "}"),
-    (27, "", "`exitSpacer`", '~ExitSpacer() { std::cout << "\\n\\n"; }'),
-]
+
+def rows_of(record):
+    """Each row as (text, the name of its object, the name of that object's
+    outermost whole, statement)."""
+    by_id = {entry["id"]: entry for entry in record["objects"]}
+
+    def root(entry):
+        return root(by_id[entry["whole"]]) if entry["whole"] else entry
+
+    shown = []
+    for row in record["rows"]:
+        entry = by_id.get(row["object"])
+        shown.append((row["text"].strip(), entry and entry["name"], entry and root(entry)["name"],
+                      row["statement"]))
+    return shown
+
+
+def failures_of(record, baseline):
+    failures = []
+    rows, expected = rows_of(record), rows_of(baseline)
+    others = [i for i, row in enumerate(rows) if row[2] == OTHER]
+    rest = [row for i, row in enumerate(rows) if i not in others]
+    if rest != expected:
+        first = next((i for i, pair in enumerate(zip(rest, expected)) if pair[0] != pair[1]),
+                     min(len(rest), len(expected)))
+        failures.append(f"without `other`'s rows, the rows depart from the program's at row "
+                        f"{first + 1}: {rest[first:first + 1]}, not {expected[first:first + 1]}")
+    texts = [rows[i][0] for i in others]
+    if texts != BUILT + DESTROYED:
+        failures.append(f"the rows of `other` and its parts read {texts}, not {BUILT + DESTROYED}")
+        return failures
+    built, destroyed = others[:3], others[3:]
+    if any(rows[i][3] != "D other;" for i in built):
+        failures.append(f"`other` is not built by `D other;`: {[rows[i] for i in built]}")
+    if built != list(range(built[0], built[0] + 3)) or rows[built[0] - 1][:2] != (BUILT[2], D):
+        failures.append("`other` is not built right after `d` is finished")
+    if destroyed != list(range(destroyed[0], destroyed[0] + 3)) or \
+            rows[destroyed[-1] + 1][:2] != (DESTROYED[0], D):
+        failures.append("`other` and its parts are not destroyed right before `d`")
+    other = next(entry for entry in record["objects"] if entry["name"] == OTHER)
+    born, died = record["rows"][built[-1]]["row"], record["rows"][destroyed[0]]["row"]
+    if (other["born"], other["died"], other["storage"]) != \
+            (born, died, {"kind": "frame", "function": "makeD"}):
+        failures.append(f"{OTHER} is {other}, not born at row {born} and dead at row {died} "
+                        "in makeD's frame")
+    between = record["rows"][built[-1] + 1]
+    if other["id"] not in between["alive"]:
+        failures.append(f"{OTHER} is not alive at row {between['row']}")
+    if not all(row["why"] for row in record["rows"]):
+        failures.append("a row has no reason")
+    return failures
 
 
 def main(record_path, baseline_path):
     record = json.loads(pathlib.Path(record_path).read_text())
-    names = {entry["id"]: entry["name"] for entry in record["objects"]}
-    rows = {row["row"]: row for row in record["rows"]}
-    failures = []
-    if sorted(rows) != list(range(1, 28)):
-        failures.append(f"rows {sorted(rows)}, not 1 to 27")
-    for number, text, name, statement in EXPECTED:
-        row = rows.get(number, {})
-        got = (row.get("text", "").strip(), names.get(row.get("object")), row.get("statement"))
-        if got != (text, name, statement):
-            failures.append(f"row {number} is {got}, not {(text, name, statement)}")
-    other = next((entry for entry in record["objects"] if entry["name"] == "makeD's `other`"),
-                 None)
-    if other is None or (other["born"], other["died"], other["storage"]) != \
-            (9, 17, {"kind": "frame", "function": "makeD"}):
-        failures.append(f"makeD's `other` is {other}")
-    if other is not None and other["id"] not in rows[12]["alive"]:
-        failures.append("makeD's `other` is not alive at row 12")
-    if not all(row["why"] for row in record["rows"]):
-        failures.append("a row has no reason")
+    baseline = json.loads(pathlib.Path(baseline_path).read_text())
+    failures = failures_of(record, baseline)
     diff = subprocess.run([sys.executable, str(HERE.parent / "experiment.py"), "show",
                            "--baseline", baseline_path, f"other-d={record_path}"],
                           capture_output=True, text=True, check=False).stdout
-    if "+  D default construction  ← makeD's `other`" not in diff:
-        failures.append(f"the diff does not mark makeD's `other`:\n{diff}")
+    if f"+  D default construction  ← {OTHER}" not in diff:
+        failures.append(f"the diff does not mark {OTHER}:\n{diff}")
     for failure in failures:
         print("FAIL", failure)
     print(f"the drop-in experiment's record: {'ok' if not failures else 'wrong'}")

@@ -43,8 +43,18 @@ PICTURE_KEY = b"page-sha256"
 
 
 def names():
-    """The demonstration's name, then each experiment's."""
-    return [PROGRAM] + sorted(path.stem for path in (ROOT / "learn" / "experiments").glob("*.edit"))
+    """The demonstration's name, then each experiment's that the project
+    holds: a learner's own .edit file, dropped in but not added to git, gets
+    a page of its build (explore-NAME) and no committed one."""
+    edits = sorted((ROOT / "learn" / "experiments").glob("*.edit"))
+    try:
+        listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "--", "learn/experiments"],
+                                check=True, capture_output=True, text=True).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        listed = None  # no repository, as in a source archive: every file is the project's
+    if listed is not None:
+        edits = [path for path in edits if path.relative_to(ROOT).as_posix() in listed]
+    return [PROGRAM] + sorted(path.stem for path in edits)
 
 
 def pages(build):
