@@ -32,11 +32,17 @@ def main(sources, golden, work, compilers):
                                capture_output=True, text=True, check=False)
         run = subprocess.run([str(program)], capture_output=True, check=False) \
             if build.returncode == 0 else None
-        if run is not None and run.returncode == 0 and run.stdout == expected:
-            print(f"ok   {compiler}")
+        if run is None:
+            fault = f"it does not compile:\n{build.stderr}"
+        elif run.returncode != 0:
+            fault = f"its program exits with status {run.returncode}"
+        elif run.stdout != expected:
+            fault = f"its program does not print {golden}"
         else:
-            failed += 1
-            print(f"FAIL {compiler}: {build.stderr or 'the transcript differs'}")
+            print(f"ok   {compiler}")
+            continue
+        failed += 1
+        print(f"FAIL {compiler}: {fault}")
     return 1 if failed else 0
 
 
