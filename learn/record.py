@@ -583,10 +583,14 @@ def record(program, name=None, source_root=None):
                     "lines": {f"{origin}:{line}": place
                               for (origin, line), place in sources.origins.items()}}
         (work / "settings.json").write_text(json.dumps(settings))
-        # LeakSanitizer cannot run under a debugger: in a build under
-        # AddressSanitizer it would end the run with status 1 and a message
-        # of its own, which are no part of the program's run.
-        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        # In a build under AddressSanitizer, the run is recorded as the
+        # program's own: without LeakSanitizer, which cannot work under a
+        # debugger and would end the run with status 1 and a message of its
+        # own, and with each frame on the stack, where a check of returns
+        # after use would move it to the heap. The last setting of an option
+        # wins.
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
+                                           "detect_stack_use_after_return=0"]))
         result = subprocess.run(
             [gdb, "-q", "-batch", "-nx", "-x", __file__, "--args", str(program.resolve())],
             env={**os.environ, "RECORD_SETTINGS": str(work / "settings.json"),
