@@ -646,7 +646,8 @@ def rows_table(record_):
         source = f"{code(row['file'] + ':' + str(row['line']))} {code(row['statement'])}" + \
             (f", via {chain}" if chain else "")
         target = by_id[row["object"]]["name"] if row["object"] else "—"
-        lines.append(f"| {row['row']} | {shown_line(row['text'])} | {target} | {source} | {row['why']} |")
+        lines.append(f"| {row['row']} | {shown_line(row['text'])} | {target} | {source} "
+                     f"| {row['why']} |")
     return "\n".join(lines) + "\n"
 
 
