@@ -107,7 +107,9 @@ def edited(text, edits, name, edit_path, original_path):
         matches = [i for i, line in enumerate(lines) if line.strip() == edit["statement"]]
         if len(matches) != 1:
             raise EditError(f"{shown(edit_path)}:{edit['line']}: '{edit['statement']}' is on "
-                            f"{len(matches)} lines of {name}, not on exactly one")
+                            f"{len(matches)} lines of {name}, not on exactly one; where {name} "
+                            "has changed, change this line of the edit file to fit it (until "
+                            "then neither this experiment nor the refresh can be built)")
         slot = at.setdefault(matches[0], {"before": [], "after": [], "-": None})
         if edit["action"] == "-":
             if slot["-"] is not None:
@@ -271,7 +273,8 @@ def check(document, baseline, runs):
             print(f"FAIL {name}: {document} shows\n{block}but it prints\n{expected}")
     print(f"experiments in {document}: {passed} passed, {failed} failed")
     if failed:
-        print(f"refresh every generated part with: {REFRESH}")
+        print(f"refresh every generated part with: {REFRESH}; then read again what "
+              f"{document} says beside each diff that changed, which is written by hand")
     return 1 if failed else 0
 
 

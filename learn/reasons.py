@@ -44,15 +44,34 @@ def kind(row, record):
     return "construction"
 
 
+def statement_key(row, record):
+    """The (statement, operation) key of reasons.json's 'statements' that gives
+    `row` its reason, or None where its kind of operation does."""
+    objects = {entry["id"]: entry for entry in record["objects"]}
+    target = objects.get(row["object"])
+    by_statement = REASONS["statements"].get(row["statement"], {})
+    operation = row["running"] or "write"
+    for key in ([f"{operation} @ {target['name']}"] if target else []) + [operation]:
+        if key in by_statement:
+            return row["statement"], key
+    return None
+
+
+def unused(record):
+    """The keys of reasons.json's 'statements' that give no row of `record` its
+    reason: left behind by a change of the program, such as a renamed variable."""
+    used = {statement_key(row, record) for row in record["rows"]}
+    return [(statement, key) for statement, operations in REASONS["statements"].items()
+            for key in operations if (statement, key) not in used]
+
+
 def why(row, record):
     """The reason for `row` of `record` (see RECORD.md), as one Markdown sentence or more."""
     objects = {entry["id"]: entry for entry in record["objects"]}
     target = objects.get(row["object"])
     source = objects.get(row.get("moved_from"))
-    by_statement = REASONS["statements"].get(row["statement"], {})
-    operation = row["running"] or "write"
-    text = by_statement.get(f"{operation} @ {target['name']}" if target else operation,
-                            by_statement.get(operation))
+    found = statement_key(row, record)
+    text = REASONS["statements"][found[0]][found[1]] if found else None
     if text is None:
         text = REASONS["kinds"][kind(row, record)]
     whole = objects.get(target["whole"]) if target and target["whole"] else None

@@ -729,7 +729,15 @@ def sequence_failures(block, record_):
 
     named = numbers(block)
     if named != sorted(rows):
-        failures.append(f"the sequence diagram names rows {named}, not each row once in order")
+        missing = sorted(set(rows) - set(named))
+        extra = sorted(set(named) - set(rows))
+        twice = sorted({n for n in named if named.count(n) > 1})
+        faults = [f"{label} {found}" for label, found in
+                  (("leaves out", missing), ("names rows the run has not:", extra),
+                   ("names more than once", twice)) if found]
+        failures.append(f"the sequence diagram names rows {named}, not each row of the run "
+                        f"({min(rows, default=0)}–{max(rows, default=0)}) once in order: "
+                        f"it {'; it '.join(faults) if faults else 'names them out of order'}")
     lines = block.splitlines() + [""]
     participants = {}
     for index, line in enumerate(lines[:-1]):
@@ -791,6 +799,11 @@ def check(paths, record_):
               f"refresh every generated part with: {REFRESH}\n"
               f"  the document has: {shown[first:first + 1]}\n"
               f"  the record makes: {made[first:first + 1]}")
+    import reasons  # pylint: disable=import-outside-toplevel
+    for statement, key in reasons.unused(record_):
+        failures += 1
+        print(f"FAIL learn/reasons.json gives {key!r} of {statement!r} a reason, but no row of the "
+              "program's run has them: key the reason by the statement and operation it is for now")
     for path, text in documents.items():
         for block in re.findall(r"```mermaid\n(sequenceDiagram.*?|%%.*?\nsequenceDiagram.*?)```",
                                 text, re.S):

@@ -37,11 +37,20 @@ TEST(Transcript, IsTheGoldenOneWhateverTheProgramIsGiven) {
       {"a foreign locale", {}, {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}, ""},
       {"standard input", {}, currentEnvironment(), "some input\n"},
   };
+  // The first run must print the golden transcript, and every other what the
+  // first prints: a change of the output is shown once, and a run that
+  // departs from the others on its own.
+  std::string first;
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramResult result = runProgram(DEMO_PROGRAM, c.args, c.env, c.input);
-    EXPECT_EQ(result.out.size(), transcriptBytes) << kOnPurpose;
-    EXPECT_EQ(result.out, golden) << kOnPurpose;
+    if (&c == &cases.front()) {
+      first = result.out;
+      EXPECT_EQ(result.out.size(), transcriptBytes) << kOnPurpose;
+      EXPECT_EQ(result.out, golden) << kOnPurpose;
+    } else {
+      EXPECT_EQ(result.out, first) << "the output depends on what the program is given";
+    }
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitStatus, 0);
   }

@@ -37,7 +37,8 @@ def main(sources, golden, work, compilers):
         elif run.returncode != 0:
             fault = f"its program exits with status {run.returncode}"
         elif run.stdout != expected:
-            fault = f"its program does not print {golden}"
+            fault = (f"its program does not print {golden}; to change the transcript on purpose, "
+                     'see "Changing the golden transcript on purpose" in CONTRIBUTING.md')
         else:
             print(f"ok   {compiler}")
             continue

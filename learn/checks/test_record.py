@@ -192,7 +192,10 @@ class DocumentsTest(unittest.TestCase):
         return str(path)
 
     def run_quietly(self, function, paths):
-        with unittest.mock.patch("sys.stdout", new=io.StringIO()) as out:
+        import reasons  # pylint: disable=import-outside-toplevel
+        # The project's own reasons are for another program than this fixture's.
+        with unittest.mock.patch("sys.stdout", new=io.StringIO()) as out, \
+                unittest.mock.patch.dict(reasons.REASONS, {"statements": {}}):
             status = function(paths, self.RECORD)
         return status, out.getvalue()
 
@@ -257,6 +260,19 @@ class ReasonTest(unittest.TestCase):
                        "statement": "D novel;", "function": "f", "moved_from": None}
                 self.assertEqual(reasons.kind(row, {"objects": objects}), kind)
                 self.assertNotIn("{", reasons.why(row, {"objects": objects}))
+
+    def test_a_reason_left_behind_by_a_change_is_found(self):
+        import reasons  # pylint: disable=import-outside-toplevel
+        record = {"objects": [{"id": 1, "name": "makeD's `v`", "whole": None}],
+                  "rows": [{"statement": "U v;", "running": "U::U()", "object": 1},
+                           {"statement": "d.useU(v);", "running": "D::useU(U&)", "object": 1}]}
+        statements = {"U v;": {"U::U()": "Built."},
+                      "U u;": {"U::U()": "Built, before the rename."},
+                      "d.useU(v);": {"D::useU(U&) @ makeD's `u`": "Used, before the rename.",
+                                     "D::useU(U&)": "Used."}}
+        with unittest.mock.patch.dict(reasons.REASONS, {"statements": statements}):
+            self.assertEqual(reasons.unused(record),
+                             [("U u;", "U::U()"), ("d.useU(v);", "D::useU(U&) @ makeD's `u`")])
 
 
 if __name__ == "__main__":

@@ -154,10 +154,11 @@ def check(build, docs=DOCS):
     else:
         if shown != picture_hash(wanted[f"{PROGRAM}.html"]):
             failures.append(f"{shown_path(picture)} is not a picture of {PROGRAM}.html as it is now")
-    for failure in failures:
-        print(f"FAIL {failure}")
     if failures:
+        # What to do first; then what differs, for whoever wants to know why.
         print(f"docs/explore is stale: refresh every generated part with `{REFRESH}`")
+        for failure in failures:
+            print(f"FAIL {failure}")
         return 1
     print(f"docs/explore: {len(wanted)} pages and the picture are current")
     return 0
