@@ -202,14 +202,15 @@ def test(build, every_step=False):
     except make_page.RecordError as error:
         sys.exit(f"docs.py: {error}")
     folder.mkdir(parents=True, exist_ok=True)
-    specs = []
+    # Each page as PAGE=RECORD, or PAGE=RECORD=BASELINE for an experiment's.
+    tested = []
     for name, page in made.items():
         (folder / name).write_text(page, encoding="utf-8")
         stem = name[:-len(".html")]
-        spec = f"{folder / name}={records / f'{stem}.json'}"
-        specs.append(spec if stem == PROGRAM else f"{spec}={records / f'{PROGRAM}.json'}")
+        argument = f"{folder / name}={records / f'{stem}.json'}"
+        tested.append(argument if stem == PROGRAM else f"{argument}={records / f'{PROGRAM}.json'}")
     command = ["node", str(HERE / "page_test.cjs"), *(["--every-step"] if every_step else []),
-               str(folder / "screenshots"), *specs]
+               str(folder / "screenshots"), *tested]
     try:
         return subprocess.run(command, check=False).returncode
     except FileNotFoundError:

@@ -282,10 +282,10 @@ async function keyboardCheck(page, fail) {
   }
 }
 
-async function testPage(context, spec, axePath, shots, everyStep) {
-  const record = readJson(spec.record);
-  const baseline = spec.baseline ? readJson(spec.baseline) : null;
-  const name = path.basename(spec.page, ".html");
+async function testPage(context, tested, axePath, shots, everyStep) {
+  const record = readJson(tested.record);
+  const baseline = tested.baseline ? readJson(tested.baseline) : null;
+  const name = path.basename(tested.page, ".html");
   const rows = record.rows;
   const failures = [];
   for (const width of widths) {
@@ -302,7 +302,7 @@ async function testPage(context, spec, axePath, shots, everyStep) {
     });
     let where = "";
     const fail = (message) => failures.push(`${name} at ${width} px${where}: ${message}`);
-    const url = pathToFileURL(path.resolve(spec.page)).href;
+    const url = pathToFileURL(path.resolve(tested.page)).href;
     await page.goto(url);
     const folder = path.join(shots, name);
     fs.mkdirSync(folder, { recursive: true });
@@ -366,23 +366,23 @@ async function picture(args) {
 
 async function test(args) {
   const everyStep = args[0] === "--every-step";
-  const [shots, ...specs] = everyStep ? args.slice(1) : args;
-  if (!shots || specs.length === 0) stop("usage: page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
-  const pages = specs.map((spec) => {
-    const [page, record, baseline] = spec.split("=");
-    if (!page || !record) stop(`${spec}: give PAGE.html=RECORD.json[=BASELINE.json]`);
+  const [shots, ...tested] = everyStep ? args.slice(1) : args;
+  if (!shots || tested.length === 0) stop("usage: page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
+  const pages = tested.map((argument) => {
+    const [page, record, baseline] = argument.split("=");
+    if (!page || !record) stop(`${argument}: give PAGE.html=RECORD.json[=BASELINE.json]`);
     for (const file of [page, record, baseline].filter(Boolean)) if (!fs.existsSync(file)) stop(`${file} does not exist`);
     return { page, record, baseline };
   });
   const { axe } = browserPackages();
   const browser = await launch();
   let failed = 0;
-  for (const spec of pages) {
-    const failures = await testPage(browser.context, spec, axe, shots, everyStep);
-    const rows = readJson(spec.record).rows.length;
+  for (const entry of pages) {
+    const failures = await testPage(browser.context, entry, axe, shots, everyStep);
+    const rows = readJson(entry.record).rows.length;
     for (const failure of failures.slice(0, 20)) console.log(`FAIL ${failure}`);
     if (failures.length > 20) console.log(`FAIL ... and ${failures.length - 20} more`);
-    console.log(`${failures.length ? "FAIL" : "ok  "} ${spec.page}: ${rows} rows at ${widths.join(" and ")} px`);
+    console.log(`${failures.length ? "FAIL" : "ok  "} ${entry.page}: ${rows} rows at ${widths.join(" and ")} px`);
     if (failures.length) failed += 1;
   }
   await browser.close();
