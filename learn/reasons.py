@@ -71,9 +71,8 @@ def why(row, record):
     target = objects.get(row["object"])
     source = objects.get(row.get("moved_from"))
     found = statement_key(row, record)
-    text = REASONS["statements"][found[0]][found[1]] if found else None
-    if text is None:
-        text = REASONS["kinds"][kind(row, record)]
+    text = REASONS["statements"][found[0]][found[1]] if found else \
+        REASONS["kinds"][kind(row, record)]
     whole = objects.get(target["whole"]) if target and target["whole"] else None
     values = {"object": target["name"] if target else "the object",
               "whole": whole["name"] if whole else "its whole",

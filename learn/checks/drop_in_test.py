@@ -13,6 +13,9 @@ import subprocess
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+import record as recorder  # noqa: E402  pylint: disable=wrong-import-position
+
 OTHER = "makeD's `other`"
 D = "makeD's `d`"
 BUILT = ["C default construction", "B default construction", "D default construction"]
@@ -22,11 +25,7 @@ DESTROYED = ["D destruction", "B destruction", "C destruction"]
 def rows_of(record):
     """Each row as (text, the name of its object, the name of that object's
     outermost whole, statement)."""
-    by_id = {entry["id"]: entry for entry in record["objects"]}
-
-    def root(entry):
-        return root(by_id[entry["whole"]]) if entry["whole"] else entry
-
+    by_id, root = recorder.roots_of(record)
     shown = []
     for row in record["rows"]:
         entry = by_id.get(row["object"])
