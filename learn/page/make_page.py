@@ -62,23 +62,50 @@ def departures(run, baseline):
     lacks just before it ("missing"), and, for a row both have, the other
     object the baseline's worked on ("object_was"); the baseline's rows that
     run lacks after its last row; and the source lines that differ, by file."""
-    base_texts = [row["text"] for row in baseline["rows"]]
-    run_texts = [row["text"] for row in run["rows"]]
-    marks = [{"added": False, "missing": []} for _ in run_texts]
+    base_rows, run_rows = baseline["rows"], run["rows"]
+    marks = [{"added": False, "missing": []} for _ in run_rows]
     after_last = []
-    matcher = difflib.SequenceMatcher(None, base_texts, run_texts, autojunk=False)
-    for tag, base_start, base_end, run_start, run_end in matcher.get_opcodes():
-        if tag == "equal":
-            for base_row, index in zip(baseline["rows"][base_start:base_end], range(run_start, run_end)):
-                was = object_name(baseline, base_row)
-                if was != object_name(run, run["rows"][index]):
-                    marks[index]["object_was"] = was
-            continue
+
+    def texts(rows):
+        return [row["text"] for row in rows]
+
+    def matched(base_index, run_index):
+        was = object_name(baseline, base_rows[base_index])
+        if was != object_name(run, run_rows[run_index]):
+            marks[run_index]["object_was"] = was
+
+    def departed(base_start, base_end, run_start, run_end):
         for index in range(run_start, run_end):
             marks[index]["added"] = True
         lacking = [{"row": row["row"], "text": row["text"]}
-                   for row in baseline["rows"][base_start:base_end]]
+                   for row in base_rows[base_start:base_end]]
         (marks[run_start]["missing"] if run_start < len(marks) else after_last).extend(lacking)
+
+    def opcodes(base_keys, run_keys):
+        return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
+
+    if texts(base_rows) == texts(run_rows):
+        # The same transcript: row by row, some perhaps for other objects.
+        for index in range(len(run_rows)):
+            matched(index, index)
+    else:
+        # Rows are matched as the diff of the experiment matches them, by text
+        # and object, so that a row of a new object that reads like an old
+        # one's is marked as new; only among the rows that differ so does a
+        # row that reads the same count as the same row for another object.
+        keyed = [[(row["text"], object_name(record, row)) for row in record["rows"]]
+                 for record in (baseline, run)]
+        for tag, base_start, base_end, run_start, run_end in opcodes(*keyed):
+            if tag == "equal":
+                continue
+            for inner, b_start, b_end, r_start, r_end in opcodes(
+                    texts(base_rows[base_start:base_end]), texts(run_rows[run_start:run_end])):
+                if inner == "equal":
+                    for offset in range(b_end - b_start):
+                        matched(base_start + b_start + offset, run_start + r_start + offset)
+                else:
+                    departed(base_start + b_start, base_start + b_end,
+                             run_start + r_start, run_start + r_end)
     edited = {}
     for path, text in run["sources"].items():
         original = baseline["sources"].get(path)

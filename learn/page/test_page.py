@@ -74,6 +74,18 @@ class DeparturesTest(unittest.TestCase):
                          ["same", "same", "main's `d`", "same"])
         self.assertTrue(marks[1]["added"])
 
+    def test_a_new_object_whose_rows_read_like_an_old_ones_is_new(self):
+        # A second D built after d: its rows read as d's, but they are the new ones.
+        base, run = run_of(list("abx"), "base"), run_of(list("ababx"))
+        base["objects"] = [{"id": 1, "name": "makeD's `d`"}]
+        run["objects"] = [{"id": 1, "name": "makeD's `d`"}, {"id": 2, "name": "makeD's `other`"}]
+        for rows, objects in ((base["rows"], [1, 1]), (run["rows"], [1, 1, 2, 2])):
+            for row, target in zip(rows, objects):
+                row["object"] = target
+        marks = make_page.departures(run, base)["rows"]
+        self.assertEqual([mark["added"] for mark in marks], [False, False, True, True, False])
+        self.assertEqual([mark.get("object_was") for mark in marks], [None] * 5)
+
     def test_marks_the_edited_source_lines(self):
         base = run_of(["a"], sources={"main.cpp": "one\ntwo\nthree\n", "u.h": "same\n"})
         run = run_of(["a"], sources={"main.cpp": "one\n2\nthree\nfour\n", "u.h": "same\n"})
