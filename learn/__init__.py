@@ -1,0 +1,1 @@
+"""The learner's tools: records of runs, their reasons, experiments, pages and documents."""

@@ -1,0 +1,169 @@
+"""The record of a run: its schema, and the one check that every writer and
+reader of a record calls.
+
+A record is JSON. Row numbers count the transcript's newlines (see
+learn/record/rows.py). Its fields:
+
+  format       2
+  program      the program's name: "compound-objects", an experiment's, a file's
+  transcript   the whole standard output, exactly
+  exit         how the run ended: {"status": int or null, "signal": name such
+               as "SIGSEGV" or null, "stopped": null, "time" or "output"}
+               ("stopped": the recorder ended the run at its time limit or its
+               limit of output)
+  stderr       what the program wrote to standard error
+  sources      {path: text}: every file a row points at, as it was built
+  changes      {path: [line, ...]}: for an experiment, the lines of its sources
+               that its .edit file wrote; else null
+  objects      every object an operation worked on, in order of first sight,
+               a whole before its parts
+  exceptions   every exception thrown, in order
+  rows         every row of the transcript, in order
+
+An object:
+  id           its number, from 1
+  type         its class as the program names it, without namespaces: "D", "Box<D>"
+  name         Markdown: "makeD's `d`", "`c_` of B part of main's `d`",
+               "main's `two[1]`", "element 0 of main's `v`", "the `D` that
+               main's `p` owns", "a temporary `D`", ...
+  storage      where it lives: {"kind": K, "function": F or null,
+               "block": [first, last] or null, "bound_to": NAME or null}, K one
+               of "automatic" (a local of F, in the block of those lines, or of
+               F's body where null), "parameter" (of F), "static", "heap",
+               "temporary" (made by a statement of F; "bound_to": the reference
+               that extends its life), "unnamed" (in F's frame, not a variable
+               of any frame: a temporary or a parameter whose function gives it
+               no name); a part's is its whole's
+  whole        the id of the object it is a part of, or null
+  role         for a part: {"base": CLASS}, or {"member": NAME} ("c_", or "cs[1]"
+               for an element of a member array)
+  construction the rows its constructor wrote or whose writers it called:
+               {"first": row, "last": row, "completed": bool} ("completed":
+               false where an exception left the constructor), or null
+  destruction  the same of its destructor: {"first": row, "last": row}, or null
+  born         the row after which it is alive: its construction's last row;
+               0 for a static built before the first row without writing; null
+               if its constructor never completed or none wrote
+  died         the row at which its lifetime ends: its destruction's first
+               row, or null
+  moves        each move or copy made from it: {"into": id, "first": row,
+               "last": row, "kind": "move" or "copy"}
+
+An exception:
+  id, type     its number from 1, and the type thrown (or null if gdb cannot tell)
+  thrown       {"after": row, "file", "line", "function"}: the last row before
+               the throw, and where it was thrown
+  caught       the same for the handler that took it, or null
+  left         the ids of the objects whose constructors it left unfinished
+
+A row:
+  row, text    its number, and its bytes between its newline and the next
+  file, line, statement, function
+               the cause: the innermost statement of a function of main's file
+               (before and after main: the outermost function of the program's
+               own sources), with its file, line, text and function; null where
+               no frame is the program's own
+  phase        "before main", "main" or "after main"
+  chain        the operations from the cause to the write, outermost first:
+               ["D()", "B()", "C()"]
+  running      the innermost of them: {"name": "C::C(C&&)", "kind":
+               "constructor", "destructor", "member" or "function", "class":
+               "C" or null}, or null where the statement writes the row itself
+  object       the id of the object the innermost operation works on, or null
+  moved_from   the id of the object that operation moves or copies from, or null
+  unwinding    the id of the exception whose unwinding runs this row's
+               destructor, or null
+  alive        the ids of the objects alive after this row
+"""
+
+FORMAT = 2
+
+STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed")
+PHASES = ("before main", "main", "after main")
+KINDS = ("constructor", "destructor", "member", "function")
+
+RECORD_FIELDS = {"format": int, "program": str, "transcript": str, "exit": dict, "stderr": str,
+                 "sources": dict, "changes": (dict, type(None)), "objects": list,
+                 "exceptions": list, "rows": list}
+OBJECT_FIELDS = {"id": int, "type": str, "name": str, "storage": dict,
+                 "whole": (int, type(None)), "role": (dict, type(None)),
+                 "construction": (dict, type(None)), "destruction": (dict, type(None)),
+                 "born": (int, type(None)), "died": (int, type(None)), "moves": list}
+EXCEPTION_FIELDS = {"id": int, "type": (str, type(None)), "thrown": dict,
+                    "caught": (dict, type(None)), "left": list}
+ROW_FIELDS = {"row": int, "text": str, "file": (str, type(None)), "line": (int, type(None)),
+              "statement": (str, type(None)), "function": (str, type(None)), "phase": str,
+              "chain": list, "running": (dict, type(None)), "object": (int, type(None)),
+              "moved_from": (int, type(None)), "unwinding": (int, type(None)), "alive": list}
+
+
+class RecordError(Exception):
+    """A record that does not hold to the format, with where and what."""
+
+
+def _fields(where, entry, fields):
+    if not isinstance(entry, dict):
+        raise RecordError(f"{where} is not a JSON object")
+    for name, kind in fields.items():
+        if name not in entry:
+            raise RecordError(f"{where} lacks '{name}'")
+        if not isinstance(entry[name], kind) or isinstance(entry[name], bool) and kind is int:
+            raise RecordError(f"{where}: '{name}' is {type(entry[name]).__name__}, "
+                              f"not {getattr(kind, '__name__', 'of its type')}")
+
+
+def validate(record):
+    """Raises RecordError unless `record` holds to the format: every field
+    present and of its type, and every id and file it refers to present."""
+    _fields("the record", record, RECORD_FIELDS)
+    if record["format"] != FORMAT:
+        raise RecordError(f"the record is of format {record['format']}, not {FORMAT}: "
+                          "record the run again")
+    ids = set()
+    for entry in record["objects"]:
+        _fields(f"object {entry.get('id', '?')}", entry, OBJECT_FIELDS)
+        if entry["storage"].get("kind") not in STORAGE_KINDS:
+            raise RecordError(f"object {entry['id']}: no storage kind "
+                              f"{entry['storage'].get('kind')!r}")
+        ids.add(entry["id"])
+    for entry in record["objects"]:
+        for other in [entry["whole"]] + [move["into"] for move in entry["moves"]]:
+            if other is not None and other not in ids:
+                raise RecordError(f"object {entry['id']} refers to object {other}, "
+                                  "which the record lacks")
+    exceptions = set()
+    for entry in record["exceptions"]:
+        _fields(f"exception {entry.get('id', '?')}", entry, EXCEPTION_FIELDS)
+        exceptions.add(entry["id"])
+    for row in record["rows"]:
+        _fields(f"row {row.get('row', '?')}", row, ROW_FIELDS)
+        if row["phase"] not in PHASES:
+            raise RecordError(f"row {row['row']}: no phase {row['phase']!r}")
+        if row["file"] is not None and row["file"] not in record["sources"]:
+            raise RecordError(f"row {row['row']} points at {row['file']}, whose source the "
+                              "record does not hold")
+        if row["running"] is not None and row["running"].get("kind") not in KINDS:
+            raise RecordError(f"row {row['row']}: no kind of operation "
+                              f"{row['running'].get('kind')!r}")
+        for field in ("object", "moved_from"):
+            if row[field] is not None and row[field] not in ids:
+                raise RecordError(f"row {row['row']}: its {field} {row[field]} is no object "
+                                  "of the record")
+        if row["unwinding"] is not None and row["unwinding"] not in exceptions:
+            raise RecordError(f"row {row['row']}: exception {row['unwinding']} is not recorded")
+        if not set(row["alive"]) <= ids:
+            raise RecordError(f"row {row['row']}: an object alive there is not recorded")
+    return record
+
+
+def by_id(record):
+    """{id: object} of `record`."""
+    return {entry["id"]: entry for entry in record["objects"]}
+
+
+def root_of(record, entry):
+    """The outermost whole that `entry` is a part of, or `entry` itself."""
+    objects = by_id(record)
+    while entry["whole"] is not None:
+        entry = objects[entry["whole"]]
+    return entry

@@ -1,0 +1,604 @@
+"""The probe: runs inside gdb, and only there, and gathers facts.
+
+gdb starts the program with standard output unbuffered from its first
+instruction (before static initialisation), so that every write(2) to it
+leaves while its writer is still on the stack, and stops at each one, at each
+throw and at each catch. At each stop the probe reads the frames of the
+program's own sources and writes one event, a line of JSON, to the facts
+file: what was written, the frames (function, its class and kind from gdb's
+types, file and line, `this`, a move's source) and, for every object seen,
+where it is: inside which object of an outer frame, which variable, or what
+points at it. What these facts mean is worked out outside gdb
+(learn/record/build.py), where it is tested without gdb.
+
+The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
+  facts        the file to write the events to
+  stdout, stderr  where the program's output goes
+  roots        the folders whose sources are the program's own
+  lines        {"FILE:LINE": [FILE, LINE]}: lines that #line directives name,
+               mapped to the lines of the sources as built
+  time_limit   seconds before the run is stopped
+  max_bytes, max_rows  how much output before the run is stopped
+"""
+import json
+import os
+import pathlib
+import re
+import signal
+import threading
+
+import gdb  # pylint: disable=import-error
+
+# The first three integer arguments of a system call, by gdb's name of the
+# architecture. Elsewhere the probe cannot read what write(2) writes.
+ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
+STDOUT = 1
+
+
+class ProbeError(Exception):
+    """Something the probe cannot go on from, with gdb's own words."""
+
+
+def run(command):
+    return gdb.execute(command, to_string=True)
+
+
+def plain(value_type):
+    return value_type.strip_typedefs().unqualified()
+
+
+def split_scope(name):
+    """'demo::Box<demo::D>::Inner' -> ['demo', 'Box<demo::D>', 'Inner']:
+    the components of a qualified name, never split inside <> or ()."""
+    parts, depth, start, index = [], 0, 0, 0
+    while index < len(name):
+        char = name[index]
+        if char in "<(":
+            depth += 1
+        elif char in ">)":
+            depth -= 1
+        elif depth == 0 and name.startswith("::", index):
+            parts.append(name[start:index])
+            index += 2
+            start = index
+            continue
+        index += 1
+    parts.append(name[start:])
+    return parts
+
+
+class Names:
+    """C++ names as a learner reads them: without namespaces, which gdb's
+    types tell from classes, and with std::string for the standard string."""
+
+    STRING = re.compile(r"std::(?:__cxx11::|__1::)?basic_string<char, std::(?:__1::)?"
+                        r"char_traits<char>, std::(?:__1::)?allocator<char> ?>")
+    ANONYMOUS = "(anonymous namespace)::"
+    QUALIFIED = re.compile(r"(?:[A-Za-z_]\w*(?:<[^()]*?>)?::)+")
+
+    def __init__(self):
+        self.is_class = {}
+
+    def scope_is_class(self, scope):
+        if scope not in self.is_class:
+            try:
+                self.is_class[scope] = gdb.lookup_type(scope).code != gdb.TYPE_CODE_NAMESPACE
+            except gdb.error:
+                self.is_class[scope] = False
+        return self.is_class[scope]
+
+    def short(self, text):
+        """`text` with each namespace qualifier dropped, classes kept:
+        'demo::Outer::Inner::f(demo::D&&)' -> 'Outer::Inner::f(D&&)'."""
+        text = self.STRING.sub("std::string", text.replace(self.ANONYMOUS, "__anonymous::"))
+
+        def drop(match):
+            scopes = split_scope(match.group(0)[:-2])
+            if scopes[0] == "std":
+                return match.group(0)
+            kept = []
+            for index in range(len(scopes)):
+                scope = "::".join(scopes[:index + 1]).replace("__anonymous::", self.ANONYMOUS)
+                if kept or self.scope_is_class(scope):
+                    kept.append(scopes[index])
+            return "".join(scope + "::" for scope in kept)
+
+        text = self.QUALIFIED.sub(drop, text).replace("__anonymous::", "")
+        return re.sub(r"([\w:<>]+) const&", r"const \1&", text)
+
+
+class Probe:
+    def __init__(self, settings):
+        self.settings = settings
+        self.roots = [pathlib.Path(root).resolve() for root in settings["roots"]]
+        self.lines = settings["lines"]
+        self.names = Names()
+        self.ours_cache = {}
+        self.located = {}      # (address, type) -> where, for named objects alive
+        self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
+        self.globals = {}      # file -> its variables of static storage
+        self.by_value = set()  # the classes some function takes by value
+        self.facts = open(settings["facts"], "w", encoding="utf-8")  # pylint: disable=consider-using-with
+        self.bytes = self.rows = 0
+        self.timed_out = threading.Event()
+
+    def emit(self, event):
+        self.facts.write(json.dumps(event) + "\n")
+        self.facts.flush()
+
+    # -- frames ---------------------------------------------------------------
+
+    def place(self, symtab, line):
+        """(file, line) in the sources as built, through the #line map."""
+        if symtab is None:
+            return None, line
+        full = str(pathlib.Path(symtab.fullname()).resolve())
+        found = self.lines.get(f"{full}:{line}")
+        return tuple(found) if found else (full, line)
+
+    def ours(self, symtab):
+        if symtab is None:
+            return False
+        name = symtab.fullname()
+        if name not in self.ours_cache:
+            path = pathlib.Path(name)
+            # Libraries without their sources name files relative to nowhere.
+            self.ours_cache[name] = path.is_absolute() and path.is_file() and any(
+                root in path.resolve().parents for root in self.roots)
+        return self.ours_cache[name]
+
+    def this_of(self, frame):
+        try:
+            this = frame.read_var("this")
+        except ValueError:
+            return None
+        target = plain(this.type.target())
+        return int(this), target
+
+    def function_facts(self, frame, this_type):
+        symbol = frame.function()
+        name = symbol.name
+        linkage = symbol.linkage_name or ""
+        facts = {"name": self.names.short(name), "kind": "function", "class": None,
+                 "deleting": False,
+                 # Reserved names (__tcf_0, _GLOBAL__sub_I_...) are the
+                 # implementation's, never a statement of the program.
+                 "artificial": bool(re.match(r"_[_A-Z]", split_scope(name.split("(")[0])[-1]))}
+        if this_type is not None:
+            tag = str(this_type)
+            facts["class"] = self.names.short(tag)
+            rest = name[len(tag) + 2:] if name.startswith(tag + "::") else ""
+            own = re.sub(r"<.*", "", split_scope(tag)[-1])
+            if rest.startswith("~"):
+                facts["kind"] = "destructor"
+                # The deleting destructor calls the complete one, which does
+                # the destroying: one operation, not two.
+                facts["deleting"] = linkage.endswith("D0Ev")
+            elif rest.split("(")[0] == own:
+                facts["kind"] = "constructor"
+            else:
+                facts["kind"] = "member"
+        return facts
+
+    def source_of(self, frame, this_type):
+        """The object a move or copy constructor builds from, where its
+        parameter has a name: (address, type)."""
+        block = frame.block()
+        while block is not None and block.function is None:
+            block = block.superblock
+        for symbol in block or []:
+            if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
+                    symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) and \
+                    str(plain(symbol.type.target())) == str(this_type):
+                target = symbol.value(frame).referenced_value()
+                kind = "move" if symbol.type.code == gdb.TYPE_CODE_RVALUE_REF else "copy"
+                return int(target.address), plain(target.type), kind
+        return None
+
+    def reference(self, address, value_type):
+        return {"address": address, "type": str(value_type), "size": value_type.sizeof,
+                "class": self.names.short(str(value_type))}
+
+    def frames(self):
+        """Our frames, innermost first: each as (facts, gdb frame, `this` as
+        (address, gdb type) or None, a move's source the same way or None)."""
+        found, frame = [], gdb.newest_frame()
+        while frame is not None:
+            sal = frame.find_sal()
+            if frame.function() is not None and self.ours(sal.symtab):
+                this = self.this_of(frame)
+                facts = self.function_facts(frame, this[1] if this else None)
+                source = self.source_of(frame, this[1]) \
+                    if this and facts["kind"] == "constructor" else None
+                file, line = self.place(sal.symtab, sal.line)
+                entry = {"function": facts, "file": file, "line": line,
+                         "frame": int(frame.read_register("sp")),
+                         "this": self.reference(*this) if this else None,
+                         "source": {**self.reference(*source[:2]), "kind": source[2]}
+                         if source else None}
+                found.append((entry, frame, this, source))
+            frame = frame.older()
+        return found
+
+    # -- where an object is -------------------------------------------------------
+
+    def path_in(self, value_type, offset, target_type):
+        """The steps from an object of `value_type` to the subobject of
+        `target_type` at `offset` in it, or None."""
+        value_type = plain(value_type)
+        if offset == 0 and str(value_type) == str(target_type):
+            return []
+        if value_type.code == gdb.TYPE_CODE_ARRAY:
+            element = plain(value_type.target())
+            if element.sizeof == 0:
+                return None
+            index = offset // element.sizeof
+            rest = self.path_in(element, offset - index * element.sizeof, target_type)
+            return None if rest is None else [{"index": index}] + rest
+        if value_type.code != gdb.TYPE_CODE_STRUCT or str(value_type).startswith("std::"):
+            return None
+        for field in value_type.fields():
+            if field.artificial or getattr(field, "bitpos", None) is None or \
+                    (field.name or "").startswith("_vptr"):
+                continue
+            start = field.bitpos // 8
+            field_type = plain(field.type)
+            if not start <= offset < start + max(field_type.sizeof, 1):
+                continue
+            step = {"base": self.names.short(str(field_type))} if field.is_base_class \
+                else {"member": field.name}
+            rest = self.path_in(field_type, offset - start, target_type)
+            if rest is not None:
+                return [step] + rest
+        return None
+
+    def children_paths(self, value, address, target_type, depth=0):
+        """Steps from `value` to the object at `address`, through gdb's
+        pretty-printers of the standard library's types: the elements of a
+        vector, the value of an optional, what a smart pointer owns."""
+        if depth > 3:
+            return None
+        value_type = plain(value.type)
+        if value_type.code == gdb.TYPE_CODE_PTR:
+            pointee = plain(value_type.target())
+            # A pointer to a base at the object's own address points at the object.
+            if int(value) == address and (str(pointee) == str(target_type) or
+                                          self.path_in(target_type, 0, pointee) is not None):
+                return [{"pointee": "points"}]
+            return None
+        if value.address is not None:
+            start = int(value.address)
+            if start <= address < start + value_type.sizeof:
+                path = self.path_in(value_type, address - start, target_type)
+                if path is not None:
+                    return path
+        if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
+            return None
+        try:
+            printer = gdb.default_visualizer(value)
+            children = list(printer.children()) if printer and hasattr(printer, "children") \
+                else []
+        except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
+            return None
+        for index, (label, child) in enumerate(children[:4096]):
+            if not isinstance(child, gdb.Value):
+                continue
+            rest = self.children_paths(child, address, target_type, depth + 1)
+            if rest is None:
+                continue
+            if rest and "pointee" in rest[0]:
+                return [{"pointee": "owns"}] + rest[1:]
+            step = {"value": True} if "contained value" in label else \
+                {"element": int(label.strip("[]")) if label.strip("[]").isdigit() else index}
+            return [step] + rest
+        return None
+
+    def block_lines(self, block):
+        """[first, last] line of a block, in the sources as built."""
+        first = gdb.find_pc_line(block.start)
+        last = gdb.find_pc_line(block.end - 1)
+        return [self.place(first.symtab, first.line)[1], self.place(last.symtab, last.line)[1]]
+
+    def variables(self, frame, function):
+        """Each variable of `frame` in scope there, as (symbol, facts)."""
+        sal = frame.find_sal()
+        here = self.place(sal.symtab, sal.line)
+        found, block = [], frame.block()
+        while block is not None:
+            for symbol in block:
+                if not (symbol.is_variable or symbol.is_argument) or symbol.name == "this" or \
+                        symbol.type is None:
+                    continue
+                static = symbol.addr_class == gdb.SYMBOL_LOC_STATIC
+                facts = {"variable": symbol.name, "function": function,
+                         "storage": "static" if static else
+                         "parameter" if symbol.is_argument else "automatic",
+                         "declared": self.place(symbol.symtab, symbol.line)[1],
+                         "block": self.block_lines(block),
+                         "body": block.function is not None}
+                if symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+                    # A reference names its object once its declaration has
+                    # run; a reference parameter is only a way to reach one.
+                    declared = self.place(symbol.symtab, symbol.line)
+                    if symbol.is_argument or declared[0] != here[0] or declared[1] >= here[1]:
+                        continue
+                    facts["storage"] = "reference"
+                found.append((symbol, facts))
+            if block.function is not None:
+                break
+            block = block.superblock
+        return found
+
+    def global_variables(self, frame):
+        """The variables of static storage of the frame's file, as
+        (symbol, facts)."""
+        block = frame.block()
+        file = frame.find_sal().symtab.filename
+        if file not in self.globals:
+            self.note_by_value(block)
+            self.globals[file] = [
+                (symbol, {"variable": split_scope(symbol.name)[-1], "function": None,
+                          "storage": "static", "declared": symbol.line, "block": None,
+                          "body": False})
+                for scope in (block.static_block, block.global_block) for symbol in scope
+                if symbol.is_variable and symbol.type is not None and
+                not symbol.name.startswith("_")]
+        return self.globals[file]
+
+    def note_by_value(self, block):
+        """Notes each class that a function of the frame's file takes by
+        value: an unnamed object of such a class may be that parameter."""
+        for scope in (block.static_block, block.global_block):
+            for symbol in scope:
+                if not symbol.is_function or symbol.type is None:
+                    continue
+                try:
+                    parameters = symbol.type.fields()
+                except TypeError:
+                    continue
+                for parameter in parameters:
+                    if parameter.type is not None and \
+                            plain(parameter.type).code == gdb.TYPE_CODE_STRUCT:
+                        self.by_value.add(str(plain(parameter.type)))
+
+    def locate(self, address, target_type, frames):
+        """Where the object at `address` is, from the variables of our frames
+        and their files' globals: the variable and the steps from it, or None."""
+        candidates = []
+        for _, frame, _, _ in frames:
+            function = self.names.short(frame.function().name).split("(")[0]
+            candidates += [(symbol, facts, frame)
+                           for symbol, facts in self.variables(frame, function)]
+        for _, frame, _, _ in frames:
+            candidates += [(symbol, facts, None)
+                           for symbol, facts in self.global_variables(frame)]
+        found = []
+        for symbol, facts, frame in candidates:
+            try:
+                value = symbol.value(frame) if frame is not None else symbol.value()
+                if facts["storage"] == "reference":
+                    value = value.referenced_value()
+                path = self.children_paths(value, address, target_type)
+            except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
+                continue
+            if path is None:
+                continue
+            indirect = facts["storage"] == "reference" or any("pointee" in step for step in path)
+            if not indirect:
+                return {**facts, "path": path}
+            found.append({**facts, "path": path})
+        # Only a reference or a pointer reaches it: the variable is not its own.
+        return found[0] if found else None
+
+    def inside(self, address, target_type, outer):
+        """The nearest object of an outer frame that holds the object at
+        `address`, and the steps from it: ({address, type}, steps), or None."""
+        for outer_address, outer_type in reversed(outer):
+            offset = address - outer_address
+            if not 0 <= offset < outer_type.sizeof:
+                continue
+            path = self.path_in(outer_type, offset, target_type)
+            if path:
+                return self.reference(outer_address, outer_type), path
+        return None
+
+    def region(self, address):
+        maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text()
+        program = str(pathlib.Path(gdb.current_progspace().filename).resolve())
+        for line in maps.splitlines():
+            fields = line.split()
+            low, high = (int(bound, 16) for bound in fields[0].split("-"))
+            if low <= address < high:
+                if fields[-1] == "[stack]":
+                    return "stack"
+                if fields[-1] == program:
+                    return "static"
+        return "heap"
+
+    def objects(self, frames):
+        """Where each object the frames work on is, outermost first."""
+        seen, outer = {}, []
+        for _, _, this, source in reversed(frames):
+            for found in (source and source[:2], this):
+                if found is not None and (found[0], str(found[1])) not in seen:
+                    seen[(found[0], str(found[1]))] = self.where(found[0], found[1], frames, outer)
+            if this is not None:
+                outer.append(this)
+        return [{"address": address, "type": type_name, **facts}
+                for (address, type_name), facts in seen.items()]
+
+    def where(self, address, target_type, frames, outer):
+        """An object's place: inside an object of an outer frame, or in a
+        variable, or neither, and then in which region of memory."""
+        key = (address, str(target_type))
+        if key in self.located:
+            return self.located[key]
+        facts = {"inside": None, "variable": None, "region": None}
+        found = self.inside(address, target_type, outer)
+        if found:
+            facts["inside"] = {"object": found[0], "path": found[1]}
+        else:
+            facts["variable"] = self.locate(address, target_type, frames)
+        if facts["inside"] is None and facts["variable"] is None:
+            facts["region"] = self.region(address)
+            facts["by_value"] = str(target_type) in self.by_value
+            self.unnamed[key] = target_type
+        else:
+            if facts["variable"] is not None and self.indirect(facts["variable"]):
+                facts["region"] = self.region(address)
+            self.located[key] = facts
+        return facts
+
+    @staticmethod
+    def indirect(variable):
+        return variable["storage"] == "reference" or \
+            any("pointee" in step for step in variable["path"])
+
+    def names_of_unnamed(self, frames):
+        """Names that variables now give to objects seen before without one:
+        a parameter once its function runs, a reference once it is bound, a
+        pointer once it is assigned."""
+        named = []
+        for key, target_type in list(self.unnamed.items()):
+            where = self.locate(key[0], target_type, frames)
+            if where is not None:
+                named.append({"address": key[0], "type": key[1], "variable": where})
+                del self.unnamed[key]
+                self.located[key] = {"inside": None, "variable": where, "region": None}
+        return named
+
+    def forget_destroyed(self, frames):
+        """Once its destructor runs, a place may hold another object."""
+        for entry, _, _, _ in frames:
+            if entry["function"]["kind"] == "destructor" and entry["this"]:
+                key = (entry["this"]["address"], entry["this"]["type"])
+                self.located.pop(key, None)
+                self.unnamed.pop(key, None)
+
+    # -- the run -----------------------------------------------------------------
+
+    def event(self, kind, **facts):
+        frames = self.frames()
+        event = {"kind": kind, "frames": [entry for entry, _, _, _ in frames], **facts}
+        if kind == "write":
+            event["objects"] = self.objects(frames)
+            if self.unnamed and frames:
+                event["names"] = self.names_of_unnamed(frames)
+        self.emit(event)
+        if kind == "write":
+            self.forget_destroyed(frames)
+
+    def exception_type(self):
+        try:
+            return self.names.short(str(plain(gdb.parse_and_eval("$_exception").type)))
+        except gdb.error:
+            return None
+
+    def start(self):
+        settings = self.settings
+        run("set pagination off")
+        run("set confirm off")
+        # Names are read from types, but gdb's language follows the frame,
+        # and is C inside the C library.
+        run("set language c++")
+        run(f"starti > '{settings['stdout']}' 2> '{settings['stderr']}' < /dev/null")
+        entry = re.search(r"Entry point: (0x[0-9a-f]+)", run("info files"))
+        if entry is None:
+            raise ProbeError("gdb shows no entry point of the program")
+        run(f"tbreak *{entry.group(1)}")
+        run("continue")
+        # Unbuffered from the first instruction on, so that each write leaves
+        # while its writer is on the stack.
+        gdb.parse_and_eval("(int)setvbuf(*(void**)&stdout, 0, 2, 0)")
+        catches = {}
+        for what in ("syscall write", "throw", "catch"):
+            run(f"catch {what}")
+            catches[gdb.breakpoints()[-1].number] = what.split()[-1]
+        return catches
+
+    def stop_run(self, why):
+        run("kill")
+        self.emit({"kind": "end", "status": None, "signal": None, "stopped": why})
+
+    def record(self):
+        catches = self.start()
+        pid = gdb.selected_inferior().pid
+        timer = threading.Timer(self.settings["time_limit"], self.interrupt, (pid,))
+        timer.daemon = True
+        timer.start()
+        stops = []
+        gdb.events.stop.connect(stops.append)
+        entering = False
+        while True:
+            try:
+                run("continue")
+            except gdb.error as error:
+                if gdb.selected_inferior().threads():
+                    raise ProbeError(str(error)) from None
+                break
+            if not gdb.selected_inferior().threads():
+                break
+            stop = stops[-1]
+            if isinstance(stop, gdb.SignalEvent):
+                if self.timed_out.is_set():
+                    timer.cancel()
+                    self.stop_run("time")
+                    return
+                continue  # a crash, say: the program goes on to end by it
+            if not isinstance(stop, gdb.BreakpointEvent):
+                continue
+            what = catches.get(stop.breakpoints[0].number)
+            if what in ("throw", "catch"):
+                self.event(what, exception=self.exception_type())
+                continue
+            entering = not entering  # a system call stops on entry and on return
+            if not entering:
+                continue
+            frame = gdb.newest_frame()
+            registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+            if registers is None:
+                raise ProbeError(f"cannot read the arguments of write(2) on "
+                                 f"{frame.architecture().name()}")
+            fd, buffer, size = (int(frame.read_register(r)) for r in registers)
+            if fd != STDOUT:
+                continue
+            data = bytes(gdb.selected_inferior().read_memory(buffer, size)).decode("latin-1")
+            self.event("write", data=data)
+            self.bytes += len(data)
+            self.rows += data.count("\n")
+            if self.bytes > self.settings["max_bytes"] or self.rows > self.settings["max_rows"]:
+                timer.cancel()
+                self.stop_run("output")
+                return
+        timer.cancel()
+        status = gdb.convenience_variable("_exitcode")
+        signal_number = gdb.convenience_variable("_exitsignal")
+        self.emit({"kind": "end", "status": None if status is None else int(status),
+                   "signal": None if signal_number is None else
+                   signal.Signals(int(signal_number)).name, "stopped": None})
+
+    def interrupt(self, pid):
+        self.timed_out.set()
+        try:
+            os.kill(pid, signal.SIGINT)
+        except ProcessLookupError:
+            pass
+
+
+def main():
+    settings = json.loads(pathlib.Path(os.environ["LEARN_PROBE_SETTINGS"]).read_text())
+    probe = Probe(settings)
+    try:
+        main_symbol = gdb.lookup_global_symbol("main")
+        probe.emit({"kind": "start", "main": None if main_symbol is None else
+                    {"file": str(pathlib.Path(main_symbol.symtab.fullname()).resolve()),
+                     "line": main_symbol.line}})
+        probe.record()
+    except (ProbeError, gdb.error) as error:
+        probe.emit({"kind": "error", "message": str(error)})
+    finally:
+        probe.facts.close()
+
+
+if "LEARN_PROBE_SETTINGS" in os.environ:
+    main()

@@ -1,0 +1,41 @@
+"""How output is cut into rows: the one rule that the record, the
+experiments' diffs and the README's check of its transcript all use.
+
+Rows count the newlines: the text before the first newline is row 0, and each
+newline opens the next row, except a newline that ends the output, which
+closes the last row and opens none. Row 0 is a row like any other where it
+holds text; empty, it is only the sign that the output starts with a newline,
+and is left out. A row belongs to the write of its first character, whatever
+ends the lines; an empty row, to the write of the newline that closes it.
+
+  "\\n  a" "\\n  b"  -> rows 1 "  a" (write 0), 2 "  b" (write 1)
+  "a\\n" "b\\n"      -> rows 0 "a" (write 0), 1 "b" (write 1)
+"""
+
+
+def split(chunks):
+    """[(row, text, index of the chunk that owns it)] of the output that
+    `chunks`, the texts of its writes in order, make together."""
+    total = sum(len(chunk) for chunk in chunks)
+    rows, number, text, owner, position = [], 0, "", None, 0
+    for index, chunk in enumerate(chunks):
+        for char in chunk:
+            position += 1
+            if char != "\n":
+                if owner is None:
+                    owner = index
+                text += char
+                continue
+            if text or number > 0:
+                rows.append((number, text, owner if owner is not None else index))
+            if position == total:
+                return rows
+            number, text, owner = number + 1, "", None
+    if text:
+        rows.append((number, text, owner))
+    return rows
+
+
+def of_transcript(transcript):
+    """[(row, text)] of a whole transcript."""
+    return [(number, text) for number, text, _ in split([transcript])]
