@@ -1,34 +1,60 @@
-#!/usr/bin/env python3
-"""Fails unless the numbered transcript that the README shows (its first
-```text block, each row as "NN | text") is the golden one, byte for byte, with
-its rows numbered from 0.
-
-  readme_transcript.py README GOLDEN
-"""
+"""python3 -m learn.docs.readme_transcript README GOLDEN: fails unless the
+numbered transcript the README shows (its first ```text block, each row as
+"NN | text", numbered from 0) is the golden transcript's, row for row, as the
+rows are counted everywhere else."""
+import argparse
 import pathlib
 import re
 import sys
 
+from learn.record import rows as row_rule
 
-def main(readme_path, golden_path):
-    readme = pathlib.Path(readme_path).read_text()
+
+class TranscriptError(Exception):
+    """The README's transcript is not the golden one."""
+
+
+def shown_rows(readme, name):
     block = re.search(r"```text\n(.*?)```", readme, re.S)
     if block is None:
-        sys.exit(f"{readme_path} shows no transcript block")
+        raise TranscriptError(f"{name} shows no transcript block")
     rows = []
     for number, line in enumerate(block.group(1).splitlines()):
         match = re.fullmatch(r" ?(\d+) \|(?: (.*))?", line)
         if match is None or int(match.group(1)) != number:
-            sys.exit(f"{readme_path}: transcript row {number} reads {line!r}")
+            raise TranscriptError(f"{name}: transcript row {number} reads {line!r}")
         rows.append(match.group(2) or "")
-    shown = "\n".join(rows) + "\n"
-    if shown != pathlib.Path(golden_path).read_text():
-        sys.exit(f"{readme_path}'s transcript differs from {golden_path}")
-    print(f"the README's transcript is the golden one: {len(rows)} rows")
+    return rows
+
+
+def check(readme_path, golden_path):
+    shown = shown_rows(pathlib.Path(readme_path).read_text(encoding="utf-8"), readme_path)
+    golden = dict(row_rule.of_transcript(pathlib.Path(golden_path).read_text(encoding="utf-8")))
+    # An empty row 0 is no row of the output: it is shown to number the rest.
+    last = max(golden, default=0)
+    for number in range(max(last, len(shown) - 1) + 1):
+        have = shown[number] if number < len(shown) else None
+        want = golden.get(number, "" if number == 0 else None)
+        if have != want:
+            raise TranscriptError(f"{readme_path}: row {number} reads {have!r}, but in "
+                                  f"{golden_path} it is {want!r}")
+    return len(shown)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="python3 -m learn.docs.readme_transcript",
+                                     description="Checks the README's transcript.")
+    parser.add_argument("readme")
+    parser.add_argument("golden")
+    arguments = parser.parse_args(argv)
+    try:
+        count = check(arguments.readme, arguments.golden)
+    except (TranscriptError, OSError) as error:
+        print(f"learn.docs.readme_transcript: {error}", file=sys.stderr)
+        return 1
+    print(f"the README's transcript is the golden one: {count} rows")
     return 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))
+    sys.exit(main())

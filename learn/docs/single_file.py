@@ -17,9 +17,9 @@ import pathlib
 import re
 import sys
 
-from refresh import COMMAND as REFRESH
+from learn.docs.refresh import COMMAND as REFRESH
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 OUTPUT = ROOT / "single-file" / "compound-objects.cpp"
 GUARD = re.compile(r"#(ifndef|define) \w+_H_\n|#endif  // \w+_H_\n")
 PROJECT_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.M)

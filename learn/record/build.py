@@ -129,7 +129,7 @@ class Builder:
 
     def learn_place(self, entry, facts, cause_function):
         if entry["_made_in"] is None:
-            entry["_made_in"] = cause_function
+            entry["_made_in"] = facts.get("frame") or cause_function
         if facts.get("inside") and entry["_inside"] is None:
             whole = self.current.get(object_key(facts["inside"]["object"]))
             if whole is not None and whole is not entry:
@@ -160,21 +160,31 @@ class Builder:
     # -- the events -------------------------------------------------------------
 
     def cause(self, frames):
-        """(the cause frame, the chain's frames outermost first)."""
-        usable = [frame for frame in frames if not frame["function"]["artificial"]]
-        drivers = [index for index, frame in enumerate(usable)
-                   if frame["this"] is None and self.main_file is not None and
+        """(the cause frame, the chain's frames outermost first). The cause is
+        the innermost frame of a free function of main's file. Before and
+        after main there is none: the cause is then the implementation's
+        function that initialises a static, on its definition's line, where
+        there is one; else the outermost frame of ours, which is then also
+        the first of the chain."""
+        drivers = [index for index, frame in enumerate(frames)
+                   if frame["this"] is None and not frame["function"]["artificial"] and
+                   self.main_file is not None and
                    self.sources.relative(frame["file"]) == self.main_file]
+        artificial = [index for index, frame in enumerate(frames)
+                      if frame["function"]["artificial"]]
         if drivers:
-            cause, inner = usable[drivers[0]], usable[:drivers[0]]
-        elif usable:
-            cause, inner = usable[-1], usable
+            cause, inner = frames[drivers[0]], frames[:drivers[0]]
+        elif artificial:
+            cause, inner = frames[artificial[0]], frames[:artificial[0]]
+        elif frames:
+            cause, inner = frames[-1], frames
         else:
             return None, []
         # The operations of objects, and the function the statement itself
         # calls: the helpers they call to write are how a line is written.
         chain = [frame for index, frame in enumerate(inner)
-                 if frame["this"] is not None or index == len(inner) - 1 and frame is not cause]
+                 if not frame["function"]["artificial"] and
+                 (frame["this"] is not None or index == len(inner) - 1 and frame is not cause)]
         return cause, list(reversed(chain))
 
     def phase(self, frames):
@@ -272,7 +282,8 @@ class Builder:
         frames = [frame for frame in event["frames"] if not frame["function"]["deleting"]]
         phase = self.phase(frames)
         cause, chain = self.cause(frames)
-        cause_function = unqualified(cause["function"]["name"]) if cause else None
+        cause_function = unqualified(cause["function"]["name"]) \
+            if cause and not cause["function"]["artificial"] else None
         facts = {object_key(entry): entry for entry in event["objects"]}
         running = {frame_key(frame) for frame in frames}
         built = {}
@@ -403,7 +414,8 @@ class Builder:
         if direct:
             # One object under several names: a return value elided into
             # the caller's variable is both.
-            entry["name"] = " = ".join(dict.fromkeys(place_name(place) for place in direct))
+            entry["name"] = " = ".join(dict.fromkeys(place_name(place, entry["type"])
+                                                     for place in direct))
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -502,6 +514,8 @@ def place_name(place, type_name=None):
             phrase = f"element {step['element']} of {current()}"
         elif "value" in step:
             phrase = f"the value in {current()}"
+        elif "within" in step:
+            phrase = f"the `{type_name or 'object'}` in {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
             phrase = f"the `{type_name or 'object'}` that {current()} {verb}"

@@ -74,7 +74,9 @@ class Names:
     STRING = re.compile(r"std::(?:__cxx11::|__1::)?basic_string<char, std::(?:__1::)?"
                         r"char_traits<char>, std::(?:__1::)?allocator<char> ?>")
     ANONYMOUS = "(anonymous namespace)::"
-    QUALIFIED = re.compile(r"(?:[A-Za-z_]\w*(?:<[^()]*?>)?::)+")
+    # A run of scopes, each a plain name: a template's arguments are
+    # shortened on their own, and the template itself is kept.
+    QUALIFIED = re.compile(r"(?<![\w:>])(?:[A-Za-z_]\w*::)+")
 
     def __init__(self):
         self.is_class = {}
@@ -117,7 +119,7 @@ class Probe:
         self.located = {}      # (address, type) -> where, for named objects alive
         self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
         self.globals = {}      # file -> its variables of static storage
-        self.by_value = set()  # the classes some function takes by value
+        self.by_value = {}     # (file, line, class) -> whether that line calls a function taking it by value
         self.facts = open(settings["facts"], "w", encoding="utf-8")  # pylint: disable=consider-using-with
         self.bytes = self.rows = 0
         self.timed_out = threading.Event()
@@ -266,20 +268,26 @@ class Probe:
                                           self.path_in(target_type, 0, pointee) is not None):
                 return [{"pointee": "points"}]
             return None
+        within = False
         if value.address is not None:
             start = int(value.address)
-            if start <= address < start + value_type.sizeof:
+            within = start <= address < start + value_type.sizeof
+            if within:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
         if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
             return None
+        # Inside a standard type's own storage, as an optional's value is,
+        # even while its printer does not show it (before the optional is
+        # engaged, or after).
+        fallback = [{"within": True}] if within else None
         try:
             printer = gdb.default_visualizer(value)
             children = list(printer.children()) if printer and hasattr(printer, "children") \
                 else []
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
-            return None
+            return fallback
         for index, (label, child) in enumerate(children[:4096]):
             if not isinstance(child, gdb.Value):
                 continue
@@ -291,7 +299,7 @@ class Probe:
             step = {"value": True} if "contained value" in label else \
                 {"element": int(label.strip("[]")) if label.strip("[]").isdigit() else index}
             return [step] + rest
-        return None
+        return fallback
 
     def block_lines(self, block):
         """[first, last] line of a block, in the sources as built."""
@@ -335,7 +343,6 @@ class Probe:
         block = frame.block()
         file = frame.find_sal().symtab.filename
         if file not in self.globals:
-            self.note_by_value(block)
             self.globals[file] = [
                 (symbol, {"variable": split_scope(symbol.name)[-1], "function": None,
                           "storage": "static", "declared": symbol.line, "block": None,
@@ -345,21 +352,38 @@ class Probe:
                 not symbol.name.startswith("_")]
         return self.globals[file]
 
-    def note_by_value(self, block):
-        """Notes each class that a function of the frame's file takes by
-        value: an unnamed object of such a class may be that parameter."""
-        for scope in (block.static_block, block.global_block):
-            for symbol in scope:
-                if not symbol.is_function or symbol.type is None:
-                    continue
-                try:
-                    parameters = symbol.type.fields()
-                except TypeError:
-                    continue
-                for parameter in parameters:
-                    if parameter.type is not None and \
-                            plain(parameter.type).code == gdb.TYPE_CODE_STRUCT:
-                        self.by_value.add(str(plain(parameter.type)))
+    def calls_by_value(self, frame, target_type):
+        """Whether the statement `frame` is at calls a function that takes a
+        `target_type` by value: an unnamed object it makes may then be that
+        parameter rather than a temporary."""
+        sal = frame.find_sal()
+        if sal.symtab is None:
+            return False
+        key = (sal.symtab.fullname(), sal.line, str(target_type))
+        if key not in self.by_value:
+            self.by_value[key] = False
+            architecture = frame.architecture()
+            for entry in sal.symtab.linetable().line(sal.line) or ():
+                line = gdb.find_pc_line(entry.pc)
+                end = line.last if line.last is not None else line.pc
+                for instruction in architecture.disassemble(line.pc, end):
+                    for target in re.findall(r"0x[0-9a-f]+", instruction["asm"]):
+                        if self.takes_by_value(int(target, 16), target_type):
+                            self.by_value[key] = True
+        return self.by_value[key]
+
+    @staticmethod
+    def takes_by_value(address, target_type):
+        try:
+            block = gdb.block_for_pc(address)
+        except RuntimeError:
+            return False
+        function = block.function if block is not None else None
+        if function is None or function.type is None or \
+                int(function.value().address) != address:
+            return False
+        return any(field.type is not None and str(plain(field.type)) == str(target_type)
+                   for field in function.type.fields())
 
     def locate(self, address, target_type, frames):
         """Where the object at `address` is, from the variables of our frames
@@ -402,6 +426,24 @@ class Probe:
                 return self.reference(outer_address, outer_type), path
         return None
 
+    def frame_holding(self, address):
+        """The function of ours whose frame holds a place on the stack: the
+        stack grows down, so a frame's storage runs from its own stack
+        pointer up to its caller's. A place in a frame of the library's is
+        counted to the nearest frame of ours outside it."""
+        frame, holder = gdb.newest_frame(), None
+        while frame is not None:
+            older = frame.older()
+            low = int(frame.read_register("sp"))
+            high = int(older.read_register("sp")) if older is not None else None
+            if holder is None and low <= address and (high is None or address < high):
+                holder = frame
+            if holder is not None and frame.function() is not None and \
+                    self.ours(frame.find_sal().symtab):
+                return self.names.short(frame.function().name).split("(")[0].split("::")[-1]
+            frame = older
+        return None
+
     def region(self, address):
         maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text()
         program = str(pathlib.Path(gdb.current_progspace().filename).resolve())
@@ -441,7 +483,10 @@ class Probe:
             facts["variable"] = self.locate(address, target_type, frames)
         if facts["inside"] is None and facts["variable"] is None:
             facts["region"] = self.region(address)
-            facts["by_value"] = str(target_type) in self.by_value
+            facts["by_value"] = any(self.calls_by_value(frame, target_type)
+                                    for _, frame, _, _ in frames)
+            if facts["region"] == "stack":
+                facts["frame"] = self.frame_holding(address)
             self.unnamed[key] = target_type
         else:
             if facts["variable"] is not None and self.indirect(facts["variable"]):
@@ -489,10 +534,23 @@ class Probe:
             self.forget_destroyed(frames)
 
     def exception_type(self):
-        try:
-            return self.names.short(str(plain(gdb.parse_and_eval("$_exception").type)))
-        except gdb.error:
+        """The type being thrown, from the type_info that __cxa_throw is
+        given, demangled by gdb; None where it cannot be read."""
+        frame = gdb.newest_frame()
+        registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+        if registers is None or frame.name() != "__cxa_throw":
             return None
+        try:
+            info = int(frame.read_register(registers[1]))
+            pointer = gdb.lookup_type("char").pointer()
+            # A type_info is its virtual table's address, then its mangled name.
+            name_at = gdb.Value(info + pointer.sizeof).cast(pointer.pointer()).dereference()
+            mangled = name_at.string()
+            said = run(f"demangle -l c++ -- _ZTS{mangled.lstrip('*')}").strip()
+        except (gdb.error, gdb.MemoryError, UnicodeDecodeError):
+            return None
+        prefix = "typeinfo name for "
+        return self.names.short(said[len(prefix):]) if said.startswith(prefix) else None
 
     def start(self):
         settings = self.settings
@@ -511,7 +569,15 @@ class Probe:
         # while its writer is on the stack.
         gdb.parse_and_eval("(int)setvbuf(*(void**)&stdout, 0, 2, 0)")
         catches = {}
-        for what in ("syscall write", "throw", "catch"):
+        # At its first instruction __cxa_throw holds the thrown type's
+        # type_info in its second argument; `catch throw` stops later.
+        try:
+            gdb.Breakpoint("*__cxa_throw", internal=True)
+            catches[gdb.breakpoints()[-1].number] = "throw"
+        except (gdb.error, RuntimeError):
+            run("catch throw")
+            catches[gdb.breakpoints()[-1].number] = "throw"
+        for what in ("syscall write", "catch"):
             run(f"catch {what}")
             catches[gdb.breakpoints()[-1].number] = what.split()[-1]
         return catches
@@ -549,7 +615,7 @@ class Probe:
                 continue
             what = catches.get(stop.breakpoints[0].number)
             if what in ("throw", "catch"):
-                self.event(what, exception=self.exception_type())
+                self.event(what, exception=self.exception_type() if what == "throw" else None)
                 continue
             entering = not entering  # a system call stops on entry and on return
             if not entering:

@@ -17,7 +17,7 @@ SINGLE_FILE = ROOT / "single-file" / "compound-objects.cpp"
 
 def main(sources, golden, work, compilers):
     failed = 0
-    if subprocess.run([sys.executable, str(ROOT / "learn" / "single_file.py"), sources, "--check"],
+    if subprocess.run([sys.executable, "-m", "learn.docs.single_file", sources, "--check"], cwd=ROOT,
                       check=False).returncode != 0:
         failed += 1
     work = pathlib.Path(work)

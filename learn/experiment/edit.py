@@ -1,0 +1,155 @@
+"""The .edit file of an experiment, and the copies of the program's sources
+it makes: the demonstration changed as the file says, never by editing it.
+
+An edit file is a list of lines; blank lines and lines starting with "#" are
+comments. Settings of the build:
+  standard N          build as C++N
+  option FLAG         add a compiler option (one per line)
+Then, after "file PATH", edits of that file. Each names a STATEMENT, which must
+be on exactly one line of the original file (indentation aside):
+  - STATEMENT         deletes that line, or with "+" lines after it,
+  + LINE                replaces it with them
+  after STATEMENT     inserts the "+" lines that follow after that line,
+  before STATEMENT    or before it
+A "+" line takes the indentation of the statement's line; spaces after "+ "
+beyond the first indent it further. Every edit is matched against the original
+lines, so two edits can swap two lines; an edit never depends on comments or
+on the lines around it. A compiler error in a copy points at the original's
+line, or at the .edit file's line that wrote it.
+"""
+import json
+import pathlib
+import re
+
+PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
+
+
+class EditError(Exception):
+    """A mistake in an edit file, its message starting with FILE:LINE."""
+
+
+def shown(path):
+    path = pathlib.Path(path).resolve()
+    return str(path.relative_to(PROJECT)) if PROJECT in path.parents else str(path)
+
+
+def read_edit(path):
+    """{"standard": str or None, "options": [...], "files": {file: [edit, ...]}},
+    each edit a dict of action, statement, its line and the lines it adds."""
+    edit = {"standard": None, "options": [], "files": {}}
+    current, last = None, None
+    try:
+        lines = pathlib.Path(path).read_text().splitlines()
+    except OSError as error:
+        raise EditError(f"{path}: cannot be read ({error.strerror})") from None
+    for number, line in enumerate(lines, 1):
+        where = f"{shown(path)}:{number}"
+        if not line.strip() or line.startswith("#"):
+            continue
+        word, _, rest = line.partition(" ")
+        if word == "+":
+            if last is None or last["action"] not in ("-", "after", "before"):
+                raise EditError(f"{where}: a '+' line must follow '- STATEMENT', 'after "
+                                "STATEMENT' or 'before STATEMENT'")
+            last["lines"].append((rest, number))
+            continue
+        if last is not None and last["action"] in ("after", "before") and not last["lines"]:
+            raise EditError(f"{shown(path)}:{last['line']}: '{last['action']}' has no '+' lines")
+        last = None
+        if word == "standard" and re.fullmatch(r"\d\d", rest.strip()):
+            edit["standard"] = rest.strip()
+        elif word == "option" and rest.strip():
+            edit["options"].append(rest.strip())
+        elif word == "file" and rest.strip():
+            current = edit["files"].setdefault(rest.strip(), [])
+        elif word in ("-", "after", "before") and rest.strip():
+            if current is None:
+                raise EditError(f"{where}: '{word} {rest.strip()}' comes before any 'file PATH'")
+            last = {"action": word, "statement": rest.strip(), "line": number, "lines": []}
+            current.append(last)
+        else:
+            raise EditError(f"{where}: expected 'standard N', 'option FLAG', 'file PATH', "
+                            "'- STATEMENT', 'after STATEMENT', 'before STATEMENT' or '+ LINE'")
+    if last is not None and last["action"] in ("after", "before") and not last["lines"]:
+        raise EditError(f"{shown(path)}:{last['line']}: '{last['action']}' has no '+' lines")
+    return edit
+
+
+def edited(text, edits, name, edit_path, original_path):
+    """The lines of `text` after `edits`, each with its origin: (file, line)
+    of the original, or of the edit file for a line it adds."""
+    lines = text.splitlines()
+    at = {}
+    for edit in edits:
+        matches = [i for i, line in enumerate(lines) if line.strip() == edit["statement"]]
+        if len(matches) != 1:
+            raise EditError(f"{shown(edit_path)}:{edit['line']}: '{edit['statement']}' is on "
+                            f"{len(matches)} lines of {name}, not on exactly one; where {name} "
+                            "has changed, change this line of the edit file to fit it (until "
+                            "then neither this experiment nor the refresh can be built)")
+        slot = at.setdefault(matches[0], {"before": [], "after": [], "-": None})
+        if edit["action"] == "-":
+            if slot["-"] is not None:
+                raise EditError(f"{shown(edit_path)}:{edit['line']}: line {matches[0] + 1} of "
+                                f"{name} is already replaced or deleted at line "
+                                f"{slot['-']['line']}")
+            slot["-"] = edit
+        else:
+            slot[edit["action"]].append(edit)
+    result = []
+    for index, line in enumerate(lines):
+        indent = line[: len(line) - len(line.lstrip())]
+        slot = at.get(index, {"before": [], "after": [], "-": None})
+
+        def added(group):
+            return [(indent + new if new else "", (str(edit_path), number))
+                    for edit in group for new, number in edit["lines"]]
+
+        result += added(slot["before"])
+        if slot["-"] is None:
+            result.append((line, (str(original_path), index + 1)))
+        else:
+            result += added([slot["-"]])
+        result += added(slot["after"])
+    return result
+
+
+def copy_text(lines, note):
+    """The copy as compiled: a note, then the lines, with #line directives so
+    that the compiler and the debugger name each line's origin."""
+    out, expected = [note], None
+    for text, (origin, number) in lines:
+        if expected != (origin, number):
+            out.append(f'#line {number} "{origin}"')
+        out.append(text)
+        expected = (origin, number + 1)
+    return "\n".join(out) + "\n"
+
+
+def edit_copies(edit_file, source_root, copy_root, files):
+    edit = read_edit(edit_file)
+    unknown = set(edit["files"]) - set(files)
+    if unknown:
+        raise EditError(f"{shown(edit_file)}: edits files that are not copied: "
+                        f"{', '.join(sorted(unknown))}")
+    copy_root = pathlib.Path(copy_root)
+    manifest = {"edit": shown(edit_file), "files": {}}
+    for name in files:
+        original = (pathlib.Path(source_root) / name).resolve()
+        lines = edited(original.read_text(), edit["files"].get(name, []), name,
+                       pathlib.Path(edit_file).resolve(), original)
+        note = (f"// made from {shown(edit_file)} and {name}; edit those, not this copy")
+        text = copy_text(lines, note)
+        manifest["files"][name] = {"text": "".join(line + "\n" for line, _ in lines),
+                                   "origins": [origin for _, origin in lines]}
+        write_if_changed(copy_root / name, text)
+    write_if_changed(copy_root / "experiment.json", json.dumps(manifest, indent=1) + "\n")
+
+
+def write_if_changed(path, text):
+    # Rewritten only when changed, so that the build redoes no more than it must.
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if not path.exists() or path.read_text() != text:
+        path.write_text(text)
+
+
