@@ -419,9 +419,14 @@ class Builder:
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
-            entry["storage"] = {"kind": kind, "function": first["function"],
-                                "block": None if first["body"] else first["block"],
-                                "bound_to": None}
+            owner = None
+            if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
+                # A container's element lives in the storage the container
+                # allocated, and the container destroys it.
+                kind, owner = "heap", place_name({**first, "path": []})
+            entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
+                                else None, "block": None if first["body"] else first["block"],
+                                "bound_to": None, "owned_by": owner}
             entry["_scope"] = first
             return
         region = entry["_region"] or "stack"
@@ -429,13 +434,15 @@ class Builder:
         if region == "stack" and references:
             bound = " = ".join(dict.fromkeys(place_name(place) for place in references))
             entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
-                                "block": None, "bound_to": bound}
+                                "block": None, "bound_to": bound, "owned_by": None}
             entry["name"] = f"the temporary `{entry['type']}` bound to {bound}"
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
+        owners = [place for place in reached if place["path"][0].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
-                            else None, "block": None, "bound_to": None}
+                            else None, "block": None, "bound_to": None,
+                            "owned_by": place_name({**owners[0], "path": []}) if owners else None}
         if reached:
             entry["name"] = place_name(reached[0], entry["type"])
             return
@@ -447,6 +454,8 @@ class Builder:
 
 
 def indirect(place):
+    """Whether a place only reaches the object, through a reference or a
+    pointer, rather than holding it."""
     return place["storage"] == "reference" or any("pointee" in step for step in place["path"])
 
 

@@ -27,13 +27,16 @@ An object:
                "main's `two[1]`", "element 0 of main's `v`", "the `D` that
                main's `p` owns", "a temporary `D`", ...
   storage      where it lives: {"kind": K, "function": F or null,
-               "block": [first, last] or null, "bound_to": NAME or null}, K one
-               of "automatic" (a local of F, in the block of those lines, or of
-               F's body where null), "parameter" (of F), "static", "heap",
-               "temporary" (made by a statement of F; "bound_to": the reference
-               that extends its life), "unnamed" (in F's frame, not a variable
-               of any frame: a temporary or a parameter whose function gives it
-               no name); a part's is its whole's
+               "block": [first, last] or null, "bound_to": NAME or null,
+               "owned_by": NAME or null}, K one of "automatic" (a local of F, in
+               the block of those lines, or of F's body where null), "parameter"
+               (of F), "static" (a global, or a static local of F), "heap"
+               ("owned_by": the container or smart pointer that owns it, else
+               null), "temporary" (in F's frame; "bound_to": the reference that
+               extends its life), "unnamed" (in F's frame, not a variable of any
+               frame, and made by a statement that calls a function taking its
+               class by value: a temporary, or that function's parameter
+               without a name); a part's is its whole's
   whole        the id of the object it is a part of, or null
   role         for a part: {"base": CLASS}, or {"member": NAME} ("c_", or "cs[1]"
                for an element of a member array)

@@ -496,8 +496,10 @@ class Probe:
 
     @staticmethod
     def indirect(variable):
+        """Whether a variable reaches the object through a reference, a
+        pointer or a container's storage, which may be anywhere."""
         return variable["storage"] == "reference" or \
-            any("pointee" in step for step in variable["path"])
+            any("pointee" in step or "element" in step for step in variable["path"])
 
     def names_of_unnamed(self, frames):
         """Names that variables now give to objects seen before without one:

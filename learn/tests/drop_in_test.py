@@ -9,12 +9,10 @@ is, so that it still holds after a learner's change of the program.
 """
 import json
 import pathlib
-import subprocess
 import sys
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent))
-import record as recorder  # noqa: E402  pylint: disable=wrong-import-position
+from learn.experiment import compare
+from learn.record import format as record_format
 
 OTHER = "makeD's `other`"
 D = "makeD's `d`"
@@ -25,12 +23,12 @@ DESTROYED = ["D destruction", "B destruction", "C destruction"]
 def rows_of(record):
     """Each row as (text, the name of its object, the name of that object's
     outermost whole, statement)."""
-    by_id, root = recorder.roots_of(record)
+    by_id = record_format.by_id(record)
     shown = []
     for row in record["rows"]:
         entry = by_id.get(row["object"])
-        shown.append((row["text"].strip(), entry and entry["name"], entry and root(entry)["name"],
-                      row["statement"]))
+        shown.append((row["text"].strip(), entry and entry["name"],
+                      entry and record_format.root_of(record, entry)["name"], row["statement"]))
     return shown
 
 
@@ -58,25 +56,21 @@ def failures_of(record, baseline):
         failures.append("`other` and its parts are not destroyed right before `d`")
     other = next(entry for entry in record["objects"] if entry["name"] == OTHER)
     born, died = record["rows"][built[-1]]["row"], record["rows"][destroyed[0]]["row"]
-    if (other["born"], other["died"], other["storage"]) != \
-            (born, died, {"kind": "frame", "function": "makeD"}):
+    if (other["born"], other["died"], other["storage"]["kind"], other["storage"]["function"]) != \
+            (born, died, "automatic", "makeD"):
         failures.append(f"{OTHER} is {other}, not born at row {born} and dead at row {died} "
                         "in makeD's frame")
     between = record["rows"][built[-1] + 1]
     if other["id"] not in between["alive"]:
         failures.append(f"{OTHER} is not alive at row {between['row']}")
-    if not all(row["why"] for row in record["rows"]):
-        failures.append("a row has no reason")
     return failures
 
 
 def main(record_path, baseline_path):
-    record = json.loads(pathlib.Path(record_path).read_text())
-    baseline = json.loads(pathlib.Path(baseline_path).read_text())
+    record = record_format.validate(json.loads(pathlib.Path(record_path).read_text()))
+    baseline = record_format.validate(json.loads(pathlib.Path(baseline_path).read_text()))
     failures = failures_of(record, baseline)
-    diff = subprocess.run([sys.executable, str(HERE.parent / "experiment.py"), "show",
-                           "--baseline", baseline_path, f"other-d={record_path}"],
-                          capture_output=True, text=True, check=False).stdout
+    diff, _ = compare.change(baseline_path, "other-d", record_path)
     if f"+  D default construction  ← {OTHER}" not in diff:
         failures.append(f"the diff does not mark {OTHER}:\n{diff}")
     for failure in failures:

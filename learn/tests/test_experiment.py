@@ -1,5 +1,6 @@
 """The edit format: what each kind of edit makes of a file, and where a
 mistake is reported."""
+import json
 import pathlib
 import shutil
 import subprocess
@@ -7,8 +8,9 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-import experiment  # noqa: E402  pylint: disable=wrong-import-position
+from learn.experiment import compare
+from learn.experiment import edit as experiment
+from learn.tests import records
 
 ORIGINAL = "int f() {\n  int a = 1;\n  int b = 2;\n  return a + b;\n}\n"
 
@@ -104,18 +106,18 @@ class DiffTest(Fixture):
     def test_a_row_of_another_object_shows_as_changed(self):
         def record(names, path):
             path = self.work / path
-            objects = [{"id": i + 1, "name": name} for i, name in enumerate(names)]
-            rows = [{"row": i + 1, "object": i + 1} for i in range(len(names))]
-            path.write_text(experiment.json.dumps({
-                "transcript": "".join(f"\n  D destruction{i}" for i in range(len(names))) +
-                "\n\n", "objects": objects, "rows": rows, "exit": {"status": 0}}))
+            made = records.a_record(
+                [records.an_object(i + 1, name) for i, name in enumerate(names)],
+                [records.a_row(i + 1, f"  D destruction{i}", object=i + 1)
+                 for i in range(len(names))])
+            path.write_text(json.dumps(made))
             return path
 
         base = record(["a", "b"], "base.json")
         same = record(["a", "b"], "same.json")
         other = record(["a", "temporary #1"], "other.json")
-        self.assertEqual(experiment.change(base, "same", same), ("", None))
-        diff, _ = experiment.change(base, "other", other)
+        self.assertEqual(compare.change(base, "same", same), ("", None))
+        diff, _ = compare.change(base, "other", other)
         self.assertIn("-  D destruction1  ← b\n+  D destruction1  ← temporary #1\n", diff)
 
 

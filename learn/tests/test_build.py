@@ -1,0 +1,181 @@
+"""From the probe's facts to the record, without gdb: identities, lives,
+causes, names and exceptions, on small runs described event by event."""
+import pathlib
+import shutil
+import tempfile
+import unittest
+
+from learn.record import build
+
+MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
+D1, D2, T = 0x10, 0x20, 0x30
+
+
+def ref(address, cls="D"):
+    return {"address": address, "type": f"demo::{cls}", "size": 8, "class": cls}
+
+
+def frame(name, line, this=None, kind=None, cls="D", sp=0, source=None, artificial=False,
+          deleting=False):
+    function = {"name": name, "kind": kind or ("function" if this is None else "member"),
+                "class": cls if this is not None else None, "deleting": deleting,
+                "artificial": artificial}
+    return {"function": function, "file": "main.cpp", "line": line, "frame": sp,
+            "this": ref(this, cls) if this is not None else None,
+            "source": {**ref(source, cls), "kind": "move"} if source is not None else None}
+
+
+def local(name, function="main", declared=2, block=(1, 6), body=True, path=()):
+    return {"variable": name, "function": function, "storage": "automatic",
+            "declared": declared, "block": list(block), "body": body, "path": list(path)}
+
+
+def where(address, cls="D", variable=None, inside=None, region=None):
+    return {"address": address, "type": f"demo::{cls}", "variable": variable,
+            "inside": inside, "region": region}
+
+
+def write(data, frames, objects=(), names=()):
+    return {"kind": "write", "data": data, "frames": frames, "objects": list(objects),
+            "names": list(names)}
+
+
+def main_frame(line, sp=1000):
+    return frame("main()", line, sp=sp)
+
+
+class Fixture(unittest.TestCase):
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.work)
+        (self.work / "main.cpp").write_text(MAIN)
+        self.sources = build.Sources(self.work, self.work)
+
+    def run_events(self, *events, end=None):
+        made = [{"kind": "start", "main": {"file": str(self.work / "main.cpp"), "line": 1}},
+                *events, end or {"kind": "end", "status": 0, "signal": None, "stopped": None}]
+        for event in made:
+            for each in event.get("frames", []):
+                each["file"] = str(self.work / each["file"])
+        return build.build_record(made, "test", self.sources)
+
+
+class LivesTest(Fixture):
+    def test_identities_lives_and_block_ends(self):
+        d = where(D1, variable=local("d"))
+        t = where(T, variable=local("t", declared=4, block=(3, 5), body=False))
+        record = self.run_events(
+            write("\n  D default construction", [frame("D::D()", 9, D1, "constructor"),
+                                                  main_frame(2)], [d]),
+            write("\n  D default construction", [frame("D::D()", 9, D2, "constructor"),
+                                                  main_frame(4)], [where(D2, region="stack")]),
+            write("\n  D move construction",
+                  [frame("D::D(D&&)", 9, T, "constructor", source=D2), main_frame(4)], [t]),
+            write("\n  D destruction", [frame("D::~D()", 9, D2, "destructor"), main_frame(4)],
+                  [where(D2, region="stack")]),
+            # gdb puts the inner block's end on t's declaration: the row is its }.
+            write("\n  D destruction", [frame("D::~D()", 9, T, "destructor"), main_frame(4)], [t]),
+            # The temporary's place again, constructed anew: another object.
+            write("\n  D default construction", [frame("D::D()", 9, D2, "constructor", sp=5),
+                                                  main_frame(5)], [where(D2, region="stack")]),
+            write("\n  D destruction", [frame("D::~D()", 9, D2, "destructor"), main_frame(5)],
+                  [where(D2, region="stack")]),
+            write("\n\n", [frame("D::~D()", 9, D1, "destructor"), main_frame(6)], [d]))
+        lives = [(o["name"], o["born"], o["died"], o["storage"]["kind"], o["storage"]["block"])
+                 for o in record["objects"]]
+        self.assertEqual(lives, [
+            ("main's `d`", 1, 8, "automatic", None),
+            ("temporary `D` #1", 2, 4, "temporary", None),
+            ("main's `t`", 3, 5, "automatic", [3, 5]),
+            ("temporary `D` #2", 6, 7, "temporary", None),
+        ])
+        rows = {row["row"]: row for row in record["rows"]}
+        self.assertEqual([rows[n]["statement"] for n in (1, 2, 5)], ["D d;", "D t = D();", "}"])
+        self.assertEqual((rows[3]["moved_from"], record["objects"][1]["moves"]),
+                         (2, [{"into": 3, "first": 3, "last": 3, "kind": "move"}]))
+        self.assertEqual(rows[4]["alive"], [1, 3])
+
+    def test_a_whole_whose_constructor_writes_nothing_is_born_when_it_returns(self):
+        holder = where(D1, "Holder", variable=local("h"))
+        inner = where(D1, "C", inside={"object": ref(D1, "Holder"), "path": [{"member": "c"}]})
+        record = self.run_events(
+            write("\n  C default construction",
+                  [frame("C::C()", 9, D1, "constructor", cls="C"),
+                   frame("Holder::Holder()", 8, D1, "constructor", cls="Holder", sp=1),
+                   main_frame(2)], [holder, inner]),
+            write("\n  after", [main_frame(3)]))
+        whole, part = record["objects"]
+        self.assertEqual((whole["name"], whole["born"], part["name"], part["whole"]),
+                         ("main's `h`", 1, "`c` of main's `h`", 1))
+
+    def test_one_delete_is_one_destructor(self):
+        record = self.run_events(write("\n  D destruction", [
+            frame("D::~D()", 9, D1, "destructor"),
+            frame("D::~D()", 9, D1, "destructor", deleting=True, sp=2), main_frame(3)],
+            [where(D1, region="heap")]))
+        self.assertEqual(record["rows"][0]["chain"], ["~D()"])
+
+    def test_static_initialisation_is_caused_by_the_definition(self):
+        record = self.run_events(write("\n  D default construction", [
+            frame("D::D()", 9, D1, "constructor"),
+            frame("__static_initialization_and_destruction_0(int, int)", 2, artificial=True)],
+            [where(D1, variable={**local("d"), "function": None, "storage": "static"})]))
+        row = record["rows"][0]
+        self.assertEqual((row["function"], row["statement"], row["chain"], row["phase"]),
+                         (None, "D d;", ["D()"], "before main"))
+
+
+class ExceptionTest(Fixture):
+    def test_a_constructor_left_by_an_exception_never_completes(self):
+        d = where(D1, variable=local("d"))
+        part = where(D1, "C", inside={"object": ref(D1), "path": [{"member": "c"}]})
+        ctor = frame("D::D()", 9, D1, "constructor", sp=5)
+        record = self.run_events(
+            write("\n  C default construction",
+                  [frame("C::C()", 9, D1, "constructor", cls="C"), ctor, main_frame(2)],
+                  [d, part]),
+            {"kind": "throw", "exception": "std::runtime_error", "frames": [ctor, main_frame(2)]},
+            write("\n  C destruction", [frame("C::~C()", 9, D1, "destructor", cls="C"), ctor,
+                                        main_frame(2)], [d, part]),
+            {"kind": "catch", "exception": None, "frames": [main_frame(2)]},
+            write("\n  caught", [main_frame(3)]))
+        whole, member = record["objects"]
+        self.assertEqual((whole["born"], whole["construction"]["completed"]), (None, False))
+        self.assertEqual((member["born"], member["died"]), (1, 2))
+        (exception,) = record["exceptions"]
+        self.assertEqual((exception["type"], exception["left"], exception["caught"]["line"]),
+                         ("std::runtime_error", [1], 2))
+        self.assertEqual([row["unwinding"] for row in record["rows"]], [None, 1, None])
+
+
+class NameTest(unittest.TestCase):
+    def test_places_name_what_they_hold_or_reach(self):
+        cases = [
+            (local("d"), "main's `d`"),
+            (local("two", path=[{"index": 1}]), "main's `two[1]`"),
+            (local("h", path=[{"member": "inner"}, {"base": "B"}]), "B part of main's `h.inner`"),
+            (local("v", path=[{"element": 0}]), "element 0 of main's `v`"),
+            (local("v", path=[{"element": 0}, {"member": "c"}]), "`c` of element 0 of main's `v`"),
+            (local("maybe", path=[{"value": True}]), "the value in main's `maybe`"),
+            (local("maybe", path=[{"within": True}]), "the `D` in main's `maybe`"),
+            (local("p", path=[{"pointee": "owns"}]), "the `D` that main's `p` owns"),
+            (local("p", path=[{"pointee": "points"}]), "the `D` that main's `p` points to"),
+            ({**local("u"), "storage": "parameter"}, "main's parameter `u`"),
+            ({**local("s"), "storage": "static"}, "main's static `s`"),
+            ({**local("g"), "storage": "static", "function": None}, "`g`"),
+        ]
+        for place, name in cases:
+            with self.subTest(name):
+                self.assertEqual(build.place_name(place, "D"), name)
+
+    def test_parts_are_named_by_their_whole(self):
+        cases = [([{"base": "B"}], "B part of W"), ([{"member": "c_"}], "`c_` of W"),
+                 ([{"member": "cs"}, {"index": 1}], "`cs[1]` of W"),
+                 ([{"base": "B"}, {"member": "c_"}], "`c_` of B part of W")]
+        for path, name in cases:
+            with self.subTest(name):
+                self.assertEqual(build.part_name(path, "W"), name)
+
+
+if __name__ == "__main__":
+    unittest.main()
