@@ -79,7 +79,7 @@ class Names:
     QUALIFIED = re.compile(r"(?<![\w:>])(?:[A-Za-z_]\w*::)+")
 
     def __init__(self):
-        self.is_class = {}
+        self.is_class, self.shortened = {}, {}
 
     def scope_is_class(self, scope):
         if scope not in self.is_class:
@@ -92,6 +92,11 @@ class Names:
     def short(self, text):
         """`text` with each namespace qualifier dropped, classes kept:
         'demo::Outer::Inner::f(demo::D&&)' -> 'Outer::Inner::f(D&&)'."""
+        if text not in self.shortened:
+            self.shortened[text] = self.shorten(text)
+        return self.shortened[text]
+
+    def shorten(self, text):
         text = self.STRING.sub("std::string", text.replace(self.ANONYMOUS, "__anonymous::"))
 
         def drop(match):
@@ -116,6 +121,9 @@ class Probe:
         self.lines = settings["lines"]
         self.names = Names()
         self.ours_cache = {}
+        # What does not change while the program runs, read once: files'
+        # real paths, blocks' variables and lines, functions' facts.
+        self.resolved, self.blocks, self.functions = {}, {}, {}
         self.located = {}      # (address, type) -> where, for named objects alive
         self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
         self.globals = {}      # file -> its variables of static storage
@@ -134,7 +142,10 @@ class Probe:
         """(file, line) in the sources as built, through the #line map."""
         if symtab is None:
             return None, line
-        full = str(pathlib.Path(symtab.fullname()).resolve())
+        name = symtab.fullname()
+        if name not in self.resolved:
+            self.resolved[name] = str(pathlib.Path(name).resolve())
+        full = self.resolved[name]
         found = self.lines.get(f"{full}:{line}")
         return tuple(found) if found else (full, line)
 
@@ -159,6 +170,12 @@ class Probe:
 
     def function_facts(self, frame, this_type):
         symbol = frame.function()
+        key = (symbol.linkage_name or symbol.name, str(this_type))
+        if key not in self.functions:
+            self.functions[key] = self.read_function_facts(symbol, this_type)
+        return self.functions[key]
+
+    def read_function_facts(self, symbol, this_type):
         name = symbol.name
         linkage = symbol.linkage_name or ""
         facts = {"name": self.names.short(name), "kind": "function", "class": None,
@@ -307,12 +324,11 @@ class Probe:
         last = gdb.find_pc_line(block.end - 1)
         return [self.place(first.symtab, first.line)[1], self.place(last.symtab, last.line)[1]]
 
-    def variables(self, frame, function):
-        """Each variable of `frame` in scope there, as (symbol, facts)."""
-        sal = frame.find_sal()
-        here = self.place(sal.symtab, sal.line)
-        found, block = [], frame.block()
-        while block is not None:
+    def block_variables(self, block, function):
+        """The variables a block declares, as (symbol, facts), read once."""
+        key = (block.start, block.end, function)
+        if key not in self.blocks:
+            found = []
             for symbol in block:
                 if not (symbol.is_variable or symbol.is_argument) or symbol.name == "this" or \
                         symbol.type is None:
@@ -321,13 +337,26 @@ class Probe:
                 facts = {"variable": symbol.name, "function": function,
                          "storage": "static" if static else
                          "parameter" if symbol.is_argument else "automatic",
-                         "declared": self.place(symbol.symtab, symbol.line)[1],
+                         "declared": self.place(symbol.symtab, symbol.line),
                          "block": self.block_lines(block),
                          "body": block.function is not None}
-                if symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+                reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+                found.append((symbol, facts, reference))
+            self.blocks[key] = found
+        return self.blocks[key]
+
+    def variables(self, frame, function):
+        """Each variable of `frame` in scope there, as (symbol, facts)."""
+        sal = frame.find_sal()
+        here = self.place(sal.symtab, sal.line)
+        found, block = [], frame.block()
+        while block is not None:
+            for symbol, facts, reference in self.block_variables(block, function):
+                declared = facts["declared"]
+                facts = {**facts, "declared": declared[1]}
+                if reference:
                     # A reference names its object once its declaration has
                     # run; a reference parameter is only a way to reach one.
-                    declared = self.place(symbol.symtab, symbol.line)
                     if symbol.is_argument or declared[0] != here[0] or declared[1] >= here[1]:
                         continue
                     facts["storage"] = "reference"

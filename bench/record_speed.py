@@ -1,0 +1,99 @@
+"""How fast the learner's recorder is against its floor: gdb alone stopping
+at each write of the same program and reading its frames there, which any
+recorder of this kind must do. Prints both times and their ratio; it measures
+and asserts nothing.
+
+  python3 bench/record_speed.py [--repeat N]
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROJECT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(PROJECT))
+from learn.experiment import edit  # noqa: E402  pylint: disable=wrong-import-position
+from learn.record import run  # noqa: E402  pylint: disable=wrong-import-position
+
+# The floor: standard output unbuffered as the recorder makes it, and at
+# every write the frames a recorder must read at least (their function and
+# line), and nothing else.
+FLOOR = """
+import gdb
+gdb.execute("set pagination off")
+gdb.execute("starti > /dev/null")
+entry = gdb.execute("info files", to_string=True).split("Entry point: ")[1].split()[0]
+gdb.execute(f"tbreak *{entry}")
+gdb.execute("continue")
+gdb.parse_and_eval("(int)setvbuf(*(void**)&stdout, 0, 2, 0)")
+gdb.execute("catch syscall write")
+entering = False
+while True:
+    try:
+        gdb.execute("continue", to_string=True)
+    except gdb.error:
+        break
+    if not gdb.selected_inferior().threads():
+        break
+    entering = not entering
+    if entering:
+        frame = gdb.newest_frame()
+        while frame is not None:
+            frame.function()
+            frame.find_sal()
+            frame = frame.older()
+"""
+
+
+def build(work):
+    """The program of bench/record_speed.edit, built for the debugger."""
+    files = ["demo/include/demo/traced_objects.h", "demo/src/main.cpp",
+             "demo/src/traced_objects.cpp"]
+    copy = work / "copy"
+    edit.edit_copies(PROJECT / "bench" / "record_speed.edit", PROJECT, copy, files)
+    program = work / "program"
+    sources = [copy / "demo/src/main.cpp", copy / "demo/src/traced_objects.cpp",
+               *sorted((PROJECT / "utilities" / "src").glob("*.cpp"))]
+    subprocess.run(["g++", "-std=c++17", "-g", "-O0", f"-I{copy / 'demo/include'}",
+                    f"-I{PROJECT / 'utilities/include'}", *map(str, sources), "-o", str(program)],
+                   check=True)
+    return program, copy
+
+
+def timed(function):
+    start = time.perf_counter()
+    result = function()
+    return time.perf_counter() - start, result
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--repeat", type=int, default=3, help="runs of each (the best counts)")
+    arguments = parser.parse_args(argv)
+    gdb = run.find_gdb()
+    with tempfile.TemporaryDirectory() as work:
+        work = pathlib.Path(work)
+        program, copy = build(work)
+        (work / "floor.py").write_text(FLOOR)
+        floor = min(timed(lambda: subprocess.run(
+            [gdb, "-q", "-batch", "-nx", "-x", str(work / "floor.py"), str(program)],
+            capture_output=True, check=True))[0] for _ in range(arguments.repeat))
+        recorded = [timed(lambda: run.record(program, "record-speed", copy))
+                    for _ in range(arguments.repeat)]
+        best = min(seconds for seconds, _ in recorded)
+        rows = len(recorded[0][1]["rows"])
+    print(f"rows recorded:                 {rows}")
+    print(f"gdb alone, at every write:     {floor:.2f} s")
+    print(f"the recorder:                  {best:.2f} s")
+    print(f"ratio:                         {best / floor:.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    if shutil.which(os.environ.get("GDB", "gdb")) is None:
+        sys.exit("record_speed.py: needs gdb")
+    sys.exit(main())
