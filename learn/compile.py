@@ -1,0 +1,108 @@
+"""The program to record, built for the debugger (-g -O0): a learner's own
+C++ file, or an experiment, the demonstration as an .edit file changes it."""
+import concurrent.futures
+import pathlib
+import re
+import shutil
+import subprocess
+
+from learn.experiment import edit
+
+PROJECT = pathlib.Path(__file__).resolve().parent.parent
+
+
+def demo_files():
+    """The demonstration's files as an experiment copies them, relative to
+    the project: its headers and sources, as the folders hold them."""
+    return sorted(path.relative_to(PROJECT).as_posix()
+                  for pattern in ("demo/include/**/*.h", "demo/src/*.cpp")
+                  for path in PROJECT.glob(pattern))
+
+
+def utility_sources():
+    return sorted(PROJECT.glob("utilities/src/*.cpp"))
+
+
+class CompileError(Exception):
+    """A program that cannot be built, with what the compiler said."""
+
+
+def find_compiler(compiler):
+    path = shutil.which(compiler)
+    if path is None:
+        raise CompileError(f"no compiler {compiler} (Debian: apt-get install g++, or choose "
+                           "another with --compiler)")
+    return path
+
+
+def compile_program(compiler, standard, flags, sources, output, includes=(), objects=()):
+    """Builds `sources` (and links `objects`) into `output`, a program or,
+    with "-c" among `flags`, an object; raises CompileError with the
+    compiler's messages, their files and lines, where it fails."""
+    command = [find_compiler(compiler), f"-std=c++{standard}", "-g", "-O0",
+               *[f"-I{folder}" for folder in includes], *flags, *map(str, sources),
+               *map(str, objects), "-o", str(output)]
+    result = subprocess.run(command, capture_output=True, text=True, check=False,
+                            stdin=subprocess.DEVNULL)
+    said = (result.stderr + result.stdout).strip()
+    if result.returncode == 0:
+        return said
+    if re.search(r"undefined reference to `main'", said):
+        raise CompileError(f"{sources[0]} has no main(): a program needs one to run")
+    if re.search(rf"(invalid value|unrecognized).*c\+\+{standard}", said):
+        raise CompileError(f"{compiler} does not know C++{standard}: choose another "
+                           f"--standard or --compiler\n{said}")
+    raise CompileError(f"the compiler stopped:\n{said}")
+
+
+def utilities(work, compiler):
+    """The utilities' objects, compiled side by side: C++17 whatever the
+    program's standard, as their library is built."""
+    sources = utility_sources()
+    objects = [pathlib.Path(work) / f"{source.stem}.o" for source in sources]
+    with concurrent.futures.ThreadPoolExecutor() as pool:
+        for made in [pool.submit(compile_program, compiler, "17", ["-c"], [source], output,
+                                 [PROJECT / "utilities/include"])
+                     for source, output in zip(sources, objects)]:
+            made.result()
+    return objects
+
+
+def learner_program(source, work, compiler="g++", standard="17", flags=()):
+    """(program, source root, the compiler's warnings) of a learner's file."""
+    source = pathlib.Path(source)
+    if not source.is_file():
+        raise CompileError(f"{source} does not exist")
+    program = pathlib.Path(work) / source.stem
+    said = compile_program(compiler, standard, list(flags), [source.resolve()], program)
+    return program, source.resolve().parent, said
+
+
+def experiment_program(edit_file, work, objects, compiler="g++", standard="17", flags=()):
+    """(program, source root, the compiler's warnings) of an experiment: its
+    copies of the demonstration's files, built with the utilities, at the
+    standard and with the options its .edit file asks for."""
+    edit_file = pathlib.Path(edit_file)
+    if not edit_file.is_file():
+        raise CompileError(f"{edit_file} does not exist")
+    settings = edit.read_edit(edit_file)
+    copy = pathlib.Path(work) / "copy"
+    program = pathlib.Path(work) / edit_file.stem
+    files = demo_files()
+    edit.edit_copies(edit_file, PROJECT, copy, files)
+    said = compile_program(compiler, settings["standard"] or standard,
+                           [*flags, *settings["options"]],
+                           [copy / name for name in files if name.endswith(".cpp")], program,
+                           includes=[copy / "demo/include", PROJECT / "utilities/include"],
+                           objects=objects)
+    return program, copy, said
+
+
+def demonstration_program(work, objects, compiler="g++"):
+    """(program, source root, warnings) of the demonstration itself."""
+    program = pathlib.Path(work) / "compound-objects"
+    sources = [PROJECT / name for name in demo_files() if name.endswith(".cpp")]
+    said = compile_program(compiler, "17", [], sources, program,
+                           includes=[PROJECT / "demo/include", PROJECT / "utilities/include"],
+                           objects=objects)
+    return program, PROJECT, said
