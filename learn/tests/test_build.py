@@ -148,6 +148,18 @@ class ExceptionTest(Fixture):
         self.assertEqual([row["unwinding"] for row in record["rows"]], [None, 1, None])
 
 
+    def test_an_exception_caught_inside_a_constructor_leaves_it_to_complete(self):
+        ctor = frame("D::D()", 9, D1, "constructor", sp=5)
+        record = self.run_events(
+            write("\n  D tries", [ctor, main_frame(2)], [where(D1, variable=local("d"))]),
+            {"kind": "throw", "exception": "int", "frames": [ctor, main_frame(2)]},
+            {"kind": "catch", "exception": None, "frames": [ctor, main_frame(2)]},
+            write("\n  D recovers", [ctor, main_frame(2)], [where(D1, variable=local("d"))]),
+            write("\n  after", [main_frame(3)]))
+        (whole,) = record["objects"]
+        self.assertEqual((whole["born"], record["exceptions"][0]["left"]), (2, []))
+
+
 class NameTest(unittest.TestCase):
     def test_places_name_what_they_hold_or_reach(self):
         cases = [
