@@ -127,7 +127,8 @@ class Probe:
         self.located = {}      # (address, type) -> where, for named objects alive
         self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
         self.globals = {}      # file -> its variables of static storage
-        self.by_value = {}     # (file, line, class) -> whether that line calls a function taking it by value
+        self.by_value = {}     # (function, class) -> whether it takes the class by value
+        self.calls = {}        # a function's start -> {line: addresses it calls}
         self.facts = open(settings["facts"], "w", encoding="utf-8")  # pylint: disable=consider-using-with
         self.bytes = self.rows = 0
         self.timed_out = threading.Event()
@@ -386,23 +387,39 @@ class Probe:
         `target_type` by value: an unnamed object it makes may then be that
         parameter rather than a temporary."""
         sal = frame.find_sal()
-        if sal.symtab is None:
+        block = frame.block()
+        while block is not None and block.function is None:
+            block = block.superblock
+        if sal.symtab is None or block is None:
             return False
-        key = (sal.symtab.fullname(), sal.line, str(target_type))
+        return any(self.takes_by_value(target, target_type)
+                   for target in self.calls_of(frame, block).get(sal.line, ()))
+
+    def calls_of(self, frame, block):
+        """{line: [address of each function it calls]} of a function, read
+        once from its instructions: every address an instruction names,
+        under the line the instruction is on (compilers do not always mark
+        a call as the start of a statement, so the line table alone misses
+        some)."""
+        if block.start not in self.calls:
+            calls = {}
+            for instruction in frame.architecture().disassemble(block.start, block.end - 1):
+                targets = [int(found, 16) for found in re.findall(r"0x[0-9a-f]+",
+                                                                   instruction["asm"])]
+                if targets:
+                    line = gdb.find_pc_line(instruction["addr"]).line
+                    calls.setdefault(line, []).extend(targets)
+            self.calls[block.start] = calls
+        return self.calls[block.start]
+
+    def takes_by_value(self, address, target_type):
+        key = (address, str(target_type))
         if key not in self.by_value:
-            self.by_value[key] = False
-            architecture = frame.architecture()
-            for entry in sal.symtab.linetable().line(sal.line) or ():
-                line = gdb.find_pc_line(entry.pc)
-                end = line.last if line.last is not None else line.pc
-                for instruction in architecture.disassemble(line.pc, end):
-                    for target in re.findall(r"0x[0-9a-f]+", instruction["asm"]):
-                        if self.takes_by_value(int(target, 16), target_type):
-                            self.by_value[key] = True
+            self.by_value[key] = self.function_takes(address, target_type)
         return self.by_value[key]
 
     @staticmethod
-    def takes_by_value(address, target_type):
+    def function_takes(address, target_type):
         try:
             block = gdb.block_for_pc(address)
         except RuntimeError:
