@@ -15,10 +15,10 @@
 //   node learn/browser/render_docs.cjs [--out build/docs] [FILE.md ...]
 //
 // Without files it renders README.md, utilities/README.md, CONTRIBUTING.md
-// and docs/*.md, those that exist. Chromium is /usr/bin/chromium, or CHROMIUM.
+// and docs/*.md, those that exist. Chromium is found and started as
+// chromium.cjs says.
 "use strict";
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const { pathToFileURL } = require("url");
 const { parseArgs } = require("util");
@@ -78,11 +78,14 @@ for (const file of documents) {
 }
 if (documents.length === 0) fail("no Markdown document to render");
 
-const { chromium } = load("playwright-core");
 const { marked } = load("marked");
 const mermaidScript = load("mermaid/dist/mermaid.min.js", true);
-const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
-if (!fs.existsSync(browserPath)) fail(`no Chromium at ${browserPath}: install Debian's chromium or set CHROMIUM`);
+const chromium = require("./chromium.cjs");
+try {
+  chromium.chromiumPath();
+} catch (error) {
+  fail(error.message);
+}
 
 // The parts of a forge's Markdown style that decide where text goes: its
 // fonts and sizes, and tables that are as wide as their content but no wider
@@ -307,16 +310,8 @@ function measure(lowestContrast) {
 async function main() {
   const outDir = path.resolve(options.values.out);
   fs.mkdirSync(outDir, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "render-docs-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: browserPath,
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-    viewport: { width: 1280, height: 900 },
-    deviceScaleFactor: 2,
-  });
+  const browser = await chromium.launch({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
+  const { context } = browser;
   // Nothing is fetched: the page is made here, and Mermaid is loaded from disk.
   await context.route(/^https?:/, (route) => route.abort());
   const failures = [];
@@ -382,8 +377,7 @@ async function main() {
       }
     }
   } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await browser.close();
   }
   for (const failure of failures) console.log(`FAIL ${failure}`);
   console.log(`documents: ${documents.length} rendered at ${widths.length} widths, ${failures.length} faults`);
