@@ -106,7 +106,8 @@ def body(path, first, lines):
         where = f"{path}:{number}"
         statement = code.rstrip()
         if not statement.endswith(";"):
-            raise ExtractError(f"{where}: a stated result must follow a statement, CODE;  // RESULT")
+            raise ExtractError(f"{where}: a stated result must follow a statement: "
+                               "CODE;  // RESULT")
         indent = statement[:len(statement) - len(statement.lstrip())]
         out.append(indent + check(where, statement.strip()[:-1].strip(), stated(comment, where)))
     return out
@@ -131,8 +132,38 @@ def prose_checks(path, text):
     for match in PROSE.finditer(text):
         number = text.count("\n", 0, match.start()) + 1
         where = f"{path}:{number}"
-        out += [f'#line {number} "{path}"', check(where, match.group(1), stated(match.group(3), where))]
+        out += [f'#line {number} "{path}"',
+                check(where, match.group(1), stated(match.group(3), where))]
     return out
+
+
+def cpp_block(path, found, index):
+    """The C++ of the cpp block found[index], and the call in main that runs
+    it (None for declarations)."""
+    _, first, block = found[index]
+    text = "\n".join(block)
+    line = f'#line {first} "{path}"'
+    if re.search(r"\bint main\(\)", text):
+        name = f"readme_program_{first}"
+        renamed = [re.sub(r"\bint main\(\)", f"static void {name}()", row) for row in block]
+        after = found[index + 1] if index + 1 < len(found) else None
+        if after and after[0] == "text":
+            shown = c_string("".join(row + "\n" for row in after[2]))
+            call = f'::readme::expectOutput("{path}:{first}", {name}, {shown});'
+        else:
+            call = f"::readme::quietly({name});"
+        return [line] + body(path, first, renamed) + [""], call
+    if "utilities::" in text:
+        name = f"readme_examples_{first}"
+        return ([f"static void {name}() {{", line] + body(path, first, block) + ["}", ""],
+                f"::readme::quietly({name});")
+    out = ["namespace utilities {", line] + block + ["}  // namespace utilities"]
+    # An overload instead of the library's own declaration makes the name
+    # ambiguous here, and another type fails the redeclaration.
+    for number, name in declarations(path, first, block):
+        out += [f'#line {number} "{path}"',
+                f"using readme_declared_{number} = decltype(utilities::{name});"]
+    return out + [""], None
 
 
 def program(readme):
@@ -148,34 +179,11 @@ def program(readme):
            "#include <type_traits>", "#include <vector>", "",
            '#include "readme_examples.h"', '#include "utilities/utilities.h"', ""]
     calls = []
-    for index, (language, first, block) in enumerate(found):
-        if language != "cpp":
-            continue
-        text = "\n".join(block)
-        line = f'#line {first} "{path}"'
-        if re.search(r"\bint main\(\)", text):
-            name = f"readme_program_{first}"
-            renamed = [re.sub(r"\bint main\(\)", f"static void {name}()", row) for row in block]
-            out += [line] + body(path, first, renamed) + [""]
-            after = found[index + 1] if index + 1 < len(found) else None
-            if after and after[0] == "text":
-                shown = "".join(row + "\n" for row in after[2])
-                calls.append(f'::readme::expectOutput("{path}:{first}", {name}, {c_string(shown)});')
-            else:
-                calls.append(f"::readme::quietly({name});")
-        elif "utilities::" in text:
-            name = f"readme_examples_{first}"
-            out += [f"static void {name}() {{", line] + body(path, first, block) + ["}", ""]
-            calls.append(f"::readme::quietly({name});")
-        else:
-            names = declarations(path, first, block)
-            out += ["namespace utilities {", line] + block + ["}  // namespace utilities"]
-            # An overload instead of the library's own declaration makes the
-            # name ambiguous here, and another type fails the redeclaration.
-            for number, name in names:
-                out += [f'#line {number} "{path}"',
-                        f"using readme_declared_{number} = decltype(utilities::{name});"]
-            out.append("")
+    for index, (language, _, _) in enumerate(found):
+        if language == "cpp":
+            code, call = cpp_block(path, found, index)
+            out += code
+            calls += [call] if call else []
     out += ["static void readme_prose() {", "using namespace utilities;"]
     out += prose_checks(path, "\n".join(prose)) + ["}", ""]
     calls.append("::readme::quietly(readme_prose);")
