@@ -44,7 +44,7 @@ function fail(message) {
 function load(name, resolveOnly = false) {
   try {
     return resolveOnly ? require.resolve(name) : require(name);
-  } catch (error) {
+  } catch {
     const folder = path.relative(process.cwd(), __dirname) || ".";
     return fail(`cannot load ${name}: install the renderer's packages with npm ci --prefix ${folder}`);
   }
@@ -128,10 +128,6 @@ body { margin: 0; background: #fff; }
 .markdown-body .diagram { margin-bottom: 16px; }
 .markdown-body .diagram svg { display: block; margin: 0 auto; }
 `;
-
-function escapeHtml(text) {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-}
 
 // GitHub-flavoured Markdown, with each Mermaid block left for the page to draw.
 function toHtml(markdown) {
