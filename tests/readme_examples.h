@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct Stated<void> {
 
 // A value as C++ would write it, so that a difference shows every byte.
 inline std::string shown(const std::string& text) {
-  static const char* const hex = "0123456789abcdef";
+  static constexpr std::string_view hex = "0123456789abcdef";
   std::string out = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -70,7 +71,9 @@ template <typename Value>
 void compare(const char* place, const char* code, const Value& got, const Value& stated,
              const char* verb) {
   ++tally().checked;
-  if (got == stated) return;
+  if (got == stated) {
+    return;
+  }
   ++tally().wrong;
   std::cerr << place << ": " << code << ' ' << verb << ' ' << shown(got) << ", not "
             << shown(stated) << " as the README says\n";
