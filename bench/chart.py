@@ -20,7 +20,9 @@ from xml.sax.saxutils import escape
 
 sys.dont_write_bytecode = True  # run by a test: leave nothing in the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import ratios  # noqa: E402  (the medians and their units are read as ratios.py reads them)
+# The medians and their units are read as ratios.py reads them; imported only
+# once no bytecode is to be written.
+import ratios  # pylint: disable=wrong-import-position
 
 RESULTS = pathlib.Path(__file__).resolve().parent / "results"
 OURS = "splitTokens"
@@ -50,8 +52,8 @@ def read_run(path):
         kind, _, rest = name.partition("/")
         if kind != "split":
             continue
-        implementation, _, text = rest.rpartition("/")
-        inputs.setdefault(text, {})[implementation] = ratios.milliseconds(entry)
+        implementation, _, input_name = rest.rpartition("/")
+        inputs.setdefault(input_name, {})[implementation] = ratios.milliseconds(entry)
     complete = {text: times for text, times in inputs.items()
                 if OURS in times and all(floor in times for floor in FLOORS)}
     if not complete:
@@ -73,42 +75,55 @@ def x_of(ratio, span):
     return LABELS + BARS * (math.log10(ratio) - low) / (high - low)
 
 
-def text(x, y, content, anchor="start", weight="normal", size=FONT, fill="#1f2328"):
-    return (f'<text x="{x:.1f}" y="{y:.1f}" font-size="{size}" text-anchor="{anchor}" '
-            f'font-weight="{weight}" fill="{fill}">{escape(content)}</text>')
+def text(x, y, content, **style):
+    """An SVG text at (x, y); `style` may set its anchor, weight, size and fill."""
+    style = {"anchor": "start", "weight": "normal", "size": FONT, "fill": "#1f2328", **style}
+    return (f'<text x="{x:.1f}" y="{y:.1f}" font-size="{style["size"]}" '
+            f'text-anchor="{style["anchor"]}" font-weight="{style["weight"]}" '
+            f'fill="{style["fill"]}">{escape(content)}</text>')
 
 
-def chart(inputs, context):
+def bar_rows(inputs):
+    """Per input: its name, splitTokens' time and its bars (label, time, colour)."""
     rows = []
     for name, times in inputs.items():
         ours = times[OURS]
         bars = [(OURS, ours, COLOURS[OURS]),
                 ("floors, added", sum(times[floor] for floor in FLOORS), COLOURS["floors"])]
-        bars += [(peer, value, COLOURS.get(peer, OTHER_PEER)) for peer, value in sorted(times.items())
-                 if peer != OURS and peer not in FLOORS]
+        bars += [(peer, value, COLOURS.get(peer, OTHER_PEER))
+                 for peer, value in sorted(times.items()) if peer != OURS and peer not in FLOORS]
         rows.append((name, ours, bars))
+    return rows
+
+
+def grid(span, top, height):
+    """Grid lines at each power of ten, drawn first so that bars lie over them."""
+    lines = []
+    for power in range(span[0], span[1] + 1):
+        x = x_of(10.0 ** power, span)
+        lines.append(f'<line x1="{x:.1f}" y1="{top - 6}" x2="{x:.1f}" y2="{height - 38}" '
+                     f'stroke="{"#59636e" if power == 0 else "#d1d9e0"}" stroke-width="1"/>')
+        lines.append(text(x, height - 20, f"{10.0 ** power:g}×", anchor="middle", size=13,
+                          fill="#59636e"))
+    return lines
+
+
+def chart(inputs, context):
+    rows = bar_rows(inputs)
     span = axis([value / ours for _, ours, bars in rows for _, value, _ in bars])
     top = 70
     height = top + sum(ROW + len(bars) * ROW + GROUP_GAP for _, _, bars in rows) + 46
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{height}" '
            f'viewBox="0 0 {WIDTH} {height}" font-family="Helvetica, Arial, sans-serif" '
            'role="img" aria-labelledby="title">',
-           f'<title id="title">splitTokens beside its floors and peers: time as a multiple of '
-           f'splitTokens\' time, per input</title>',
+           '<title id="title">splitTokens beside its floors and peers: time as a multiple of '
+           'splitTokens\' time, per input</title>',
            f'<rect width="{WIDTH}" height="{height}" fill="#ffffff"/>',
            text(8, 24, "Each splitter's time ÷ splitTokens' time", weight="bold", size=17),
            text(8, 46, f"medians of one run of text_bench, {context.get('date', 'undated')[:10]}; "
                        "log axis, shorter is faster", size=13, fill="#59636e")]
-    # Grid lines at each power of ten, drawn first so that bars lie over them.
+    out += grid(span, top, height)
     y = top
-    grid = []
-    for power in range(span[0], span[1] + 1):
-        x = x_of(10.0 ** power, span)
-        grid.append(f'<line x1="{x:.1f}" y1="{top - 6}" x2="{x:.1f}" y2="{height - 38}" '
-                    f'stroke="{"#59636e" if power == 0 else "#d1d9e0"}" stroke-width="1"/>')
-        grid.append(text(x, height - 20, f"{10.0 ** power:g}×", anchor="middle", size=13,
-                         fill="#59636e"))
-    out += grid
     for name, ours, bars in rows:
         out.append(text(8, y + 16, name, weight="bold"))
         y += ROW
@@ -133,7 +148,7 @@ def shown(path):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--run", type=pathlib.Path, default=RESULTS / "text_bench.json",
                         help="text_bench's JSON output (default: %(default)s)")
     parser.add_argument("--chart", type=pathlib.Path, default=RESULTS / "text_bench.svg",

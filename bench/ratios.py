@@ -13,6 +13,7 @@ from the medians of one run (or the single times, without repetitions):
 With --markdown it prints the same as Markdown tables for the README.
 """
 import argparse
+import collections
 import json
 import sys
 
@@ -25,6 +26,13 @@ FORMATTERS = {"formatDecimal": "to_chars into a string", "formatHexSuffix": "to_
 INPUTS = ["mixed-1MiB", "mixed-8MiB", "long-1MiB", "three-words", "64-bytes", "nuls-1MiB",
           "separators-1MiB"]
 RUN_COMMAND = "build-release/bench/text_bench --benchmark_out=build-release/bench.json"
+
+
+# One input's times in ms: splitTokens', its floors', and every peer's by
+# name; splitTokens over the floors, the fastest peer and its time over
+# splitTokens' (None where no peer was measured).
+SplitRow = collections.namedtuple(
+    "SplitRow", "input ours scan build floor_ratio best_peer peer_ratio peers")
 
 
 class InputError(Exception):
@@ -57,87 +65,106 @@ def read_run(source):
     try:
         run = json.load(source)
     except json.JSONDecodeError as error:
-        raise InputError(f"not JSON ({error}); give the file that {RUN_COMMAND} writes")
+        raise InputError(f"not JSON ({error}); give the file that {RUN_COMMAND} writes") from error
     benchmarks = run.get("benchmarks") if isinstance(run, dict) else None
     if not benchmarks:
         raise InputError(f"no benchmarks in the input; give the file that {RUN_COMMAND} writes")
     return times(benchmarks)
 
 
-def report(entries, markdown, out):
+def split_rows(entries):
+    """A SplitRow per input that has splitTokens and both floors, in the
+    tables' order; and the inputs left out for lacking one of those three."""
     split = {}
     for name, entry in entries.items():
         kind, _, rest = name.partition("/")
         if kind == "split":
             implementation, _, text = rest.rpartition("/")
             split.setdefault(text, {})[implementation] = milliseconds(entry)
-    rows, misses, partial = [], 0, []
-    order = [text for text in INPUTS if text in split] + sorted(set(split) - set(INPUTS))
-    for text in order:
+    rows, partial = [], []
+    for text in [text for text in INPUTS if text in split] + sorted(set(split) - set(INPUTS)):
         measured = split[text]
         if any(name not in measured for name in ("splitTokens",) + FLOORS):
             partial.append(text)
             continue
         ours = measured["splitTokens"]
-        floor_ratio = ours / sum(measured[floor] for floor in FLOORS)
         peers = {k: v for k, v in measured.items() if k not in ("splitTokens",) + FLOORS}
         best_peer = min(peers, key=peers.get) if peers else None
-        peer_ratio = peers[best_peer] / ours if best_peer else None
-        misses += floor_ratio > FLOOR_GOAL
-        misses += peer_ratio is not None and peer_ratio < PEER_GOAL
-        rows.append((text, ours, measured["scan floor"], measured["build floor"], floor_ratio,
-                     best_peer, peer_ratio, peers))
+        rows.append(SplitRow(text, ours, measured["scan floor"], measured["build floor"],
+                             ours / sum(measured[floor] for floor in FLOORS), best_peer,
+                             peers[best_peer] / ours if best_peer else None, peers))
+    return rows, partial
+
+
+def format_rows(entries):
+    """Per formatter measured with its baseline: (formatter, its time, the
+    baseline, its time, the ratio)."""
     formats = []
     for ours, baseline in FORMATTERS.items():
         if f"format/{ours}" in entries and f"format/{baseline}" in entries:
             a, b = (milliseconds(entries[f"format/{n}"]) for n in (ours, baseline))
-            misses += a / b > FORMAT_GOAL
             formats.append((ours, a, baseline, b, a / b))
+    return formats
+
+
+def print_markdown(rows, formats, peaks, out):
+    peer_names = sorted({p for row in rows for p in row.peers})
+    print(cells(["Input", "splitTokens", "scan floor", "build floor", "÷ floors (≤ 1.3)"]
+                + peer_names + ["fastest peer ÷ splitTokens (≥ 1.5)"]), file=out)
+    print("|---" * (6 + len(peer_names)) + "|", file=out)
+    for row in rows:
+        print(cells([row.input, show(row.ours), show(row.scan), show(row.build),
+                     f"{row.floor_ratio:.2f}"]
+                    + [show(row.peers[p]) if p in row.peers else "—" for p in peer_names]
+                    + [f"{row.peer_ratio:.1f}×" if row.peer_ratio is not None else "—"]),
+              file=out)
+    print(file=out)
+    print(cells(["Formatter", "Time", "std::to_chars into a string", "Ratio (≤ 1.5)"]), file=out)
+    print("|---" * 4 + "|", file=out)
+    for ours, a, _, b, ratio in formats:
+        print(cells([f"`{ours}`", show(a), show(b), f"{ratio:.2f}"]), file=out)
+    print(file=out)
+    print(cells(["Splitter, 8 MiB of mixed words", "Peak heap", "Its result"]), file=out)
+    print("|---" * 3 + "|", file=out)
+    for name, peak, result in peaks:
+        print(cells([name, f"{peak:.1f} MiB", f"{result:.1f} MiB"]), file=out)
+
+
+def print_text(rows, formats, peaks, out):
+    misses = 0
+    for row in rows:
+        misses += row.floor_ratio > FLOOR_GOAL
+        verdict = "meets" if row.floor_ratio <= FLOOR_GOAL else "MISSES"
+        line = (f"{row.input:16} splitTokens {show(row.ours):>10}: {row.floor_ratio:4.2f}x the "
+                f"floors ({verdict} <= {FLOOR_GOAL})")
+        if row.best_peer:
+            misses += row.peer_ratio < PEER_GOAL
+            verdict = "meets" if row.peer_ratio >= PEER_GOAL else "MISSES"
+            line += (f"; {row.best_peer} takes {row.peer_ratio:4.1f}x as long "
+                     f"({verdict} >= {PEER_GOAL})")
+        else:
+            line += "; no peer measured"
+        print(line, file=out)
+    for ours, a, baseline, _, ratio in formats:
+        misses += ratio > FORMAT_GOAL
+        verdict = "meets" if ratio <= FORMAT_GOAL else "MISSES"
+        print(f"{ours:16} {show(a)}: {ratio:4.2f}x {baseline} ({verdict} <= {FORMAT_GOAL})",
+              file=out)
+    for name, peak, result in peaks:
+        print(f"{name:16} peak heap {peak:.1f} MiB for a result of {result:.1f} MiB", file=out)
+    print(f"goals: {'all met' if misses == 0 else f'{misses} missed'}", file=out)
+
+
+def report(entries, markdown, out):
+    rows, partial = split_rows(entries)
+    formats = format_rows(entries)
     peaks = [(name.split("/")[1], entries[name]["peak_MiB"], entries[name]["result_MiB"])
              for name in sorted(entries) if name.startswith("peak heap/")]
     if not (rows or formats or peaks):
         raise InputError("none of splitTokens with both floors, the formatters with their "
                          f"baselines, or the peak heap was measured; run {RUN_COMMAND} "
                          "without --benchmark_filter")
-
-    if markdown:
-        peer_names = sorted({p for row in rows for p in row[7]})
-        print(cells(["Input", "splitTokens", "scan floor", "build floor", "÷ floors (≤ 1.3)"]
-                    + peer_names + ["fastest peer ÷ splitTokens (≥ 1.5)"]), file=out)
-        print("|---" * (6 + len(peer_names)) + "|", file=out)
-        for text, ours, scan, build, fr, _, pr, peers in rows:
-            print(cells([text, show(ours), show(scan), show(build), f"{fr:.2f}"]
-                        + [show(peers[p]) if p in peers else "—" for p in peer_names]
-                        + [f"{pr:.1f}×" if pr is not None else "—"]), file=out)
-        print(file=out)
-        print(cells(["Formatter", "Time", "std::to_chars into a string", "Ratio (≤ 1.5)"]),
-              file=out)
-        print("|---" * 4 + "|", file=out)
-        for ours, a, _, b, ratio in formats:
-            print(cells([f"`{ours}`", show(a), show(b), f"{ratio:.2f}"]), file=out)
-        print(file=out)
-        print(cells(["Splitter, 8 MiB of mixed words", "Peak heap", "Its result"]), file=out)
-        print("|---" * 3 + "|", file=out)
-        for name, peak, result in peaks:
-            print(cells([name, f"{peak:.1f} MiB", f"{result:.1f} MiB"]), file=out)
-    else:
-        for text, ours, scan, build, fr, best_peer, pr, _ in rows:
-            verdict = "meets" if fr <= FLOOR_GOAL else "MISSES"
-            line = (f"{text:16} splitTokens {show(ours):>10}: {fr:4.2f}x the floors "
-                    f"({verdict} <= {FLOOR_GOAL})")
-            if best_peer:
-                verdict = "meets" if pr >= PEER_GOAL else "MISSES"
-                line += f"; {best_peer} takes {pr:4.1f}x as long ({verdict} >= {PEER_GOAL})"
-            else:
-                line += "; no peer measured"
-            print(line, file=out)
-        for ours, a, baseline, b, ratio in formats:
-            verdict = "meets" if ratio <= FORMAT_GOAL else "MISSES"
-            print(f"{ours:16} {show(a)}: {ratio:4.2f}x {baseline} ({verdict} <= {FORMAT_GOAL})",
-                  file=out)
-        for name, peak, result in peaks:
-            print(f"{name:16} peak heap {peak:.1f} MiB for a result of {result:.1f} MiB", file=out)
-        print(f"goals: {'all met' if misses == 0 else f'{misses} missed'}", file=out)
+    (print_markdown if markdown else print_text)(rows, formats, peaks, out)
     for text in partial:
         print(f"ratios.py: {text}: splitTokens or a floor not measured, left out", file=sys.stderr)
 

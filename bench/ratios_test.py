@@ -21,7 +21,8 @@ def run_of(peers):
     """A run of text_bench over two inputs, with the peers `peers`."""
     benchmarks = []
     for text in ("mixed-1MiB", "three-words"):
-        benchmarks += [entry(f"split/splitTokens/{text}", 100), entry(f"split/scan floor/{text}", 20),
+        benchmarks += [entry(f"split/splitTokens/{text}", 100),
+                       entry(f"split/scan floor/{text}", 20),
                        entry(f"split/build floor/{text}", 70)]
         benchmarks += [entry(f"split/{peer}/{text}", 900) for peer in peers]
     benchmarks += [entry("format/formatDecimal", 8), entry("format/to_chars into a string", 8),

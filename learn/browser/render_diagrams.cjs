@@ -7,11 +7,11 @@
 //   npm ci --prefix learn/browser
 //   node learn/browser/render_diagrams.cjs docs/guide.md build/diagrams
 //
-// Chromium is found on PATH (Debian's package: chromium), or in CHROMIUM.
+// Chromium is found and started as chromium.cjs says.
+"use strict";
 const fs = require("fs");
 const path = require("path");
-const { execFileSync } = require("child_process");
-const { chromium } = require("playwright-core");
+const { launch } = require("./chromium.cjs");
 
 const laptopColumn = 890;
 const phoneColumn = 400;
@@ -25,8 +25,6 @@ if (!markdownPath || !outDir) {
 const blocks = [...fs.readFileSync(markdownPath, "utf8").matchAll(/```mermaid\n([\s\S]*?)```/g)]
   .map((match) => match[1]);
 const mermaidScript = require.resolve("mermaid/dist/mermaid.min.js");
-const browserPath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
 
 // Renders `code` into a column `width` px wide (0: at its natural size) and
 // returns the SVG's natural and shown widths.
@@ -56,8 +54,8 @@ async function show(page, code, index, width) {
 
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
-  const browser = await chromium.launch({ executablePath: browserPath });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
+  const browser = await launch({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
+  const page = browser.context.pages()[0] || await browser.context.newPage();
   // A forge's document column: the diagram is scaled down to fit, never up.
   await page.setContent(`<html><body style="margin:0;font-family:sans-serif">
     <div id="column" style="padding:0;box-sizing:content-box"></div></body></html>`);
@@ -92,4 +90,7 @@ async function show(page, code, index, width) {
   await browser.close();
   console.log(`diagrams: ${blocks.length - failures} passed, ${failures} failed`);
   process.exit(failures === 0 && blocks.length > 0 ? 0 : 1);
-})();
+})().catch((error) => {
+  console.error(`render_diagrams: ${error.message.split("\n")[0]}`);
+  process.exit(1);
+});

@@ -6,7 +6,11 @@
 //
 // - at 1280 px a table is wider than its column (a forge then hides its right
 //   part behind a scroll bar; at 400 px that scroll is accepted);
-// - at 400 px a diagram draws text under 8 px;
+// - at 400 px a diagram draws text under 8 px, or a picture shows its text
+//   under 8 px: the font size that the picture says its smallest text has,
+//   in its own pixels, times the width it is shown at over its own width
+//   (picture_text.cjs says how a PNG or an SVG says it; a picture that does
+//   not say it fails too);
 // - a sequence diagram's lifeline crosses the text of a message or a note;
 // - in a gantt chart, a task label overlaps another or a section's name, two
 //   axis numbers run together, a text is cut off at the chart's edge, or a
@@ -15,12 +19,12 @@
 //   node learn/browser/render_docs.cjs [--out build/docs] [FILE.md ...]
 //
 // Without files it renders README.md, utilities/README.md, CONTRIBUTING.md
-// and docs/*.md, those that exist. Chromium is /usr/bin/chromium, or CHROMIUM.
+// and docs/*.md, those that exist. Chromium is found and started as
+// chromium.cjs says.
 "use strict";
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const { pathToFileURL } = require("url");
+const { fileURLToPath, pathToFileURL } = require("url");
 const { parseArgs } = require("util");
 
 const root = path.resolve(__dirname, "../..");
@@ -40,7 +44,7 @@ function fail(message) {
 function load(name, resolveOnly = false) {
   try {
     return resolveOnly ? require.resolve(name) : require(name);
-  } catch (error) {
+  } catch {
     const folder = path.relative(process.cwd(), __dirname) || ".";
     return fail(`cannot load ${name}: install the renderer's packages with npm ci --prefix ${folder}`);
   }
@@ -78,11 +82,15 @@ for (const file of documents) {
 }
 if (documents.length === 0) fail("no Markdown document to render");
 
-const { chromium } = load("playwright-core");
 const { marked } = load("marked");
 const mermaidScript = load("mermaid/dist/mermaid.min.js", true);
-const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
-if (!fs.existsSync(browserPath)) fail(`no Chromium at ${browserPath}: install Debian's chromium or set CHROMIUM`);
+const chromium = require("./chromium.cjs");
+const pictures = require("./picture_text.cjs");
+try {
+  chromium.chromiumPath();
+} catch (error) {
+  fail(error.message);
+}
 
 // The parts of a forge's Markdown style that decide where text goes: its
 // fonts and sizes, and tables that are as wide as their content but no wider
@@ -120,10 +128,6 @@ body { margin: 0; background: #fff; }
 .markdown-body .diagram { margin-bottom: 16px; }
 .markdown-body .diagram svg { display: block; margin: 0 auto; }
 `;
-
-function escapeHtml(text) {
-  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-}
 
 // GitHub-flavoured Markdown, with each Mermaid block left for the page to draw.
 function toHtml(markdown) {
@@ -301,22 +305,35 @@ function measure(lowestContrast) {
   const brokenImages = [...column.querySelectorAll("img")]
     .filter((image) => !image.complete || image.naturalWidth === 0)
     .map((image) => image.getAttribute("src"));
-  return { columnWidth, tables, diagrams, brokenImages };
+  const images = [...column.querySelectorAll("img")]
+    .filter((image) => image.complete && image.naturalWidth > 0)
+    .map((image) => ({ source: image.getAttribute("src"), url: image.currentSrc || image.src,
+      natural: image.naturalWidth, shown: box(image).width }));
+  return { columnWidth, tables, diagrams, brokenImages, images };
+}
+
+// The font size, in CSS px, at which a picture shows its smallest text, as
+// the picture says it (see picture_text.cjs): { size }, { none } where it
+// shows no text, or { why } it cannot be told.
+function shownFontSize(image) {
+  if (!image.url.startsWith("file:")) return { why: "is not a file beside the document" };
+  const bytes = fs.readFileSync(fileURLToPath(image.url));
+  if (pictures.isPng(bytes)) {
+    const declared = pictures.declaredFontSize(bytes);
+    if (declared === "none") return { none: true };
+    if (declared === null) return { why: `says no "${pictures.KEYWORD}" in a tEXt chunk` };
+    return { size: declared * image.shown / image.natural };
+  }
+  const svg = /\.svg$/i.test(fileURLToPath(image.url)) ? pictures.svgFontSize(bytes.toString("utf8")) : null;
+  if (svg && svg.width) return { size: svg.size * image.shown / svg.width };
+  return { why: "is neither a PNG nor an SVG that sets its font sizes" };
 }
 
 async function main() {
   const outDir = path.resolve(options.values.out);
   fs.mkdirSync(outDir, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "render-docs-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: browserPath,
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-    viewport: { width: 1280, height: 900 },
-    deviceScaleFactor: 2,
-  });
+  const browser = await chromium.launch({ viewport: { width: 1280, height: 900 }, deviceScaleFactor: 2 });
+  const { context } = browser;
   // Nothing is fetched: the page is made here, and Mermaid is loaded from disk.
   await context.route(/^https?:/, (route) => route.abort());
   const failures = [];
@@ -350,6 +367,17 @@ async function main() {
         }
         const at = `${name} at ${width.window} px`;
         for (const source of found.brokenImages) failures.push(`${at}: the image ${source} does not load`);
+        for (const image of found.images) {
+          const text = shownFontSize(image);
+          const line = `picture ${image.source}, ${image.natural} px wide, is shown ${Math.round(image.shown)} px ` +
+            `wide (${Math.round(100 * image.shown / image.natural)}%)`;
+          const figure = text.none ? "no text" : text.why ? `its text cannot be measured: it ${text.why}`
+            : `its smallest text at ${text.size.toFixed(1)} px`;
+          console.log(`  ${line}: ${figure}`);
+          if (width.window === 400 && (text.why || text.size < smallestFont)) {
+            failures.push(`${at}: ${line}, ${text.why ? figure : `${figure}, under ${smallestFont} px`}`);
+          }
+        }
         const wide = found.tables.filter((table) => table.width > found.columnWidth);
         console.log(`${at}: column ${found.columnWidth} px; ${found.tables.length} tables, widest ` +
           `${Math.max(0, ...found.tables.map((table) => table.width))} px; ${path.relative(process.cwd(), shot)}`);
@@ -382,8 +410,7 @@ async function main() {
       }
     }
   } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await browser.close();
   }
   for (const failure of failures) console.log(`FAIL ${failure}`);
   console.log(`documents: ${documents.length} rendered at ${widths.length} widths, ${failures.length} faults`);
