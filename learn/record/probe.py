@@ -114,30 +114,14 @@ class Names:
         return re.sub(r"([\w:<>]+) const&", r"const \1&", text)
 
 
-class Probe:
-    def __init__(self, settings):
-        self.settings = settings
-        self.roots = [pathlib.Path(root).resolve() for root in settings["roots"]]
-        self.lines = settings["lines"]
-        self.names = Names()
-        self.ours_cache = {}
-        # What does not change while the program runs, read once: files'
-        # real paths, blocks' variables and lines, functions' facts.
-        self.resolved, self.blocks, self.functions = {}, {}, {}
-        self.located = {}      # (address, type) -> where, for named objects alive
-        self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
-        self.globals = {}      # file -> its variables of static storage
-        self.by_value = {}     # (function, class) -> whether it takes the class by value
-        self.calls = {}        # a function's start -> {line: addresses it calls}
-        self.facts = open(settings["facts"], "w", encoding="utf-8")  # pylint: disable=consider-using-with
-        self.bytes = self.rows = 0
-        self.timed_out = threading.Event()
+class Files:
+    """The program's own source files, and where a line gdb names is in the
+    sources as built."""
 
-    def emit(self, event):
-        self.facts.write(json.dumps(event) + "\n")
-        self.facts.flush()
-
-    # -- frames ---------------------------------------------------------------
+    def __init__(self, roots, lines):
+        self.roots = [pathlib.Path(root).resolve() for root in roots]
+        self.lines = lines
+        self.resolved, self.own = {}, {}
 
     def place(self, symtab, line):
         """(file, line) in the sources as built, through the #line map."""
@@ -154,93 +138,26 @@ class Probe:
         if symtab is None:
             return False
         name = symtab.fullname()
-        if name not in self.ours_cache:
+        if name not in self.own:
             path = pathlib.Path(name)
             # Libraries without their sources name files relative to nowhere.
-            self.ours_cache[name] = path.is_absolute() and path.is_file() and any(
+            self.own[name] = path.is_absolute() and path.is_file() and any(
                 root in path.resolve().parents for root in self.roots)
-        return self.ours_cache[name]
+        return self.own[name]
 
-    def this_of(self, frame):
-        try:
-            this = frame.read_var("this")
-        except ValueError:
-            return None
-        target = plain(this.type.target())
-        return int(this), target
 
-    def function_facts(self, frame, this_type):
-        symbol = frame.function()
-        key = (symbol.linkage_name or symbol.name, str(this_type))
-        if key not in self.functions:
-            self.functions[key] = self.read_function_facts(symbol, this_type)
-        return self.functions[key]
+class Places:
+    """Where an object is, from gdb's types and the program's variables:
+    inside which whole, in which variable and by which steps, reached by
+    which pointer, in which frame or region of memory. What does not change
+    while the program runs is read once."""
 
-    def read_function_facts(self, symbol, this_type):
-        name = symbol.name
-        linkage = symbol.linkage_name or ""
-        facts = {"name": self.names.short(name), "kind": "function", "class": None,
-                 "deleting": False,
-                 # Reserved names (__tcf_0, _GLOBAL__sub_I_...) are the
-                 # implementation's, never a statement of the program.
-                 "artificial": bool(re.match(r"_[_A-Z]", split_scope(name.split("(")[0])[-1]))}
-        if this_type is not None:
-            tag = str(this_type)
-            facts["class"] = self.names.short(tag)
-            rest = name[len(tag) + 2:] if name.startswith(tag + "::") else ""
-            own = re.sub(r"<.*", "", split_scope(tag)[-1])
-            if rest.startswith("~"):
-                facts["kind"] = "destructor"
-                # The deleting destructor calls the complete one, which does
-                # the destroying: one operation, not two.
-                facts["deleting"] = linkage.endswith("D0Ev")
-            elif rest.split("(")[0] == own:
-                facts["kind"] = "constructor"
-            else:
-                facts["kind"] = "member"
-        return facts
-
-    def source_of(self, frame, this_type):
-        """The object a move or copy constructor builds from, where its
-        parameter has a name: (address, type)."""
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
-        for symbol in block or []:
-            if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
-                    symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) and \
-                    str(plain(symbol.type.target())) == str(this_type):
-                target = symbol.value(frame).referenced_value()
-                kind = "move" if symbol.type.code == gdb.TYPE_CODE_RVALUE_REF else "copy"
-                return int(target.address), plain(target.type), kind
-        return None
-
-    def reference(self, address, value_type):
-        return {"address": address, "type": str(value_type), "size": value_type.sizeof,
-                "class": self.names.short(str(value_type))}
-
-    def frames(self):
-        """Our frames, innermost first: each as (facts, gdb frame, `this` as
-        (address, gdb type) or None, a move's source the same way or None)."""
-        found, frame = [], gdb.newest_frame()
-        while frame is not None:
-            sal = frame.find_sal()
-            if frame.function() is not None and self.ours(sal.symtab):
-                this = self.this_of(frame)
-                facts = self.function_facts(frame, this[1] if this else None)
-                source = self.source_of(frame, this[1]) \
-                    if this and facts["kind"] == "constructor" else None
-                file, line = self.place(sal.symtab, sal.line)
-                entry = {"function": facts, "file": file, "line": line,
-                         "frame": int(frame.read_register("sp")),
-                         "this": self.reference(*this) if this else None,
-                         "source": {**self.reference(*source[:2]), "kind": source[2]}
-                         if source else None}
-                found.append((entry, frame, this, source))
-            frame = frame.older()
-        return found
-
-    # -- where an object is -------------------------------------------------------
+    def __init__(self, files, names):
+        self.files, self.names = files, names
+        self.blocks = {}       # a block -> its variables
+        self.globals = {}      # a file -> its variables of static storage
+        self.by_value = {}     # (function, class) -> whether it takes the class by value
+        self.calls = {}        # a function's start -> {line: addresses it calls}
 
     def path_in(self, value_type, offset, target_type):
         """The steps from an object of `value_type` to the subobject of
@@ -323,7 +240,7 @@ class Probe:
         """[first, last] line of a block, in the sources as built."""
         first = gdb.find_pc_line(block.start)
         last = gdb.find_pc_line(block.end - 1)
-        return [self.place(first.symtab, first.line)[1], self.place(last.symtab, last.line)[1]]
+        return [self.files.place(first.symtab, first.line)[1], self.files.place(last.symtab, last.line)[1]]
 
     def block_variables(self, block, function):
         """The variables a block declares, as (symbol, facts), read once."""
@@ -338,7 +255,7 @@ class Probe:
                 facts = {"variable": symbol.name, "function": function,
                          "storage": "static" if static else
                          "parameter" if symbol.is_argument else "automatic",
-                         "declared": self.place(symbol.symtab, symbol.line),
+                         "declared": self.files.place(symbol.symtab, symbol.line),
                          "block": self.block_lines(block),
                          "body": block.function is not None}
                 reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
@@ -349,7 +266,7 @@ class Probe:
     def variables(self, frame, function):
         """Each variable of `frame` in scope there, as (symbol, facts)."""
         sal = frame.find_sal()
-        here = self.place(sal.symtab, sal.line)
+        here = self.files.place(sal.symtab, sal.line)
         found, block = [], frame.block()
         while block is not None:
             for symbol, facts, reference in self.block_variables(block, function):
@@ -462,14 +379,14 @@ class Probe:
 
     def inside(self, address, target_type, outer):
         """The nearest object of an outer frame that holds the object at
-        `address`, and the steps from it: ({address, type}, steps), or None."""
+        `address`, and the steps from it: ((address, type), steps), or None."""
         for outer_address, outer_type in reversed(outer):
             offset = address - outer_address
             if not 0 <= offset < outer_type.sizeof:
                 continue
             path = self.path_in(outer_type, offset, target_type)
             if path:
-                return self.reference(outer_address, outer_type), path
+                return (outer_address, outer_type), path
         return None
 
     def frame_holding(self, address):
@@ -485,7 +402,7 @@ class Probe:
             if holder is None and low <= address and (high is None or address < high):
                 holder = frame
             if holder is not None and frame.function() is not None and \
-                    self.ours(frame.find_sal().symtab):
+                    self.files.ours(frame.find_sal().symtab):
                 return self.names.short(frame.function().name).split("(")[0].split("::")[-1]
             frame = older
         return None
@@ -502,6 +419,113 @@ class Probe:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+class Probe:
+    """The run under gdb: at each stop, the frames and the objects they work
+    on, written as one event."""
+
+    def __init__(self, settings, facts):
+        self.settings = settings
+        self.names = Names()
+        self.files = Files(settings["roots"], settings["lines"])
+        self.places = Places(self.files, self.names)
+        self.functions = {}    # (function, class) -> its facts, read once
+        self.located = {}      # (address, type) -> where, for named objects alive
+        self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
+        self.facts = facts
+        self.bytes = self.rows = 0
+        self.timed_out = threading.Event()
+
+    def emit(self, event):
+        self.facts.write(json.dumps(event) + "\n")
+
+    # -- frames ---------------------------------------------------------------
+
+    def this_of(self, frame):
+        try:
+            this = frame.read_var("this")
+        except ValueError:
+            return None
+        target = plain(this.type.target())
+        return int(this), target
+
+    def function_facts(self, frame, this_type):
+        symbol = frame.function()
+        key = (symbol.linkage_name or symbol.name, str(this_type))
+        if key not in self.functions:
+            self.functions[key] = self.read_function_facts(symbol, this_type)
+        return self.functions[key]
+
+    def read_function_facts(self, symbol, this_type):
+        name = symbol.name
+        linkage = symbol.linkage_name or ""
+        facts = {"name": self.names.short(name), "kind": "function", "class": None,
+                 "deleting": False,
+                 # Reserved names (__tcf_0, _GLOBAL__sub_I_...) are the
+                 # implementation's, never a statement of the program.
+                 "artificial": bool(re.match(r"_[_A-Z]", split_scope(name.split("(")[0])[-1]))}
+        if this_type is not None:
+            tag = str(this_type)
+            facts["class"] = self.names.short(tag)
+            rest = name[len(tag) + 2:] if name.startswith(tag + "::") else ""
+            own = re.sub(r"<.*", "", split_scope(tag)[-1])
+            if rest.startswith("~"):
+                facts["kind"] = "destructor"
+                # The deleting destructor calls the complete one, which does
+                # the destroying: one operation, not two.
+                facts["deleting"] = linkage.endswith("D0Ev")
+            elif rest.split("(")[0] == own:
+                facts["kind"] = "constructor"
+            else:
+                facts["kind"] = "member"
+        return facts
+
+    def source_of(self, frame, this_type):
+        """The object a move or copy constructor builds from, where its
+        parameter has a name: (address, type)."""
+        block = frame.block()
+        while block is not None and block.function is None:
+            block = block.superblock
+        for symbol in block or []:
+            if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
+                    symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) and \
+                    str(plain(symbol.type.target())) == str(this_type):
+                target = symbol.value(frame).referenced_value()
+                kind = "move" if symbol.type.code == gdb.TYPE_CODE_RVALUE_REF else "copy"
+                return int(target.address), plain(target.type), kind
+        return None
+
+    def reference(self, address, value_type):
+        return {"address": address, "type": str(value_type), "size": value_type.sizeof,
+                "class": self.names.short(str(value_type))}
+
+    def frames(self):
+        """Our frames, innermost first: each as (facts, gdb frame, `this` as
+        (address, gdb type) or None, a move's source the same way or None)."""
+        found, frame = [], gdb.newest_frame()
+        while frame is not None:
+            sal = frame.find_sal()
+            if frame.function() is not None and self.files.ours(sal.symtab):
+                this = self.this_of(frame)
+                facts = self.function_facts(frame, this[1] if this else None)
+                source = self.source_of(frame, this[1]) \
+                    if this and facts["kind"] == "constructor" else None
+                file, line = self.files.place(sal.symtab, sal.line)
+                # A constructor's frame tells one call from another: an
+                # exception may leave it, and a second call at the same
+                # place builds another object.
+                entry = {"function": facts, "file": file, "line": line,
+                         "frame": int(frame.read_register("sp"))
+                         if facts["kind"] == "constructor" else None,
+                         "this": self.reference(*this) if this else None,
+                         "source": {**self.reference(*source[:2]), "kind": source[2]}
+                         if source else None}
+                found.append((entry, frame, this, source))
+            frame = frame.older()
+        return found
+
+    # -- where an object is -------------------------------------------------------
 
     def objects(self, frames):
         """Where each object the frames work on is, outermost first."""
@@ -522,21 +546,21 @@ class Probe:
         if key in self.located:
             return self.located[key]
         facts = {"inside": None, "variable": None, "region": None}
-        found = self.inside(address, target_type, outer)
+        found = self.places.inside(address, target_type, outer)
         if found:
-            facts["inside"] = {"object": found[0], "path": found[1]}
+            facts["inside"] = {"object": self.reference(*found[0]), "path": found[1]}
         else:
-            facts["variable"] = self.locate(address, target_type, frames)
+            facts["variable"] = self.places.locate(address, target_type, frames)
         if facts["inside"] is None and facts["variable"] is None:
-            facts["region"] = self.region(address)
-            facts["by_value"] = any(self.calls_by_value(frame, target_type)
+            facts["region"] = self.places.region(address)
+            facts["by_value"] = any(self.places.calls_by_value(frame, target_type)
                                     for _, frame, _, _ in frames)
             if facts["region"] == "stack":
-                facts["frame"] = self.frame_holding(address)
+                facts["frame"] = self.places.frame_holding(address)
             self.unnamed[key] = target_type
         else:
             if facts["variable"] is not None and self.indirect(facts["variable"]):
-                facts["region"] = self.region(address)
+                facts["region"] = self.places.region(address)
             self.located[key] = facts
         return facts
 
@@ -553,7 +577,7 @@ class Probe:
         pointer once it is assigned."""
         named = []
         for key, target_type in list(self.unnamed.items()):
-            where = self.locate(key[0], target_type, frames)
+            where = self.places.locate(key[0], target_type, frames)
             if where is not None:
                 named.append({"address": key[0], "type": key[1], "variable": where})
                 del self.unnamed[key]
@@ -700,8 +724,13 @@ class Probe:
 
 
 def main():
-    settings = json.loads(pathlib.Path(os.environ["LEARN_PROBE_SETTINGS"]).read_text())
-    probe = Probe(settings)
+    settings = json.loads(pathlib.Path(os.environ["LEARN_PROBE_SETTINGS"]).read_text(
+        encoding="utf-8"))
+    with open(settings["facts"], "w", encoding="utf-8") as facts:
+        run_probe(Probe(settings, facts))
+
+
+def run_probe(probe):
     try:
         main_symbol = gdb.lookup_global_symbol("main")
         probe.emit({"kind": "start", "main": None if main_symbol is None else
@@ -710,8 +739,6 @@ def main():
         probe.record()
     except (ProbeError, gdb.error) as error:
         probe.emit({"kind": "error", "message": str(error)})
-    finally:
-        probe.facts.close()
 
 
 if "LEARN_PROBE_SETTINGS" in os.environ:
