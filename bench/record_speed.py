@@ -82,7 +82,9 @@ def main(argv=None):
         floor = min(timed(lambda: subprocess.run(
             [gdb, "-q", "-batch", "-nx", "-x", str(work / "floor.py"), str(program)],
             capture_output=True, check=True))[0] for _ in range(arguments.repeat))
-        recorded = [timed(lambda: run.record(program, "record-speed", copy))
+        # A limit of time well beyond the run's, so that a slow machine
+        # measures the whole run rather than stopping it.
+        recorded = [timed(lambda: run.record(program, "record-speed", copy, time_limit=600))
                     for _ in range(arguments.repeat)]
         best = min(seconds for seconds, _ in recorded)
         rows = len(recorded[0][1]["rows"])

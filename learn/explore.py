@@ -32,7 +32,7 @@ class ExploreError(Exception):
 
 def arguments_of(argv):
     parser = argparse.ArgumentParser(prog="python3 learn/explore.py",
-                                     description=__doc__.split("\n\n")[0],
+                                     description=__doc__.split("\n\n", maxsplit=1)[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog=__doc__.split("\n\n", 1)[1])
     parser.add_argument("file", help="a C++ file with a main(), or an experiment's .edit file")

@@ -98,7 +98,7 @@ def single_file(files):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("sources", type=pathlib.Path,
                         help="compound_demo_sources.txt of a configured build folder")
     parser.add_argument("--check", action="store_true",

@@ -27,6 +27,10 @@ from learn.record.format import RecordError
 from . import compare, edit
 
 
+# The first paragraph of the docstring, without the command's name.
+SUMMARY = __doc__.split("\n\n", maxsplit=1)[0].split(": ", 1)[1]
+
+
 def pairs_of(arguments):
     pairs = []
     for argument in arguments:
@@ -103,7 +107,7 @@ def update(document, baseline, runs):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m learn.experiment",
-                                     description=__doc__.split("\n\n")[0].split(": ", 1)[1],
+                                     description=SUMMARY,
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog=__doc__.split("\n\n", 1)[1])
     commands = parser.add_subparsers(dest="command", required=True)

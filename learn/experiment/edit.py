@@ -36,26 +36,25 @@ def shown(path):
 def read_edit(path):
     """{"standard": str or None, "options": [...], "files": {file: [edit, ...]}},
     each edit a dict of action, statement, its line and the lines it adds."""
-    edit = {"standard": None, "options": [], "files": {}}
-    current, last = None, None
     try:
-        lines = pathlib.Path(path).read_text().splitlines()
+        lines = pathlib.Path(path).read_text(encoding="utf-8").splitlines()
     except OSError as error:
         raise EditError(f"{path}: cannot be read ({error.strerror})") from None
+    edit = {"standard": None, "options": [], "files": {}}
+    current, last = None, {"action": None, "line": 0, "lines": []}
     for number, line in enumerate(lines, 1):
         where = f"{shown(path)}:{number}"
         if not line.strip() or line.startswith("#"):
             continue
         word, _, rest = line.partition(" ")
         if word == "+":
-            if last is None or last["action"] not in ("-", "after", "before"):
+            if last["action"] not in ("-", "after", "before"):
                 raise EditError(f"{where}: a '+' line must follow '- STATEMENT', 'after "
                                 "STATEMENT' or 'before STATEMENT'")
             last["lines"].append((rest, number))
             continue
-        if last is not None and last["action"] in ("after", "before") and not last["lines"]:
-            raise EditError(f"{shown(path)}:{last['line']}: '{last['action']}' has no '+' lines")
-        last = None
+        insertion_has_lines(path, last)
+        last = {"action": None, "line": number, "lines": []}
         if word == "standard" and re.fullmatch(r"\d\d", rest.strip()):
             edit["standard"] = rest.strip()
         elif word == "option" and rest.strip():
@@ -70,9 +69,13 @@ def read_edit(path):
         else:
             raise EditError(f"{where}: expected 'standard N', 'option FLAG', 'file PATH', "
                             "'- STATEMENT', 'after STATEMENT', 'before STATEMENT' or '+ LINE'")
-    if last is not None and last["action"] in ("after", "before") and not last["lines"]:
-        raise EditError(f"{shown(path)}:{last['line']}: '{last['action']}' has no '+' lines")
+    insertion_has_lines(path, last)
     return edit
+
+
+def insertion_has_lines(path, edit):
+    if edit["action"] in ("after", "before") and not edit["lines"]:
+        raise EditError(f"{shown(path)}:{edit['line']}: '{edit['action']}' has no '+' lines")
 
 
 def edited(text, edits, name, edit_path, original_path):
@@ -96,21 +99,20 @@ def edited(text, edits, name, edit_path, original_path):
             slot["-"] = edit
         else:
             slot[edit["action"]].append(edit)
+    def added(group, indent):
+        return [(indent + new if new else "", (str(edit_path), number))
+                for edit in group for new, number in edit["lines"]]
+
     result = []
     for index, line in enumerate(lines):
         indent = line[: len(line) - len(line.lstrip())]
         slot = at.get(index, {"before": [], "after": [], "-": None})
-
-        def added(group):
-            return [(indent + new if new else "", (str(edit_path), number))
-                    for edit in group for new, number in edit["lines"]]
-
-        result += added(slot["before"])
+        result += added(slot["before"], indent)
         if slot["-"] is None:
             result.append((line, (str(original_path), index + 1)))
         else:
-            result += added([slot["-"]])
-        result += added(slot["after"])
+            result += added([slot["-"]], indent)
+        result += added(slot["after"], indent)
     return result
 
 
@@ -136,9 +138,9 @@ def edit_copies(edit_file, source_root, copy_root, files):
     manifest = {"edit": shown(edit_file), "files": {}}
     for name in files:
         original = (pathlib.Path(source_root) / name).resolve()
-        lines = edited(original.read_text(), edit["files"].get(name, []), name,
+        lines = edited(original.read_text(encoding="utf-8"), edit["files"].get(name, []), name,
                        pathlib.Path(edit_file).resolve(), original)
-        note = (f"// made from {shown(edit_file)} and {name}; edit those, not this copy")
+        note = f"// made from {shown(edit_file)} and {name}; edit those, not this copy"
         text = copy_text(lines, note)
         manifest["files"][name] = {"text": "".join(line + "\n" for line, _ in lines),
                                    "origins": [origin for _, origin in lines]}
@@ -149,7 +151,5 @@ def edit_copies(edit_file, source_root, copy_root, files):
 def write_if_changed(path, text):
     # Rewritten only when changed, so that the build redoes no more than it must.
     path.parent.mkdir(parents=True, exist_ok=True)
-    if not path.exists() or path.read_text() != text:
-        path.write_text(text)
-
-
+    if not path.exists() or path.read_text(encoding="utf-8") != text:
+        path.write_text(text, encoding="utf-8")
