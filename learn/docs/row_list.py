@@ -49,4 +49,4 @@ def rows_list(record):
         lines.append(f"  Source: {source_of(row)}")
         lines.append(f"  Why: {why(reason)}")
         items.append("\\\n".join(lines))
-    return "\n".join(items) + "\n"
+    return "\n\n".join(items) + "\n"
