@@ -51,7 +51,8 @@ def lifetimes_chart(record):
             roots.append(root)
     for root in roots:
         unfinished = root["construction"] and not root["construction"]["completed"]
-        lines.append(f"  section {plain(root['name'])}" + (", never finished" if unfinished else ""))
+        lines.append(f"  section {plain(root['name'])}"
+                     + (", never finished" if unfinished else ""))
         members = [entry for entry in alive
                    if record_format.root_of(record, entry)["id"] == root["id"]]
         for entry in sorted(members, key=lambda entry: entry["born"]):

@@ -10,7 +10,8 @@ fails until the prose says so too:
   the run knows: its objects', members', types' and functions', the words of
   the sources the record holds, C++'s keywords, names of `std::`, and
   OTHER_NAMES; code quoted whole from those sources or from an experiment's
-  .edit file is known as it is;
+  .edit file is known as it is, and so is a variable that an experiment's
+  added lines declare (its objects are of another run than the program's);
 - a row the prose names ("row 14", "rows 10–12") is a row of the run, and
   where its clause names an object, the row is one of that object's (or of
   its parts', or its source's), of the kind the clause says (built or
@@ -51,6 +52,9 @@ CALL = re.compile(r"~?\b[A-Za-z_]\w*\([^()]*\)")
 PARTICIPANT = re.compile(r"^\s*(?:create )?(?:participant|actor) \w+ as (.+)$", re.M)
 MESSAGE = re.compile(r"^\s*(?:\w+\s*[-<>x)]+\s*\w+|Note (?:over|left of|right of) [\w,]+)\s*:"
                      r"(.*)$", re.M)
+# "+ const D& d = makeD();", "+ D two[2];": a variable that an edit's added line declares
+DECLARED = re.compile(r"^\+\s*(?:(?:const|static|constexpr)\s+)*[A-Za-z_][\w:<>,]*"
+                      r"(?:\s*[&*]+\s*|\s+)([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?[;={(]", re.M)
 DYING = ("dies", "dying", "destroyed", "destruction")
 BUILT = ("built", "construction", "moved", "move")
 
@@ -98,11 +102,14 @@ class Run:
                                            running.get("class") or ""] + row["chain"]))
         for text in record["sources"].values():
             words |= identifiers(without_literals(text))
-        self.words = words | KEYWORDS | OTHER_NAMES
+        self.declared = {name for text in quotes for name in DECLARED.findall(text)}
+        self.words = words | KEYWORDS | OTHER_NAMES | self.declared
 
     def is_object(self, function, qualifier, variable):
         qualifier = "" if qualifier in (None, "own ") else qualifier
         phrase = f"{function}'s {qualifier}`{variable}`"
+        if function in self.functions and IDENTIFIER.match(variable).group(0) in self.declared:
+            return True
         return any(re.search(rf"(?:^|\s){re.escape(phrase)}", name) for name in self.names)
 
     def unknown_names(self, code):
@@ -163,12 +170,12 @@ def code_failures(run, spans, where):
 
 def named_in(run, clause):
     """The objects a clause of prose names, as the record names them."""
-    named = [f"{m.group(1) or m.group(2)}'s {'' if m.group(3) == 'own ' else m.group(3) or ''}"
-             f"`{m.group(4)}`" for m in MARKED.finditer(clause)]
-    named += [f"{function}'s {qualifier or ''}`{variable}`"
-              for function, qualifier, variable in PLAIN.findall(clause)
-              if run.is_object(function, qualifier, variable)]
-    return named
+    found = [(m.group(1) or m.group(2), m.group(3), m.group(4)) for m in MARKED.finditer(clause)]
+    found += PLAIN.findall(clause)
+    # A name that is no object at all is the object check's to report.
+    return [f"{function}'s {'' if qualifier in (None, 'own ') else qualifier}`{variable}`"
+            for function, qualifier, variable in found
+            if run.is_object(function, qualifier, variable)]
 
 
 def row_failures(run, text, where):
@@ -213,8 +220,9 @@ def failures(path, text, record, quotes=()):
     found = object_failures(run, prose, MARKED, path)
     for alternative in markdown.pictures(prose):
         found += object_failures(run, alternative, PLAIN, f"{path}, a picture's text,")
-    found += code_failures(run, [span for span in markdown.code_spans(prose) if is_cpp(span)],
-                           path)
+    # A possessive's variable is the object check's; the rest of the code is checked here.
+    spans = markdown.code_spans(MARKED.sub(" ", prose))
+    found += code_failures(run, [span for span in spans if is_cpp(span)], path)
     found += row_failures(run, markdown.CODE.sub(lambda m: m.group(0).replace(".", " "), prose),
                           path)
     for diagram in markdown.sequence_diagrams(text):

@@ -61,8 +61,10 @@ def stale(path, name, shown, made):
             f"record makes {made[first:first + 1]})")
 
 
-def check(documents, record, quoted=()):
-    """Every disagreement of `documents` ({path: text}) with `record`, one line each."""
+def check(documents, record, quoted=(), statements=None):
+    """Every disagreement of `documents` ({path: text}) with `record`, one line
+    each; `statements` is the program's prose for the reasons (reasons.json's
+    by default)."""
     found = []
     for name, make in MAKERS.items():
         places = homes(documents, name)
@@ -73,7 +75,7 @@ def check(documents, record, quoted=()):
         shown, made = markdown.generated(documents[places[0]], name), make(record)
         if shown != made:
             found.append(stale(places[0], name, shown, made))
-    for statement, key in reasons.unused(record):
+    for statement, key in reasons.unused(record, statements):
         found.append(f"learn/reasons/reasons.json gives {key!r} of {statement!r} a sentence, but "
                      "no row of the run has them: key it by the statement and operation it is "
                      "for now")
