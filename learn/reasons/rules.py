@@ -159,14 +159,10 @@ def storage_note(entry):
 
 
 def handler_runs(row, facts):
-    """The exception whose handler, at this row's line, took it just before."""
-    for exception in facts.exceptions.values():
-        caught = exception["caught"]
-        if caught and caught["after"] == row["row"] - 1 and caught["line"] == row["line"] \
-                and caught["file"] == row["file"]:
-            return (f" Just before it, the handler at {place(caught)} took "
-                    f"{exception_phrase(exception)}.")
-    return ""
+    """The exceptions that a handler took between the row before and this one."""
+    return "".join(f" Just before this row, the handler at {place(exception['caught'])} took "
+                   f"{exception_phrase(exception)}." for exception in facts.exceptions.values()
+                   if exception["caught"] and exception["caught"]["after"] == row["row"] - 1)
 
 
 # -- constructors ---------------------------------------------------------------
@@ -433,9 +429,14 @@ def destructor_rule(row, entry, facts):
 
 def apply(row, facts):
     """(rule, text) of `row`."""
+    rule, text = choose_and_apply(row, facts)
+    return rule, text + handler_runs(row, facts)
+
+
+def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
-        return "write", "The statement writes this row itself." + handler_runs(row, facts)
+        return "write", "The statement writes this row itself."
     entry = facts.objects.get(row["object"])
     if running["kind"] == "function":
         return "function-call", (f"{code(running['name'])}, called from the statement, writes "

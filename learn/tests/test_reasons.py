@@ -274,8 +274,9 @@ FAULTS = [
      "own-program", 21, ["stack unwinding", "handler at `h.cpp:20`"], ["Control is leaving"]),
     ("a part of a whole whose constructor threw: the whole's life never began",
      "own-program", 20, ["never began", "storage existed"], ["never was an object"]),
-    ("the handler that took an exception runs its statement",
-     "own-program", 23, ["handler at `h.cpp:20` (in `main`) took the exception"], []),
+    ("the handler that took an exception just before a row is named there",
+     "own-program", 23, ["Just before this row, the handler at `h.cpp:20` (in `main`) took "
+                         "the exception"], []),
     ("statics die in the reverse order of the completion of their constructors",
      "own-program", 31, ["completion of their constructors", "completed at row 16"], []),
     ("the demonstration's own prose says what a prvalue is since C++17",
