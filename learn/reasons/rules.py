@@ -230,8 +230,9 @@ def temporary_built(row, entry, _facts):
     life = (f"This one is bound to the reference {bound}, so it lives as long as the reference, "
             "not only to the end of the full-expression that made it." if bound else
             "This one lives until the end of the full-expression that made it.")
-    return ("A temporary is an object that an expression makes, not a variable "
-            f"[class.temporary]. {life}"
+    return ("A temporary is an object that no declaration names: one is made when a prvalue "
+            "is materialised, for instance to bind a reference to it, or because its value is "
+            f"discarded [class.temporary]. {life}"
             + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
             + lifetime_begins(entry, row))
 
