@@ -12,6 +12,8 @@ fails until the prose says so too:
   OTHER_NAMES; code quoted whole from those sources or from an experiment's
   .edit file is known as it is, and so is a variable that an experiment's
   added lines declare (its objects are of another run than the program's);
+- the size the prose gives the output ("writes the same 495 bytes") is the
+  transcript's;
 - a row the prose names ("row 14", "rows 10–12") is a row of the run, and
   where its clause names an object, the row is one of that object's (or of
   its parts', or its source's), of the kind the clause says (built or
@@ -55,6 +57,7 @@ MESSAGE = re.compile(r"^\s*(?:\w+\s*[-<>x)]+\s*\w+|Note (?:over|left of|right of
 # "+ const D& d = makeD();", "+ D two[2];": a variable that an edit's added line declares
 DECLARED = re.compile(r"^\+\s*(?:(?:const|static|constexpr)\s+)*[A-Za-z_][\w:<>,]*"
                       r"(?:\s*[&*]+\s*|\s+)([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?[;={(]", re.M)
+SIZE = re.compile(r"\bwrites (?:the same )?(\d+) bytes\b")
 DYING = ("dies", "dying", "destroyed", "destruction")
 BUILT = ("built", "construction", "moved", "move")
 
@@ -223,6 +226,9 @@ def failures(path, text, record, quotes=()):
     # A possessive's variable is the object check's; the rest of the code is checked here.
     spans = markdown.code_spans(MARKED.sub(" ", prose))
     found += code_failures(run, [span for span in spans if is_cpp(span)], path)
+    size = len(record["transcript"].encode("utf-8"))
+    found += [f"{path} says the program writes {said} bytes, but the run wrote {size}"
+              for said in SIZE.findall(prose) if int(said) != size]
     found += row_failures(run, markdown.CODE.sub(lambda m: m.group(0).replace(".", " "), prose),
                           path)
     for diagram in markdown.sequence_diagrams(text):

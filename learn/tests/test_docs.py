@@ -159,6 +159,9 @@ class NamesTest(unittest.TestCase):
          "run's rows are 0–21", "run's rows are 0–21"),
         ("code with a dot does not end the sentence", "row 14 (`demo/src/main.cpp`), makeD's "
          "`d` dying", None, None),
+        ("the output's size", "The program always writes the same 495 bytes.", None, None),
+        ("another size", "It always writes the same 494 bytes.", "the run wrote 495",
+         "the run wrote 495"),
         # What is not prose.
         ("a generated part", "<!-- generated: rows -->\n`u`, makeD's `u`\n<!-- end: rows -->\n",
          None, None),
