@@ -1,13 +1,35 @@
 """Why each row of a record comes where it does: the rule of the language
-that puts it there, applied when a record is shown, never stored in it.
+that puts it there, applied when a record is shown, never stored in it, and
+the program's own prose where it has some (see prose.py).
 
   explain(record) -> [reason of each row, in order]
   a reason: {"rule": its name, "text": Markdown, "section": "[class.dtor]" or
              None, "url": a page of a C++ reference that explains it, or None}
+  unused(record) -> [(statement, key)] of reasons.json that no row uses
 """
+from learn.record import format as record_format
+
+from . import prose, rules
 
 
-def explain(record):
-    """The reason of each of `record`'s rows, in order."""
-    return [{"rule": "unknown", "text": "The record does not say which rule puts this row here.",
-             "section": None, "url": None} for _ in record["rows"]]
+def explain(record, statements=None):
+    """The reason of each of `record`'s rows, in order; `statements` is the
+    program's prose (reasons.json's by default)."""
+    record_format.validate(record)
+    statements = prose.load() if statements is None else statements
+    facts = rules.Facts(record)
+    reasons = []
+    for row in record["rows"]:
+        rule, text = rules.apply(row, facts)
+        found = prose.key_of(row, facts.objects, statements)
+        if found:
+            text += " " + statements[found[0]][found[1]]
+        section, url = rules.RULES[rule]
+        reasons.append({"rule": rule, "text": text, "section": section, "url": url})
+    return reasons
+
+
+def unused(record, statements=None):
+    """The keys of the program's prose that give no row of `record` its text."""
+    record_format.validate(record)
+    return prose.unused(record, prose.load() if statements is None else statements)

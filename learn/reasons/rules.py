@@ -1,0 +1,452 @@
+"""The rules of the language that put a row where it is: one rule per kind of
+row, chosen from the record's facts (the kind of operation running, the
+object's storage, its whole, whether its constructor completed, the exception
+being unwound, its moves, the phase of the run), never from the text of a
+statement.
+
+Each rule's text says what the standard says and names its section; the rule
+has one main section and a page of cppreference.com that explains it. Where
+the record cannot tell which rule applies, the text says what is known and no
+more."""
+
+CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
+
+# rule: (its main section of the standard, a page that explains it)
+RULES = {
+    "write": (None, None),
+    "function-call": (None, None),
+    "member-call": ("[class.mfct.non-static]", CPPREFERENCE + "language/member_functions"),
+    "part-built": ("[class.base.init]",
+                   CPPREFERENCE + "language/initializer_list#Initialization_order"),
+    "whole-built": ("[class.base.init]",
+                    CPPREFERENCE + "language/initializer_list#Initialization_order"),
+    "moved": ("[class.copy.ctor]", CPPREFERENCE + "language/move_constructor"),
+    "copied": ("[class.copy.ctor]", CPPREFERENCE + "language/copy_constructor"),
+    "static-initialised": ("[basic.start.dynamic]",
+                           CPPREFERENCE + "language/initialization#Dynamic_initialization"),
+    "local-static-initialised": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "temporary-built": ("[class.temporary]",
+                        CPPREFERENCE + "language/lifetime#Temporary_object_lifetime"),
+    "parameter-built": ("[expr.call]",
+                        CPPREFERENCE + "language/operator_other#Built-in_function_call_operator"),
+    "unnamed-built": ("[expr.call]",
+                      CPPREFERENCE + "language/operator_other#Built-in_function_call_operator"),
+    "heap-built": ("[expr.new]", CPPREFERENCE + "language/new"),
+    "part-destroyed": ("[class.dtor]", CPPREFERENCE + "language/destructor#Destruction_sequence"),
+    "unfinished-part-destroyed": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "end-of-block": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "temporary-destroyed": ("[class.temporary]",
+                            CPPREFERENCE + "language/lifetime#Temporary_object_lifetime"),
+    "bound-temporary-destroyed": ("[class.temporary]", CPPREFERENCE +
+                                  "language/reference_initialization#Lifetime_of_a_temporary"),
+    "parameter-destroyed": ("[expr.call]", CPPREFERENCE +
+                            "language/operator_other#Built-in_function_call_operator"),
+    "unnamed-destroyed": ("[expr.call]", CPPREFERENCE +
+                          "language/operator_other#Built-in_function_call_operator"),
+    "static-destroyed": ("[basic.start.term]", CPPREFERENCE + "utility/program/exit"),
+    "heap-destroyed": ("[expr.delete]", CPPREFERENCE + "language/delete"),
+    "unknown": (None, None),
+}
+
+
+def code(text):
+    return f"`{text}`"
+
+
+class Facts:
+    """What the rules read of one record: its objects and exceptions by id."""
+
+    def __init__(self, record):
+        self.objects = {entry["id"]: entry for entry in record["objects"]}
+        self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
+
+    def left(self, whole):
+        """The exception that left `whole`'s constructor, or None."""
+        return next((exception for exception in self.exceptions.values()
+                     if whole["id"] in exception["left"]), None)
+
+
+def place(where):
+    """`file:line`, in `function`, of a throw or a handler."""
+    at = code(f"{where['file']}:{where['line']}") if where.get("file") else "an unknown place"
+    return at + (f" (in {code(where['function'])})" if where.get("function") else "")
+
+
+def exception_phrase(exception):
+    kind = f" of type {code(exception['type'])}" if exception.get("type") else ""
+    return f"the exception{kind} thrown at {place(exception['thrown'])}"
+
+
+def block_phrase(storage):
+    function = code(storage["function"]) if storage["function"] else "its function"
+    block = storage["block"]
+    if block is None:
+        return f"the body of {function}"
+    first, last = block
+    lines = f"line {first}" if first == last else f"lines {first}–{last}"
+    return f"the block on {lines} of {function}"
+
+
+def own_parts(row, entry):
+    """Where the construction that this row's constructor body ends began, if
+    its parts wrote rows before it."""
+    construction = entry["construction"]
+    if construction and construction["first"] < row["row"]:
+        return (f" Its construction began at row {construction['first']}, with its own parts; "
+                "now its constructor's body writes this row.")
+    return ""
+
+
+def lifetime_begins(entry, row):
+    construction = entry["construction"]
+    if construction and not construction["completed"]:
+        return (" An exception leaves this constructor later, so the lifetime of "
+                f"{entry['name']} never begins [basic.life].")
+    if construction and construction["last"] == row["row"]:
+        finished = ("The whole is finished after its parts: its"
+                    if construction["first"] < row["row"] else "Its")
+        return f" {finished} lifetime begins once its constructor completes [basic.life]."
+    return ""
+
+
+def destruction_goes_on(entry, row):
+    destruction = entry["destruction"]
+    if destruction and destruction["first"] == row["row"] and destruction["last"] > row["row"]:
+        return (" Its lifetime ends as its destructor starts [basic.life]; its destruction "
+                f"goes on to row {destruction['last']}.")
+    return ""
+
+
+def during_unwinding(row, facts):
+    if row["unwinding"] is None:
+        return ""
+    return (" This happens during the stack unwinding of "
+            f"{exception_phrase(facts.exceptions[row['unwinding']])} [except.ctor].")
+
+
+def moved_before(entry):
+    moves = [move for move in entry["moves"] if move["kind"] == "move"]
+    if not moves:
+        return ""
+    spans = ", ".join(f"row {move['first']}" if move["first"] == move["last"]
+                      else f"rows {move['first']}–{move['last']}" for move in moves)
+    return (f" Being moved from, at {spans}, did not end its life [basic.life]: it is "
+            "destroyed like any other object.")
+
+
+def storage_note(entry):
+    """What a copy's or move's target is, where its storage says more than a local."""
+    storage = entry["storage"]
+    function = code(storage["function"]) if storage["function"] else "its function"
+    kind = storage["kind"]
+    if kind == "parameter":
+        return f" It is a parameter of {function}, which the caller initialises [expr.call]."
+    if kind == "unnamed":
+        return (f" It is in {function}'s frame under no name: a temporary, or a parameter that "
+                "its function does not name.")
+    if kind == "temporary" and storage["bound_to"]:
+        return (f" It is a temporary bound to the reference {storage['bound_to']}, so it lives "
+                "as long as the reference [class.temporary].")
+    if kind == "temporary":
+        return (" It is a temporary, destroyed at the end of the full-expression that made it "
+                "[class.temporary].")
+    if kind == "heap":
+        return " It has dynamic storage duration: it lives until something destroys it."
+    if kind == "static":
+        return " It has static storage duration."
+    return ""
+
+
+def handler_runs(row, facts):
+    """The exceptions that a handler took between the row before and this one."""
+    return "".join(f" Just before this row, the handler at {place(exception['caught'])} took "
+                   f"{exception_phrase(exception)}." for exception in facts.exceptions.values()
+                   if exception["caught"] and exception["caught"]["after"] == row["row"] - 1)
+
+
+# -- constructors ---------------------------------------------------------------
+
+def part_built(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    return ("A constructor initialises its direct bases, then its non-static members, each "
+            "in the order of their declaration, and only then runs its own body "
+            f"[class.base.init]: so {entry['name']} is built before the body of "
+            f"{code(whole['type'])}'s constructor runs." + own_parts(row, entry)
+            + whole_completes(row, entry, whole))
+
+
+def whole_completes(row, entry, whole):
+    """Where a whole whose constructor writes nothing itself is finished."""
+    construction = whole["construction"]
+    if not construction or construction["last"] != row["row"] or not construction["completed"]:
+        return ""
+    return (f" This is the last row of the construction of {whole['name']}, whose constructor "
+            "writes nothing of its own: its lifetime begins once that constructor completes "
+            "[basic.life].")
+
+
+def whole_built(row, entry, _facts):
+    return ("A constructor runs its own body only after the object's bases and members are "
+            "initialised [class.base.init]."
+            + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
+            + lifetime_begins(entry, row))
+
+
+def copy_or_move(row, entry, facts):
+    source = facts.objects[row["moved_from"]]
+    move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+    kind = move["kind"] if move else "copy or move"
+    text = (f"The {kind} constructor of {code(entry['type'])} builds {entry['name']} from "
+            f"{source['name']} [class.copy.ctor].")
+    if entry["whole"] is not None:
+        whole = facts.objects[entry["whole"]]
+        text += (" As a part, it is built before the body of "
+                 f"{code(whole['type'])}'s constructor runs [class.base.init].")
+        return text + own_parts(row, entry) + whole_completes(row, entry, whole)
+    return text + own_parts(row, entry) + storage_note(entry) + lifetime_begins(entry, row)
+
+
+def static_initialised(row, entry, _facts):
+    when = "before `main`" if row["phase"] == "before main" else "once `main` has begun"
+    return (f"Now {entry['name']}, which has static storage duration, is initialised. Its "
+            "constructor writes output, so this is dynamic initialisation, not static: the "
+            "standard lets the implementation do it before the first statement of `main` or "
+            f"defer it [basic.start.dynamic]. In this run it happens {when}."
+            + own_parts(row, entry))
+
+
+def local_static_initialised(row, entry, _facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']}, a static local of {function}, is initialised. Such a "
+            "variable is initialised the first time control passes through its declaration, "
+            "and counts as initialised once that completes; later passes do not initialise it "
+            "again "
+            "[stmt.dcl]." + own_parts(row, entry))
+
+
+def temporary_built(row, entry, _facts):
+    bound = entry["storage"]["bound_to"]
+    life = (f"This one is bound to the reference {bound}, so it lives as long as the reference, "
+            "not only to the end of the full-expression that made it." if bound else
+            "This one lives until the end of the full-expression that made it.")
+    return ("A temporary is an object that no declaration names: one is made when a prvalue "
+            "is materialised, for instance to bind a reference to it, or because its value is "
+            f"discarded [class.temporary]. {life}"
+            + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
+            + lifetime_begins(entry, row))
+
+
+def parameter_built(row, entry, _facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']}, a parameter of {function}, is built. When a function is "
+            "called, each parameter is initialised from its argument, in the context of the "
+            "caller [expr.call]." + own_parts(row, entry))
+
+
+def unnamed_built(row, entry, _facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']} is built in {function}'s frame, under no name: it is a "
+            "temporary, or a parameter that its function does not name, and the record cannot "
+            "tell which. A parameter is initialised by the caller [expr.call]; a temporary, "
+            "where its expression makes it [class.temporary]." + own_parts(row, entry))
+
+
+def heap_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
+            "makes it [expr.new]: it outlives the block and the full-expression that make it, "
+            "until something destroys it." + own_parts(row, entry))
+
+
+# -- destructors ----------------------------------------------------------------
+
+def part_destroyed(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    text = ("A destructor runs its own body first, then destroys the class's non-static "
+            "members in the reverse order of their declaration, then its direct bases in the "
+            f"reverse order of their declaration [class.dtor]: so {entry['name']} is destroyed "
+            f"after the body of {code(whole['type'])}'s destructor has run for {whole['name']}.")
+    destruction = whole["destruction"]
+    if destruction and destruction["first"] == row["row"]:
+        text += (f" The destructor of {whole['name']} writes nothing of its own, so its "
+                 "destruction begins with this row.")
+        if whole["whole"] is None:
+            _, why = destructor_rule(row, whole, facts)
+            return text + " " + why(row, whole, facts)
+        return text
+    if destruction:
+        text += (f" The destruction of {whole['name']} began at row {destruction['first']} and "
+                 f"ends at row {destruction['last']}.")
+    if row["unwinding"] is not None:
+        text += (" That destruction is part of the stack unwinding of "
+                 f"{exception_phrase(facts.exceptions[row['unwinding']])}.")
+    return text
+
+
+def unfinished_part_destroyed(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    exception = facts.left(whole) or facts.exceptions.get(row["unwinding"])
+    what = exception_phrase(exception) if exception else "an exception"
+    return (f"{what[0].upper()}{what[1:]} left the constructor of {whole['name']}, so the "
+            f"lifetime of {whole['name']} never began [basic.life], though its storage existed "
+            "and its parts were built in it. No destructor of "
+            f"{code(whole['type'])} runs; the parts whose construction had completed are "
+            "destroyed, in the reverse order of their construction, as the exception leaves "
+            f"the constructor [except.ctor]: so {entry['name']} is destroyed now.")
+
+
+def unwound(row, entry, facts):
+    exception = facts.exceptions[row["unwinding"]]
+    handler = (f"on its way to the handler at {place(exception['caught'])}"
+               if exception["caught"] else
+               "with no handler in this run; whether the stack is unwound when none is found "
+               "is up to the implementation [except.terminate], and here it is")
+    return ("As an exception passes from its throw to its handler, the objects with "
+            "automatic storage duration built since the try block was entered, and not yet "
+            "destroyed, are destroyed in the reverse order of the completion of their "
+            "construction: stack unwinding [except.ctor]. "
+            f"{exception_phrase(exception)[0].upper()}{exception_phrase(exception)[1:]} is "
+            f"{handler}, so {entry['name']} is destroyed now."
+            + destruction_goes_on(entry, row) + moved_before(entry))
+
+
+def end_of_block(row, entry, _facts):
+    return ("Variables with automatic storage duration declared in a block are destroyed on "
+            "exit from it [stmt.dcl], however it is left, in the reverse order of their "
+            f"construction [stmt.jump]. Control is leaving {block_phrase(entry['storage'])}, "
+            f"so {entry['name']} is destroyed now."
+            + destruction_goes_on(entry, row) + moved_before(entry))
+
+
+def temporary_destroyed(row, entry, facts):
+    if row["unwinding"] is not None:
+        ended = (f"{exception_phrase(facts.exceptions[row['unwinding']])} leaves that "
+                 "full-expression, and the stack unwinding destroys it [except.ctor]")
+    else:
+        ended = "that full-expression is complete"
+    return ("A temporary is destroyed as the last step in evaluating the full-expression "
+            f"that contains the point where it was created [class.temporary]: {ended}, so "
+            f"{entry['name']} is destroyed now." + destruction_goes_on(entry, row))
+
+
+def bound_temporary_destroyed(row, entry, facts):
+    return ("A temporary bound to a reference persists for the lifetime of the reference, "
+            "not only to the end of the full-expression that made it [class.temporary]: so "
+            f"{entry['name']} is destroyed only now, as the lifetime of "
+            f"{entry['storage']['bound_to']}, the reference it is bound to, ends."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def parameter_destroyed(row, entry, _facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']}, a parameter of {function}, is destroyed, in the context of "
+            "the caller. Whether a parameter is destroyed when its function returns or at the "
+            "end of the full-expression of the call is implementation-defined [expr.call]."
+            + destruction_goes_on(entry, row) + moved_before(entry))
+
+
+def unnamed_destroyed(row, entry, facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']} is destroyed. It was in {function}'s frame under no name: "
+            "a temporary, or a parameter that its function does not name, and the record "
+            "cannot tell which. A temporary is destroyed at the end of the full-expression "
+            "that made it [class.temporary]; whether a parameter is destroyed when its "
+            "function returns or at the end of the full-expression of the call is "
+            "implementation-defined [expr.call]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def static_destroyed(row, entry, _facts):
+    construction = entry["construction"]
+    if construction is None:
+        completed = (f"the constructor of {entry['name']} wrote nothing, and completed before "
+                     "the first row.")
+    else:
+        completed = (f"the constructor of {entry['name']} completed at row "
+                     f"{construction['last']}.")
+    when = "`main` has returned" if row["phase"] == "after main" else "The program is exiting"
+    return ("Objects with static storage duration are destroyed when the program exits, "
+            "after `main` returns or when `std::exit` is called, in the reverse order of the "
+            f"completion of their constructors [basic.start.term]. {when}; {completed}"
+            + destruction_goes_on(entry, row))
+
+
+def heap_destroyed(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block "
+            "or full-expression ends its life: something destroys it, a delete-expression "
+            "[expr.delete] or what owns it, such as a `std::unique_ptr` or a container, on its "
+            "behalf. The record does not say which." + during_unwinding(row, facts)
+            + destruction_goes_on(entry, row))
+
+
+def unknown(row, _entry, _facts):
+    running = row["running"]["name"] if row["running"] else "the statement"
+    return (f"{code(running)} writes this row, but the record does not say which object it "
+            "works on, so no rule of the language can be given for its place.")
+
+
+CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
+                    "temporary": temporary_built, "heap": heap_built}
+DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
+                  "unnamed": unnamed_destroyed, "static": static_destroyed,
+                  "heap": heap_destroyed}
+
+
+def constructor_rule(row, entry, facts):
+    if row["moved_from"] is not None:
+        source = facts.objects[row["moved_from"]]
+        move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+        return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
+    if entry["whole"] is not None:
+        return "part-built", part_built
+    storage = entry["storage"]
+    if storage["kind"] == "static":
+        if storage["function"] is None:
+            return "static-initialised", static_initialised
+        return "local-static-initialised", local_static_initialised
+    if storage["kind"] in CONSTRUCTED_ROOT:
+        return f"{storage['kind']}-built", CONSTRUCTED_ROOT[storage["kind"]]
+    return "whole-built", whole_built
+
+
+def destructor_rule(row, entry, facts):
+    if entry["whole"] is not None:
+        whole = facts.objects[entry["whole"]]
+        if whole["construction"] and not whole["construction"]["completed"]:
+            return "unfinished-part-destroyed", unfinished_part_destroyed
+        return "part-destroyed", part_destroyed
+    storage = entry["storage"]
+    if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
+        return "unwound", unwound
+    if storage["kind"] == "temporary":
+        if storage["bound_to"]:
+            return "bound-temporary-destroyed", bound_temporary_destroyed
+        return "temporary-destroyed", temporary_destroyed
+    if storage["kind"] in DESTROYED_ROOT:
+        name = "end-of-block" if storage["kind"] == "automatic" else f"{storage['kind']}-destroyed"
+        return name, DESTROYED_ROOT[storage["kind"]]
+    return "unknown", unknown
+
+
+def apply(row, facts):
+    """(rule, text) of `row`."""
+    rule, text = choose_and_apply(row, facts)
+    return rule, text + handler_runs(row, facts)
+
+
+def choose_and_apply(row, facts):
+    running = row["running"]
+    if running is None:
+        return "write", "The statement writes this row itself."
+    entry = facts.objects.get(row["object"])
+    if running["kind"] == "function":
+        return "function-call", (f"{code(running['name'])}, called from the statement, writes "
+                                 "this row.")
+    if entry is None:
+        return "unknown", unknown(row, None, facts)
+    if running["kind"] == "member":
+        return "member-call", (f"The member function {code(running['name'])} runs on "
+                               f"{entry['name']} and writes this row [class.mfct.non-static].")
+    choose = constructor_rule if running["kind"] == "constructor" else destructor_rule
+    rule, text = choose(row, entry, facts)
+    return rule, text(row, entry, facts)
