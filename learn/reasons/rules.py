@@ -46,6 +46,12 @@ RULES = {
                           "language/operator_other#Built-in_function_call_operator"),
     "static-destroyed": ("[basic.start.term]", CPPREFERENCE + "utility/program/exit"),
     "heap-destroyed": ("[expr.delete]", CPPREFERENCE + "language/delete"),
+    "element-built": ("[container.requirements.general]", CPPREFERENCE + "named_req/Container"),
+    "element-destroyed": ("[container.requirements.general]",
+                          CPPREFERENCE + "named_req/Container"),
+    "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
+    "part-destroyed-without-whole": ("[expr.delete]",
+                                     CPPREFERENCE + "language/destructor#Virtual_destructors"),
     "unknown": (None, None),
 }
 
@@ -252,6 +258,12 @@ def unnamed_built(row, entry, _facts):
             "where its expression makes it [class.temporary]." + own_parts(row, entry))
 
 
+def element_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built in storage that the container "
+            f"{entry['storage']['owned_by']} allocated for its elements: it lives until the "
+            "container destroys it [container.requirements.general]." + own_parts(row, entry))
+
+
 def heap_built(row, entry, _facts):
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
@@ -374,9 +386,35 @@ def static_destroyed(row, entry, _facts):
 def heap_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block "
             "or full-expression ends its life: something destroys it, a delete-expression "
-            "[expr.delete] or what owns it, such as a `std::unique_ptr` or a container, on its "
-            "behalf. The record does not say which." + during_unwinding(row, facts)
+            "[expr.delete] or what owns it on its behalf. The record sees nothing that owns "
+            "it, so it does not say which." + during_unwinding(row, facts)
             + destruction_goes_on(entry, row))
+
+
+def element_destroyed(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed. It lives in storage that the container "
+            f"{entry['storage']['owned_by']} allocated, and a container destroys each element "
+            "it holds when it is itself destroyed, or when it lets the element go, as `clear` "
+            "or `pop_back` do [container.requirements.general]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def owned_destroyed(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, and the "
+            f"smart pointer {entry['storage']['owned_by']} owns it: a `std::unique_ptr` "
+            "destroys what it owns, with `delete` unless it was given another deleter, when "
+            "it is reset or destroyed [unique.ptr.single.dtor]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def part_destroyed_without_whole(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    return (f"Now {entry['name']} is destroyed, but no destructor of {whole['name']} ran "
+            "before it, as one runs before the destructors of its parts [class.dtor]. One way "
+            f"to get here is to delete {whole['name']} through a pointer to a base class whose "
+            "destructor is not virtual: the behaviour of that delete is undefined "
+            "[expr.delete], so this row is only what this build did, and the language "
+            "promises nothing of it." + during_unwinding(row, facts))
 
 
 def unknown(row, _entry, _facts):
@@ -390,6 +428,9 @@ CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
 DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "unnamed": unnamed_destroyed, "static": static_destroyed,
                   "heap": heap_destroyed}
+# A heap object's destroyer, by what owns it.
+OWNED = {"container": ("element-destroyed", element_destroyed),
+         "smart pointer": ("owned-destroyed", owned_destroyed)}
 
 
 def constructor_rule(row, entry, facts):
@@ -404,6 +445,8 @@ def constructor_rule(row, entry, facts):
         if storage["function"] is None:
             return "static-initialised", static_initialised
         return "local-static-initialised", local_static_initialised
+    if storage["kind"] == "heap" and storage.get("owner") == "container":
+        return "element-built", element_built
     if storage["kind"] in CONSTRUCTED_ROOT:
         return f"{storage['kind']}-built", CONSTRUCTED_ROOT[storage["kind"]]
     return "whole-built", whole_built
@@ -414,6 +457,8 @@ def destructor_rule(row, entry, facts):
         whole = facts.objects[entry["whole"]]
         if whole["construction"] and not whole["construction"]["completed"]:
             return "unfinished-part-destroyed", unfinished_part_destroyed
+        if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
+            return "part-destroyed-without-whole", part_destroyed_without_whole
         return "part-destroyed", part_destroyed
     storage = entry["storage"]
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
@@ -422,6 +467,8 @@ def destructor_rule(row, entry, facts):
         if storage["bound_to"]:
             return "bound-temporary-destroyed", bound_temporary_destroyed
         return "temporary-destroyed", temporary_destroyed
+    if storage["kind"] == "heap" and storage.get("owner") in OWNED:
+        return OWNED[storage["owner"]]
     if storage["kind"] in DESTROYED_ROOT:
         name = "end-of-block" if storage["kind"] == "automatic" else f"{storage['kind']}-destroyed"
         return name, DESTROYED_ROOT[storage["kind"]]

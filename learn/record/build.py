@@ -250,7 +250,7 @@ class Builder:
         if frame is None:
             return {"after": last_row, "file": None, "line": None, "function": None}
         return {"after": last_row, "file": self.sources.relative(frame["file"]),
-                "line": frame["line"], "function": unqualified(frame["function"]["name"])}
+                "line": frame["line"], "function": frame["function"]["name"]}
 
     def build(self):
         writes = [event for event in self.events if event["kind"] == "write"]
@@ -419,14 +419,14 @@ class Builder:
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
-            owner = None
+            owner = owned_by = None
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
-                kind, owner = "heap", place_name({**first, "path": []})
+                kind, owner, owned_by = "heap", "container", place_name({**first, "path": []})
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
-                                "bound_to": None, "owned_by": owner}
+                                "bound_to": None, "owned_by": owned_by, "owner": owner}
             entry["_scope"] = first
             return
         region = entry["_region"] or "stack"
@@ -434,7 +434,8 @@ class Builder:
         if region == "stack" and references:
             bound = " = ".join(dict.fromkeys(place_name(place) for place in references))
             entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
-                                "block": None, "bound_to": bound, "owned_by": None}
+                                "block": None, "bound_to": bound, "owned_by": None,
+                                "owner": None}
             entry["name"] = f"the temporary `{entry['type']}` bound to {bound}"
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
@@ -442,7 +443,8 @@ class Builder:
         owners = [place for place in reached if place["path"][0].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
-                            "owned_by": place_name({**owners[0], "path": []}) if owners else None}
+                            "owned_by": place_name({**owners[0], "path": []}) if owners else None,
+                            "owner": "smart pointer" if owners else None}
         if reached:
             entry["name"] = place_name(reached[0], entry["type"])
             return

@@ -28,11 +28,13 @@ An object:
                main's `p` owns", "a temporary `D`", ...
   storage      where it lives: {"kind": K, "function": F or null,
                "block": [first, last] or null, "bound_to": NAME or null,
-               "owned_by": NAME or null}, K one of "automatic" (a local of F, in
-               the block of those lines, or of F's body where null), "parameter"
-               (of F), "static" (a global, or a static local of F), "heap"
-               ("owned_by": the container or smart pointer that owns it, else
-               null), "temporary" (in F's frame; "bound_to": the reference that
+               "owned_by": NAME or null, "owner": "container", "smart pointer"
+               or null}, K one of "automatic" (a local of F, in the block of
+               those lines, or of F's body where null), "parameter" (of F),
+               "static" (a global, or a static local of F), "heap" ("owned_by":
+               the container whose element it is, or the smart pointer that owns
+               it, and "owner" which of the two; else both null), "temporary"
+               (in F's frame; "bound_to": the reference that
                extends its life), "unnamed" (in F's frame, not a variable of any
                frame, and made by a statement that calls a function taking its
                class by value: a temporary, or that function's parameter
@@ -55,7 +57,8 @@ An object:
 An exception:
   id, type     its number from 1, and the type thrown (or null if gdb cannot tell)
   thrown       {"after": row, "file", "line", "function"}: the last row before
-               the throw, and where it was thrown
+               the throw, and where it was thrown: its file, line and function
+               ("Faulty::Faulty()", "unwind()")
   caught       the same for the handler that took it, or null
   left         the ids of the objects whose constructors it left unfinished
 

@@ -8,7 +8,7 @@ def an_object(number, name, **fields):
     say otherwise."""
     entry = {"id": number, "type": "D", "name": name,
              "storage": {"kind": "automatic", "function": "main", "block": None,
-                         "bound_to": None, "owned_by": None},
+                         "bound_to": None, "owned_by": None, "owner": None},
              "whole": None, "role": None, "construction": None, "destruction": None,
              "born": None, "died": None, "moves": []}
     entry.update(fields)

@@ -21,13 +21,14 @@ def recorded(name):
 
 
 def obj(number, name, kind="automatic", function="makeD", whole=None, role=None, built=None,
-        completed=True, destroyed=None, moves=(), block=None, bound_to=None, type_="D"):
+        completed=True, destroyed=None, moves=(), block=None, bound_to=None, type_="D",
+        owner=(None, None)):
     """An object of a fixture record: built and destroyed over (first, last) rows."""
     construction = {"first": built[0], "last": built[1], "completed": completed} \
         if built else None
     return {"id": number, "type": type_, "name": name,
             "storage": {"kind": kind, "function": function, "block": block,
-                        "bound_to": bound_to},
+                        "bound_to": bound_to, "owned_by": owner[1], "owner": owner[0]},
             "whole": whole, "role": role, "construction": construction,
             "destruction": {"first": destroyed[0], "last": destroyed[1]} if destroyed else None,
             "born": built[1] if built and completed else None,
@@ -186,11 +187,31 @@ CASES = [
      9, "static-destroyed", ["reverse order of the completion of their constructors",
                              "completed at row 2", "`main` has returned"],
      ["reverse order of their construction"]),
-    ("a heap object", record_of(
-        [obj(1, "the `D` that main's `p` owns", kind="heap", function=None, built=(1, 1),
+    ("a heap object that nothing is seen to own", record_of(
+        [obj(1, "heap `D` #1", kind="heap", function=None, built=(1, 1),
              destroyed=(2, 2))], [row(2, "D::~D()", "destructor", 1)]),
-     2, "heap-destroyed", ["delete-expression", "what owns it", "does not say which"],
+     2, "heap-destroyed", ["delete-expression", "what owns it", "sees nothing that owns it"],
      ["when it is deleted"]),
+    ("a container's element", record_of(
+        [obj(1, "element 0 of main's `v`", kind="heap", function=None, built=(1, 1),
+             destroyed=(2, 2), owner=("container", "main's `v`"))],
+        [row(2, "D::~D()", "destructor", 1)]),
+     2, "element-destroyed", ["the container main's `v`", "destroys each element"],
+     ["delete-expression", "does not say"]),
+    ("what a smart pointer owns", record_of(
+        [obj(1, "the `D` that main's `p` owns", kind="heap", function=None, built=(1, 1),
+             destroyed=(2, 2), owner=("smart pointer", "main's `p`"))],
+        [row(2, "D::~D()", "destructor", 1)]),
+     2, "owned-destroyed", ["smart pointer main's `p` owns it", "reset or destroyed"],
+     ["does not say"]),
+    # Deleted through a B* whose destructor is not virtual: D's never runs.
+    ("a base destroyed while its whole's destructor never ran", record_of(
+        [obj(1, "heap `D` #1", kind="heap", function=None, built=(1, 2)),
+         obj(2, "B part of heap `D` #1", kind="heap", function=None, whole=1,
+             role={"base": "B"}, built=(1, 1), destroyed=(3, 3), type_="B")],
+        [row(3, "B::~B()", "destructor", 2)]),
+     3, "part-destroyed-without-whole", ["no destructor of heap `D` #1 ran", "undefined"],
+     ["after the body", "dies after"]),
     ("a constructor whose object the record does not know", record_of(
         [], [row(1, "D::D()", "constructor")]),
      1, "unknown", ["does not say which object"], []),
@@ -245,10 +266,10 @@ RECORDED = {
         32: "static-destroyed", 33: "part-destroyed"},
     "containers": {
         1: "part-built", 2: "whole-built", 3: "part-built", 4: "whole-built",
-        5: "whole-built", 6: "whole-built", 7: "part-built", 8: "heap-built",
+        5: "whole-built", 6: "element-built", 7: "part-built", 8: "heap-built",
         9: "whole-built", 10: "unnamed-built", 11: "write", 12: "unnamed-destroyed",
-        13: "heap-destroyed", 14: "part-destroyed", 15: "part-destroyed",
-        16: "end-of-block", 17: "end-of-block", 18: "end-of-block", 19: "end-of-block",
+        13: "owned-destroyed", 14: "part-destroyed", 15: "part-destroyed",
+        16: "end-of-block", 17: "element-destroyed", 18: "end-of-block", 19: "end-of-block",
         20: "part-destroyed", 21: "part-destroyed", 22: "end-of-block",
         23: "part-destroyed", 24: "part-destroyed"},
 }
@@ -262,7 +283,9 @@ FAULTS = [
     ("a by-value parameter without a name may be a parameter",
      "containers", 12, ["parameter", "implementation-defined"], []),
     ("what a unique_ptr owns is not said to be deleted by the program",
-     "containers", 13, ["what owns it"], ["when it is deleted"]),
+     "containers", 13, ["the smart pointer main's `p` owns it"], ["when it is deleted"]),
+    ("a vector's element is destroyed by its vector, not by leaving a block",
+     "containers", 17, ["the container main's `v`"], ["Control is leaving"]),
     ("a whole whose constructor writes nothing was finished",
      "own-program", 30, ["main's `h`"], ["did not complete", "never began", "exception"]),
     ("a temporary bound to a reference lives as long as the reference",
@@ -275,7 +298,7 @@ FAULTS = [
     ("a part of a whole whose constructor threw: the whole's life never began",
      "own-program", 20, ["never began", "storage existed"], ["never was an object"]),
     ("the handler that took an exception just before a row is named there",
-     "own-program", 23, ["Just before this row, the handler at `h.cpp:20` (in `main`) took "
+     "own-program", 23, ["Just before this row, the handler at `h.cpp:20` (in `main()`) took "
                          "the exception"], []),
     ("statics die in the reverse order of the completion of their constructors",
      "own-program", 31, ["completion of their constructors", "completed at row 16"], []),
