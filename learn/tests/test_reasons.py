@@ -192,6 +192,12 @@ CASES = [
              destroyed=(2, 2))], [row(2, "D::~D()", "destructor", 1)]),
      2, "heap-destroyed", ["delete-expression", "what owns it", "sees nothing that owns it"],
      ["when it is deleted"]),
+    ("a container's element, built", record_of(
+        [obj(1, "element 0 of main's `v`", kind="heap", function=None, built=(1, 1),
+             owner=("container", "main's `v`"))],
+        [row(1, "D::D()", "constructor", 1)]),
+     1, "element-built", ["storage that the container main's `v` allocated"],
+     ["new-expression"]),
     ("a container's element", record_of(
         [obj(1, "element 0 of main's `v`", kind="heap", function=None, built=(1, 1),
              destroyed=(2, 2), owner=("container", "main's `v`"))],
