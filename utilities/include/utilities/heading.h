@@ -18,11 +18,11 @@ void printSubtitle(const std::string& text);
 // Writes "\n" to std::cout.
 void printNewline();
 
-// Writes exactly what printTitle(text, '=') writes. A global, built during
-// static initialisation and destroyed at exit: safe to call from main and
-// whatever main calls, but a global of another file that calls it from its
-// constructor or destructor may find it not yet built (std::bad_function_call)
-// or already destroyed.
+// Writes exactly what printTitle(text, '=') writes. A global, initialised
+// dynamically (before main, by g++ and clang++) and destroyed at exit: safe to
+// call from main and whatever main calls, but a global of another file that
+// calls it from its constructor or destructor may find it not yet built
+// (std::bad_function_call) or already destroyed.
 extern const std::function<void(const std::string&)> headingWriter;
 
 // Writes exactly what printTitle(text, '-') writes; a global with the same
