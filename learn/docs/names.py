@@ -11,7 +11,8 @@ fails until the prose says so too:
   the sources the record holds, C++'s keywords, names of `std::`, and
   OTHER_NAMES; code quoted whole from those sources or from an experiment's
   .edit file is known as it is, and so is a variable that an experiment's
-  added lines declare (its objects are of another run than the program's);
+  added lines declare (its objects are of another run than the program's),
+  and the same holds of a C++ program that the document shows whole;
 - the size the prose gives the output ("writes the same 495 bytes") is the
   transcript's;
 - a row the prose names ("row 14", "rows 10–12") is a row of the run, and
@@ -38,11 +39,12 @@ KEYWORDS = frozenset("""
     volatile wchar_t while""".split())
 # Names that the documents give in code which no record holds: the tools and
 # packages a reader installs, the build's targets, the placeholders of the
-# .edit grammar, and the one function of the program that every trace goes
-# through, which a record leaves out of every chain.
+# .edit grammar, the one function of the program that every trace goes
+# through, which a record leaves out of every chain, and the system calls
+# that the recorder meets.
 OTHER_NAMES = frozenset("""
     chromium clang cmake gdb googletest make nodejs npm python3 experiments
-    FILE FLAG NAME PATH STATEMENT LINE showOperation""".split())
+    FILE FLAG NAME PATH STATEMENT LINE showOperation fork write""".split())
 
 # "makeD's `u`", "`main`'s own `d`", "f's static `once`"
 MARKED = re.compile(r"(?:`(\w+)`|\b(\w+))'s (own |static )?`(\w+(?:\[\d+\])?)`")
@@ -55,8 +57,11 @@ PARTICIPANT = re.compile(r"^\s*(?:create )?(?:participant|actor) \w+ as (.+)$", 
 MESSAGE = re.compile(r"^\s*(?:\w+\s*[-<>x)]+\s*\w+|Note (?:over|left of|right of) [\w,]+)\s*:"
                      r"(.*)$", re.M)
 # "+ const D& d = makeD();", "+ D two[2];": a variable that an edit's added line declares
-DECLARED = re.compile(r"^\+\s*(?:(?:const|static|constexpr)\s+)*[A-Za-z_][\w:<>,]*"
+DECLARED = re.compile(r"^\+\s*(?:\[\[\w+\]\]\s*)?(?:(?:const|static|constexpr)\s+)*"
+                      r"[A-Za-z_][\w:<>,]*"
                       r"(?:\s*[&*]+\s*|\s+)([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)?[;={(]", re.M)
+# "+ struct Engine {": a class that an added line, or a program shown whole, declares
+CLASS = re.compile(r"^\+\s*(?:struct|class)\s+([A-Za-z_]\w*)", re.M)
 SIZE = re.compile(r"\bwrites (?:the same )?(\d+) bytes\b")
 DYING = ("dies", "dying", "destroyed", "destruction")
 BUILT = ("built", "construction", "moved", "move")
@@ -90,6 +95,7 @@ class Run:
         self.rows = {row["row"]: row for row in record["rows"]}
         self.last_row = max([number for number, _ in row_rule.of_transcript(
             record["transcript"])] + list(self.rows) + [0])
+        self.types = {entry["type"] for entry in record["objects"]}
         self.functions = {entry["storage"]["function"] for entry in record["objects"]} | \
             {row["function"] for row in record["rows"]}
         words = set()
@@ -105,7 +111,8 @@ class Run:
                                            running.get("class") or ""] + row["chain"]))
         for text in record["sources"].values():
             words |= identifiers(without_literals(text))
-        self.declared = {name for text in quotes for name in DECLARED.findall(text)}
+        self.declared = {name for text in quotes for name in DECLARED.findall(text)} | \
+            {name for text in quotes for name in CLASS.findall(text)}
         self.words = words | KEYWORDS | OTHER_NAMES | self.declared
 
     def is_object(self, function, qualifier, variable):
@@ -148,6 +155,8 @@ def object_failures(run, text, pattern, where):
         if pattern is MARKED:
             if match.group(2) and match.group(2) not in run.functions:
                 continue  # "that part's `C`": English, where no code names the owner
+            if match.group(1) in run.types:
+                continue  # "the `D`'s `B` part": a class's part, not a function's variable
             function, qualifier, variable = match.group(1) or match.group(2), match.group(3), \
                 match.group(4)
         else:
@@ -217,8 +226,12 @@ def failures(path, text, record, quotes=()):
     """What the hand-written prose of the document `text` (at `path`) says of
     the run that `record` does not bear out; `quotes` are further texts that
     the prose may quote code from whole, such as the experiments' .edit files."""
-    run = Run(record, quotes)
     text = markdown.hand_written(text)
+    # A program the document shows whole, as its own example, is the source
+    # its prose may name, as an experiment's .edit file is.
+    programs = [body for info, body in markdown.blocks(text) if info == "cpp"]
+    run = Run(record, list(quotes) + ["\n".join(f"+ {line}" for line in body.splitlines())
+                                      for body in programs])
     prose = markdown.prose(text)
     found = object_failures(run, prose, MARKED, path)
     for alternative in markdown.pictures(prose):

@@ -101,6 +101,7 @@ class Builder:
         self.objects, self.current = [], {}
         self.exceptions, self.throwing = [], None
         self.main_seen = False
+        self.seen_files = set()  # every file of the program's own that a frame was in
 
     # -- objects ----------------------------------------------------------------
 
@@ -280,6 +281,8 @@ class Builder:
 
     def write(self, event, own, first, last):
         frames = [frame for frame in event["frames"] if not frame["function"]["deleting"]]
+        for frame in frames:
+            self.seen_files.add(self.sources.relative(frame["file"]))
         phase = self.phase(frames)
         cause, chain = self.cause(frames)
         cause_function = unqualified(cause["function"]["name"]) \
@@ -372,7 +375,7 @@ class Builder:
                   "exit": ended, "stderr": "", "sources": {},
                   "changes": self.sources.changes, "objects": self.objects,
                   "exceptions": self.exceptions, "rows": rows}
-        files = {row["file"] for row in rows if row["file"]} | \
+        files = self.seen_files | \
             {exception[side]["file"] for exception in self.exceptions
              for side in ("thrown", "caught") if exception[side] and exception[side]["file"]} | \
             set(self.sources.changes or {})

@@ -12,7 +12,8 @@ learn/record/rows.py). Its fields:
                ("stopped": the recorder ended the run at its time limit or its
                limit of output)
   stderr       what the program wrote to standard error
-  sources      {path: text}: every file a row points at, as it was built
+  sources      {path: text}: every file of the program's own that a frame of
+               the run was in, as it was built
   changes      {path: [line, ...]}: for an experiment, the lines of its sources
                that its .edit file wrote; else null
   objects      every object an operation worked on, in order of first sight,
