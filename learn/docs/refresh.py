@@ -27,7 +27,8 @@ def missing():
     if shutil.which("node") is None:
         lacking.append("Node.js (Debian: apt-get install nodejs npm)")
     if not (BROWSER / "node_modules" / "playwright-core").is_dir():
-        lacking.append(f"the browser's npm packages (npm ci --prefix {BROWSER.relative_to(PROJECT)})")
+        folder = BROWSER.relative_to(PROJECT)
+        lacking.append(f"the browser's npm packages (npm ci --prefix {folder})")
     if not os.environ.get("CHROMIUM") and not any(shutil.which(name) for name in CHROMIUM_NAMES):
         lacking.append("Chromium (Debian: apt-get install chromium)")
     return lacking

@@ -179,10 +179,10 @@ def part_built(row, entry, facts):
             "in the order of their declaration, and only then runs its own body "
             f"[class.base.init]: so {entry['name']} is built before the body of "
             f"{code(whole['type'])}'s constructor runs." + own_parts(row, entry)
-            + whole_completes(row, entry, whole))
+            + whole_completes(row, whole))
 
 
-def whole_completes(row, entry, whole):
+def whole_completes(row, whole):
     """Where a whole whose constructor writes nothing itself is finished."""
     construction = whole["construction"]
     if not construction or construction["last"] != row["row"] or not construction["completed"]:
@@ -209,7 +209,7 @@ def copy_or_move(row, entry, facts):
         whole = facts.objects[entry["whole"]]
         text += (" As a part, it is built before the body of "
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
-        return text + own_parts(row, entry) + whole_completes(row, entry, whole)
+        return text + own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(entry) + lifetime_begins(entry, row)
 
 

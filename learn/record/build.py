@@ -34,7 +34,7 @@ class Sources:
                 self.files[path] = entry["text"]
                 for line, (origin, origin_line) in enumerate(entry["origins"], 1):
                     self.origins[(str(pathlib.Path(origin).resolve()), origin_line)] = (path, line)
-                    if not pathlib.Path(origin).suffix == ".edit":
+                    if pathlib.Path(origin).suffix != ".edit":
                         continue
                     self.changes.setdefault(path, []).append(line)
 
@@ -280,6 +280,8 @@ class Builder:
         return self.finish(rows, writes, ended)
 
     def write(self, event, own, first, last):
+        """The rows `own` that a write made, from `first` to `last`; the
+        objects its frames work on learn their places, spans and moves."""
         frames = [frame for frame in event["frames"] if not frame["function"]["deleting"]]
         for frame in frames:
             self.seen_files.add(self.sources.relative(frame["file"]))
@@ -287,39 +289,8 @@ class Builder:
         cause, chain = self.cause(frames)
         cause_function = unqualified(cause["function"]["name"]) \
             if cause and not cause["function"]["artificial"] else None
-        facts = {object_key(entry): entry for entry in event["objects"]}
-        running = {frame_key(frame) for frame in frames}
-        built = {}
-        # Outermost first, so that a whole is known before its parts.
-        for frame in reversed(frames):
-            if frame["this"] is None:
-                continue
-            constructing = frame_key(frame) if frame["function"]["kind"] == "constructor" else None
-            entry = built.get(object_key(frame["this"])) or \
-                self.entry(frame["this"], first, running, constructing)
-            built[object_key(frame["this"])] = entry
-            self.learn_place(entry, facts.get(object_key(frame["this"]), {}), cause_function)
-            if frame["function"]["kind"] == "constructor":
-                self.span(entry, "construction", first, last)
-            elif frame["function"]["kind"] == "destructor":
-                self.span(entry, "destruction", first, last)
-        for named in event.get("names", []):
-            entry = self.current.get(object_key(named))
-            if entry is not None:
-                self.add_place(entry, named["variable"])
-        for frame in chain:
-            if frame["this"] is None or frame["function"]["kind"] != "constructor":
-                continue
-            source, kind = self.source_of(frame, chain, built)
-            target = built[object_key(frame["this"])]
-            if source is None:
-                continue
-            move = next((move for move in source["moves"] if move["into"] == target["id"]), None)
-            if move is None:
-                source["moves"].append({"into": target["id"], "first": first, "last": last,
-                                        "kind": kind})
-            else:
-                move["last"] = last
+        built = self.track_objects(event, frames, (first, last), cause_function)
+        self.track_moves(chain, built, first, last)
         innermost = next((frame for frame in reversed(chain) if frame["this"] is not None), None)
         target = built.get(object_key(innermost["this"])) if innermost else None
         moved = None
@@ -327,21 +298,60 @@ class Builder:
             moved = self.source_of(innermost, chain, built)[0]
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
-        made = []
-        for number, text in own:
-            place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
-            made.append({
-                "row": number, "text": text, "file": place[0], "line": place[1],
-                "statement": self.sources.statement(*place) if cause else None,
-                "function": cause_function, "phase": phase,
-                "chain": [operation_name(frame) for frame in chain],
-                "running": {"name": chain[-1]["function"]["name"],
-                            "kind": chain[-1]["function"]["kind"],
-                            "class": chain[-1]["function"]["class"]} if chain else None,
-                "object": target["id"] if target else None,
-                "moved_from": moved["id"] if moved else None,
-                "unwinding": unwinding, "alive": []})
-        return made
+        place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
+        return [{"row": number, "text": text, "file": place[0], "line": place[1],
+                 "statement": self.sources.statement(*place) if cause else None,
+                 "function": cause_function, "phase": phase,
+                 "chain": [operation_name(frame) for frame in chain],
+                 "running": {"name": chain[-1]["function"]["name"],
+                             "kind": chain[-1]["function"]["kind"],
+                             "class": chain[-1]["function"]["class"]} if chain else None,
+                 "object": target["id"] if target else None,
+                 "moved_from": moved["id"] if moved else None,
+                 "unwinding": unwinding, "alive": []}
+                for number, text in own]
+
+    def track_objects(self, event, frames, rows, cause_function):
+        """{key: object} of each object the frames work on, outermost first,
+        so that a whole is known before its parts; each learns where it is,
+        and its construction or destruction spans `rows`."""
+        facts = {object_key(entry): entry for entry in event["objects"]}
+        running = {frame_key(frame) for frame in frames}
+        built = {}
+        for frame in reversed(frames):
+            if frame["this"] is None:
+                continue
+            key = object_key(frame["this"])
+            kind = frame["function"]["kind"]
+            constructing = frame_key(frame) if kind == "constructor" else None
+            entry = built.get(key) or self.entry(frame["this"], rows[0], running, constructing)
+            built[key] = entry
+            self.learn_place(entry, facts.get(key, {}), cause_function)
+            if kind in ("constructor", "destructor"):
+                self.span(entry, "construction" if kind == "constructor" else "destruction",
+                          *rows)
+        for named in event.get("names", []):
+            entry = self.current.get(object_key(named))
+            if entry is not None:
+                self.add_place(entry, named["variable"])
+        return built
+
+    def track_moves(self, chain, built, first, last):
+        """Each constructor of the chain that builds from a source: the
+        source's move into it spans these rows too."""
+        for frame in chain:
+            if frame["this"] is None or frame["function"]["kind"] != "constructor":
+                continue
+            source, kind = self.source_of(frame, chain, built)
+            if source is None:
+                continue
+            target = built[object_key(frame["this"])]
+            move = next((move for move in source["moves"] if move["into"] == target["id"]), None)
+            if move is None:
+                source["moves"].append({"into": target["id"], "first": first, "last": last,
+                                        "kind": kind})
+            else:
+                move["last"] = last
 
     # -- names and storage ------------------------------------------------------
 
@@ -355,7 +365,8 @@ class Builder:
                     construction["last"] is not None:
                 entry["born"] = construction["last"]
             elif construction is None and entry["storage"]["kind"] == "static":
-                entry["born"] = 0  # built before the first row, by a constructor that writes nothing
+                # Built before the first row, by a constructor that writes nothing.
+                entry["born"] = 0
             if entry["destruction"] is not None:
                 entry["died"] = entry["destruction"]["first"]
         by_id = {entry["id"]: entry for entry in self.objects}

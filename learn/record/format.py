@@ -126,41 +126,51 @@ def validate(record):
     if record["format"] != FORMAT:
         raise RecordError(f"the record is of format {record['format']}, not {FORMAT}: "
                           "record the run again")
-    ids = set()
-    for entry in record["objects"]:
-        _fields(f"object {entry.get('id', '?')}", entry, OBJECT_FIELDS)
-        if entry["storage"].get("kind") not in STORAGE_KINDS:
-            raise RecordError(f"object {entry['id']}: no storage kind "
-                              f"{entry['storage'].get('kind')!r}")
-        ids.add(entry["id"])
-    for entry in record["objects"]:
-        for other in [entry["whole"]] + [move["into"] for move in entry["moves"]]:
-            if other is not None and other not in ids:
-                raise RecordError(f"object {entry['id']} refers to object {other}, "
-                                  "which the record lacks")
+    ids = _validate_objects(record["objects"])
     exceptions = set()
     for entry in record["exceptions"]:
         _fields(f"exception {entry.get('id', '?')}", entry, EXCEPTION_FIELDS)
         exceptions.add(entry["id"])
     for row in record["rows"]:
-        _fields(f"row {row.get('row', '?')}", row, ROW_FIELDS)
-        if row["phase"] not in PHASES:
-            raise RecordError(f"row {row['row']}: no phase {row['phase']!r}")
-        if row["file"] is not None and row["file"] not in record["sources"]:
-            raise RecordError(f"row {row['row']} points at {row['file']}, whose source the "
-                              "record does not hold")
-        if row["running"] is not None and row["running"].get("kind") not in KINDS:
-            raise RecordError(f"row {row['row']}: no kind of operation "
-                              f"{row['running'].get('kind')!r}")
-        for field in ("object", "moved_from"):
-            if row[field] is not None and row[field] not in ids:
-                raise RecordError(f"row {row['row']}: its {field} {row[field]} is no object "
-                                  "of the record")
-        if row["unwinding"] is not None and row["unwinding"] not in exceptions:
-            raise RecordError(f"row {row['row']}: exception {row['unwinding']} is not recorded")
-        if not set(row["alive"]) <= ids:
-            raise RecordError(f"row {row['row']}: an object alive there is not recorded")
+        _validate_row(row, record, ids, exceptions)
     return record
+
+
+def _validate_objects(objects):
+    """The ids of `objects`, each checked, with every id they refer to."""
+    ids = set()
+    for entry in objects:
+        _fields(f"object {entry.get('id', '?')}", entry, OBJECT_FIELDS)
+        if entry["storage"].get("kind") not in STORAGE_KINDS:
+            raise RecordError(f"object {entry['id']}: no storage kind "
+                              f"{entry['storage'].get('kind')!r}")
+        ids.add(entry["id"])
+    for entry in objects:
+        for other in [entry["whole"]] + [move["into"] for move in entry["moves"]]:
+            if other is not None and other not in ids:
+                raise RecordError(f"object {entry['id']} refers to object {other}, "
+                                  "which the record lacks")
+    return ids
+
+
+def _validate_row(row, record, ids, exceptions):
+    _fields(f"row {row.get('row', '?')}", row, ROW_FIELDS)
+    if row["phase"] not in PHASES:
+        raise RecordError(f"row {row['row']}: no phase {row['phase']!r}")
+    if row["file"] is not None and row["file"] not in record["sources"]:
+        raise RecordError(f"row {row['row']} points at {row['file']}, whose source the "
+                          "record does not hold")
+    if row["running"] is not None and row["running"].get("kind") not in KINDS:
+        raise RecordError(f"row {row['row']}: no kind of operation "
+                          f"{row['running'].get('kind')!r}")
+    for field in ("object", "moved_from"):
+        if row[field] is not None and row[field] not in ids:
+            raise RecordError(f"row {row['row']}: its {field} {row[field]} is no object "
+                              "of the record")
+    if row["unwinding"] is not None and row["unwinding"] not in exceptions:
+        raise RecordError(f"row {row['row']}: exception {row['unwinding']} is not recorded")
+    if not set(row["alive"]) <= ids:
+        raise RecordError(f"row {row['row']}: an object alive there is not recorded")
 
 
 def by_id(record):

@@ -104,10 +104,10 @@ class Names:
             if scopes[0] == "std":
                 return match.group(0)
             kept = []
-            for index in range(len(scopes)):
+            for index, each in enumerate(scopes):
                 scope = "::".join(scopes[:index + 1]).replace("__anonymous::", self.ANONYMOUS)
                 if kept or self.scope_is_class(scope):
-                    kept.append(scopes[index])
+                    kept.append(each)
             return "".join(scope + "::" for scope in kept)
 
         text = self.QUALIFIED.sub(drop, text).replace("__anonymous::", "")
@@ -240,7 +240,8 @@ class Places:
         """[first, last] line of a block, in the sources as built."""
         first = gdb.find_pc_line(block.start)
         last = gdb.find_pc_line(block.end - 1)
-        return [self.files.place(first.symtab, first.line)[1], self.files.place(last.symtab, last.line)[1]]
+        return [self.files.place(first.symtab, first.line)[1],
+                self.files.place(last.symtab, last.line)[1]]
 
     def block_variables(self, block, function):
         """The variables a block declares, as (symbol, facts), read once."""
@@ -408,7 +409,8 @@ class Places:
         return None
 
     def region(self, address):
-        maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text()
+        maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text(
+            encoding="utf-8")
         program = str(pathlib.Path(gdb.current_progspace().filename).resolve())
         for line in maps.splitlines():
             fields = line.split()

@@ -66,9 +66,10 @@ def failures_of(record, baseline):
     return failures
 
 
-def main(record_path, baseline_path):
-    record = record_format.validate(json.loads(pathlib.Path(record_path).read_text()))
-    baseline = record_format.validate(json.loads(pathlib.Path(baseline_path).read_text()))
+def main(argv):
+    record_path, baseline_path = argv
+    record, baseline = (record_format.validate(json.loads(pathlib.Path(path).read_text(
+        encoding="utf-8"))) for path in (record_path, baseline_path))
     failures = failures_of(record, baseline)
     diff, _ = compare.change(baseline_path, "other-d", record_path)
     if f"+  D default construction  ← {OTHER}" not in diff:
@@ -82,4 +83,4 @@ def main(record_path, baseline_path):
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))
+    sys.exit(main(sys.argv[1:]))

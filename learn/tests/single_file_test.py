@@ -17,8 +17,8 @@ SINGLE_FILE = ROOT / "single-file" / "compound-objects.cpp"
 
 def main(sources, golden, work, compilers):
     failed = 0
-    if subprocess.run([sys.executable, "-m", "learn.docs.single_file", sources, "--check"], cwd=ROOT,
-                      check=False).returncode != 0:
+    if subprocess.run([sys.executable, "-m", "learn.docs.single_file", sources, "--check"],
+                      cwd=ROOT, check=False).returncode != 0:
         failed += 1
     work = pathlib.Path(work)
     work.mkdir(parents=True, exist_ok=True)

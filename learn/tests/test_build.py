@@ -104,7 +104,7 @@ class LivesTest(Fixture):
                    frame("Holder::Holder()", 8, D1, "constructor", cls="Holder", sp=1),
                    main_frame(2)], [holder, inner]),
             write("\n  after", [main_frame(3)]))
-        whole, part = record["objects"]
+        whole, part = record["objects"][0], record["objects"][1]
         self.assertEqual((whole["name"], whole["born"], part["name"], part["whole"]),
                          ("main's `h`", 1, "`c` of main's `h`", 1))
 
@@ -139,10 +139,10 @@ class ExceptionTest(Fixture):
                                         main_frame(2)], [d, part]),
             {"kind": "catch", "exception": None, "frames": [main_frame(2)]},
             write("\n  caught", [main_frame(3)]))
-        whole, member = record["objects"]
+        whole, member = record["objects"][0], record["objects"][1]
         self.assertEqual((whole["born"], whole["construction"]["completed"]), (None, False))
         self.assertEqual((member["born"], member["died"]), (1, 2))
-        (exception,) = record["exceptions"]
+        exception = record["exceptions"][0]
         self.assertEqual((exception["type"], exception["left"], exception["caught"]["line"]),
                          ("std::runtime_error", [1], 2))
         self.assertEqual([row["unwinding"] for row in record["rows"]], [None, 1, None])
@@ -156,7 +156,7 @@ class ExceptionTest(Fixture):
             {"kind": "catch", "exception": None, "frames": [ctor, main_frame(2)]},
             write("\n  D recovers", [ctor, main_frame(2)], [where(D1, variable=local("d"))]),
             write("\n  after", [main_frame(3)]))
-        (whole,) = record["objects"]
+        whole = record["objects"][0]
         self.assertEqual((whole["born"], record["exceptions"][0]["left"]), (2, []))
 
 

@@ -7,6 +7,7 @@ import copy
 import io
 import json
 import pathlib
+import shutil
 import re
 import tempfile
 import unittest
@@ -191,9 +192,8 @@ class DocumentsTest(unittest.TestCase):
     RECORD = DEMONSTRATION
 
     def setUp(self):
-        work = tempfile.TemporaryDirectory()
-        self.addCleanup(work.cleanup)
-        self.work = pathlib.Path(work.name)
+        self.work = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.work)
         self.record = self.work / "record.json"
         self.record.write_text(json.dumps(self.RECORD))
 
@@ -219,11 +219,12 @@ class DocumentsTest(unittest.TestCase):
         self.assertEqual(self.run_main("update", *documents, "--record", str(self.record))[0], 0)
         status, out, _ = self.run_main("check", *documents, "--record", str(self.record))
         self.assertEqual((status, out.count("FAIL")), (0, 0), out)
-        readme = pathlib.Path(documents[0]).read_text()
+        readme = pathlib.Path(documents[0]).read_text(encoding="utf-8")
         self.assertIn("- **Row 2**: `=` × 46", readme)
         self.assertTrue(readme.startswith("before\n") and readme.endswith("after\n"))
         self.assertNotIn("gantt", readme)
-        self.assertIn("D, rows 6–14 : 6000, 14000", pathlib.Path(documents[1]).read_text())
+        self.assertIn("D, rows 6–14 : 6000, 14000",
+                      pathlib.Path(documents[1]).read_text(encoding="utf-8"))
 
     def test_prose_that_no_row_uses_is_reported(self):
         statements = {"U u;": {"U::U()": "Built."}, "U v;": {"U::U()": "Left behind."}}

@@ -20,15 +20,19 @@ def recorded(name):
     return json.loads((RECORDS / f"{name}.json").read_text(encoding="utf-8"))
 
 
-def obj(number, name, kind="automatic", function="makeD", whole=None, role=None, built=None,
-        completed=True, destroyed=None, moves=(), block=None, bound_to=None, type_="D",
-        owner=(None, None)):
-    """An object of a fixture record: built and destroyed over (first, last) rows."""
+def obj(number, name, whole=None, role=None, built=None, completed=True, destroyed=None,
+        moves=(), type_="D", **storage):
+    """An object of a fixture record: built and destroyed over (first, last) rows,
+    automatic in makeD unless `storage` says otherwise (its kind, function,
+    block, bound_to, and owner as (what owns it, its name))."""
     construction = {"first": built[0], "last": built[1], "completed": completed} \
         if built else None
+    owner = storage.get("owner", (None, None))
     return {"id": number, "type": type_, "name": name,
-            "storage": {"kind": kind, "function": function, "block": block,
-                        "bound_to": bound_to, "owned_by": owner[1], "owner": owner[0]},
+            "storage": {"kind": storage.get("kind", "automatic"),
+                        "function": storage.get("function", "makeD"),
+                        "block": storage.get("block"), "bound_to": storage.get("bound_to"),
+                        "owned_by": owner[1], "owner": owner[0]},
             "whole": whole, "role": role, "construction": construction,
             "destruction": {"first": destroyed[0], "last": destroyed[1]} if destroyed else None,
             "born": built[1] if built and completed else None,
