@@ -111,9 +111,9 @@
     return null;
   }
 
-  // The exception that leaves `object`'s constructor, once it is thrown.
-  function leaving(object, row) {
-    return exceptions.find((exception) => exception.left.includes(object.id) && exception.thrown.after <= row);
+  // The exception that leaves `object`'s constructor, or null.
+  function leaving(object) {
+    return exceptions.find((exception) => exception.left.includes(object.id)) || null;
   }
 
   function spanText(what, first, last, row, begins, ends) {
@@ -127,8 +127,9 @@
   function badgesOf(object, row, state) {
     const badges = [];
     if (state === "building") {
-      const exception = object.construction.completed ? null : leaving(object, row);
-      if (exception) {
+      const exception = object.construction.completed ? null : leaving(object);
+      // Thrown after a row, it leaves the constructor from the next row on.
+      if (exception && exception.thrown.after < row) {
         badges.push(["building", `being built: exception ${exception.id}, thrown after row ${exception.thrown.after}, is leaving its constructor`]);
       } else if (object.construction.completed) {
         badges.push(["building", `being built: ${spanText("its construction", object.construction.first, object.construction.last, row, ["begins", "began"], "ends")}`]);
@@ -236,7 +237,7 @@
     }
     const abandoned = record.objects.filter((object) => object.construction && !object.construction.completed && object.construction.last === row);
     for (const object of abandoned) {
-      const exception = leaving(object, row);
+      const exception = leaving(object);
       holder.append(element("p", { class: "gone", "data-ended": "unfinished" }, "Left unfinished by this row: ", rich(object.name),
         exception ? `: exception ${exception.id} left its constructor, so its lifetime never began.`
           : ": its constructor did not complete, so its lifetime never began."));

@@ -18,9 +18,10 @@
 //       makes the pages of learn/tests/testdata's records in FOLDER (with
 //       python3, or PYTHON) and tests them, with the tables below
 //   node learn/page/page_test.cjs [--every-step] FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
-//   node learn/page/page_test.cjs --picture OUT.png --row N --width PX --scale S --clip SELECTOR PAGE.html
-//       a picture of PAGE.html at row N, from its top to the bottom of
-//       SELECTOR; prints {"smallest": the smallest text's size in CSS px}
+//   node learn/page/page_test.cjs --picture OUT.png --row N --width PX --scale S --from SELECTOR --to SELECTOR PAGE.html
+//       a picture of PAGE.html at row N, from the top of the first element
+//       to the bottom of the second; prints {"smallest": the size of its
+//       smallest text in CSS px}
 //
 // Run from the project's root. Chromium is found on PATH (Debian's package:
 // chromium), or in CHROMIUM.
@@ -689,26 +690,32 @@ function makeFixturePages(folder) {
 
 async function picture(args) {
   const value = (flag) => (args.includes(flag) ? args[args.indexOf(flag) + 1] : undefined);
-  const [out, pagePath, clip] = [value("--picture"), args[args.length - 1], value("--clip")];
+  const [out, pagePath, from, to] = [value("--picture"), args[args.length - 1], value("--from"), value("--to")];
   const [row, width, scale] = ["--row", "--width", "--scale"].map((flag) => Number(value(flag)));
-  if (!out || !pagePath || !clip || !(row >= 0) || !width || !scale) {
-    stop("usage: page_test.cjs --picture OUT.png --row N --width PX --scale S --clip SELECTOR PAGE.html");
+  if (!out || !pagePath || !from || !to || !(row >= 0) || !width || !scale) {
+    stop("usage: page_test.cjs --picture OUT.png --row N --width PX --scale S --from SELECTOR --to SELECTOR PAGE.html");
   }
   const browser = await launchChromium({ viewport: { width, height: 900 }, deviceScaleFactor: scale });
   const page = await browser.context.newPage();
   await page.goto(`${pathToFileURL(path.resolve(pagePath)).href}#row-${row}`);
-  const shown = await page.evaluate((selector) => {
-    const bottom = document.querySelector(selector).getBoundingClientRect().bottom + window.scrollY;
+  const shown = await page.evaluate(([first, last]) => {
+    const edge = (selector, side) => {
+      const node = document.querySelector(selector);
+      if (!node) throw new Error(`the page has no ${selector}`);
+      return node.getBoundingClientRect()[side] + window.scrollY;
+    };
+    const [top, bottom] = [edge(first, "top"), edge(last, "bottom") + 8];
     let smallest = Infinity;
     for (const node of document.body.querySelectorAll("*")) {
       const text = [...node.childNodes].some((child) => child.nodeType === Node.TEXT_NODE && child.textContent.trim());
       if (!text || !node.checkVisibility() || node.closest(".sr-only")) continue;
-      if (node.getBoundingClientRect().top + window.scrollY >= bottom) continue;
+      const box = node.getBoundingClientRect();
+      if (box.top + window.scrollY >= bottom || box.bottom + window.scrollY <= top) continue;
       smallest = Math.min(smallest, parseFloat(getComputedStyle(node).fontSize));
     }
-    return { bottom: Math.ceil(bottom + 8), smallest };
-  }, clip);
-  await page.screenshot({ path: out, fullPage: true, clip: { x: 0, y: 0, width, height: shown.bottom } });
+    return { top: Math.floor(top), height: Math.ceil(bottom - top), smallest };
+  }, [from, to]);
+  await page.screenshot({ path: out, fullPage: true, clip: { x: 0, y: shown.top, width, height: shown.height } });
   await browser.close();
   console.log(JSON.stringify({ smallest: shown.smallest }));
 }
