@@ -226,6 +226,8 @@ function readStep() {
     statement: text(document.getElementById("statement")),
     about: text(document.getElementById("about")),
     why: text(document.getElementById("why")),
+    link: [...document.querySelectorAll("#why a")].map((link) => ({ text: link.textContent, href: link.getAttribute("href") })),
+    reasons: JSON.parse(document.getElementById("data").textContent).reasons,
     exception: text(document.getElementById("exception")),
     departure: text(document.getElementById("departure")),
     end: text(document.getElementById("end")),
@@ -285,6 +287,12 @@ function same(a, b) {
 }
 
 function compareStep(seen, record, row, fail) {
+  // The reason make_page gave the row, with its rule's section, linked where it has a page.
+  const reason = seen.reasons[record.rows.indexOf(row)];
+  const why = `${plain(reason.text)}${reason.section ? ` ${reason.section}` : ""}`.replace(/\s+/g, " ");
+  if (seen.why !== why) fail(`gives the reason ${JSON.stringify(seen.why)}, not ${JSON.stringify(why)}`);
+  const link = reason.section && reason.url ? [{ text: reason.section, href: reason.url }] : [];
+  if (!same(seen.link, link)) fail(`links ${JSON.stringify(seen.link)} from its reason, not ${JSON.stringify(link)}`);
   if (row.file === null ? seen.file !== "" : seen.file !== row.file) fail(`shows the source of ${seen.file || "no file"}, not ${row.file}`);
   const lines = row.file === null ? [] : [row.line];
   if (!same(seen.lines, lines)) fail(`highlights line(s) ${seen.lines.join(", ") || "none"}, not ${lines.join(", ") || "none"}`);
@@ -624,6 +632,10 @@ const fixtures = [
   },
   {
     record: "own-program",
+    reasons: (row, i) => ({
+      rule: `rule-${i}`, text: `Reason of row ${row.row}, on \`${row.running ? row.running.name : "the statement"}\`.`,
+      section: i % 3 ? "[class.dtor]" : null, url: i % 3 === 1 ? "https://en.cppreference.com/w/cpp/language/destructor" : null,
+    }),
     says: {
       0: { statement: "(before main)", "object e of global": "this row works on it" },
       6: { "object main's p": "this row works on it" },
@@ -633,6 +645,14 @@ const fixtures = [
         "not drawn": "main's bad",
       },
       24: { "object the temporary Car bound to main's r": ["lives as long as the reference main's r", "this row works on it"] },
+    },
+  },
+  {
+    record: "containers",
+    says: {
+      11: { "object unnamed C #1": [], running: "nothing called: take writes this row itself" },
+      13: { "object the D that main's p owns": ["being destroyed: its destruction begins at this row and ends at row 15", "this row works on it"] },
+      15: { exception: ["After this row, exception 1 (int) is thrown in main, containers.cpp line 16.", "After this row, exception 1 is caught in main, containers.cpp line 16."] },
     },
   },
   {
@@ -656,6 +676,18 @@ const fixtures = [
   },
 ];
 
+// `page` with its reasons replaced by `reasons`' for each row, so that the
+// page is seen to show a rule's section and link, whatever learn.reasons
+// knows today.
+function withReasons(page, reasons) {
+  const html = fs.readFileSync(page, "utf8");
+  const [, before, json, after] = /^(.*<script type="application\/json" id="data">)(.*?)(<\/script>.*)$/s.exec(html);
+  const data = JSON.parse(json);
+  data.reasons = data.record.rows.map((row, i) => reasons(row, i));
+  const text = JSON.stringify(data).replace(/</g, "\\u003c").replace(/>/g, "\\u003e").replace(/&/g, "\\u0026");
+  fs.writeFileSync(page, before + text + after);
+}
+
 // Each fixture's page as a learner's own (inlined), and the demonstration's
 // also as a committed one (sharing page.js and page.css), made in `folder`.
 function makeFixturePages(folder) {
@@ -675,6 +707,7 @@ function makeFixturePages(folder) {
   for (const fixture of fixtures) {
     const page = path.join(folder, `${fixture.record}.html`);
     make(fixture, page, false);
+    if (fixture.reasons) withReasons(page, fixture.reasons);
     made.push({ ...fixture, name: fixture.record, page, record: path.join(TESTDATA, `${fixture.record}.json`),
       baseline: fixture.baseline && path.join(TESTDATA, `${fixture.baseline}.json`) });
   }
