@@ -232,7 +232,7 @@ function readStep() {
     departure: text(document.getElementById("departure")),
     end: text(document.getElementById("end")),
     stopped: text(document.getElementById("stopped")),
-    change: all("#change li").map((item) => ({ file: item.dataset.file, line: Number(item.dataset.line), text: item.textContent })),
+    change: all("#change li").map((item) => ({ file: item.dataset.file, line: Number(item.dataset.line), text: text(item) })),
     changeSummary: text(document.querySelector("#change summary") || document.getElementById("change")),
   };
 }
@@ -336,7 +336,7 @@ function compareChange(seen, record, fail) {
     return;
   }
   const expected = Object.keys(record.changes).sort().flatMap((file) => [...record.changes[file]].sort((a, b) => a - b)
-    .map((line) => ({ file, line, text: `line ${line}: ${record.sources[file].split("\n")[line - 1].trim() || "(an empty line)"}` })));
+    .map((line) => ({ file, line, text: `line ${line}: ${record.sources[file].split("\n")[line - 1].trim() || "(an empty line)"}`.replace(/\s+/g, " ") })));
   if (!same(seen.change, expected)) fail(`lists ${JSON.stringify(seen.change)} as the experiment's change, not ${JSON.stringify(expected)}`);
   const files = Object.keys(record.changes).length;
   const summary = expected.length
@@ -511,6 +511,8 @@ async function testPage(context, tested, axePath, shots, everyStep) {
         if (width === widths[0]) await page.keyboard.press("ArrowRight");
         else await page.click("#next");
       }
+      // The change box is closed until the learner opens it.
+      if (i === 0 && await page.locator("#change summary").count()) await page.click("#change summary");
       const seen = await page.evaluate(readStep);
       seen.objects.forEach((object) => {
         object.aria = plain((record.objects.find((each) => each.id === object.id) || { name: "" }).name);
