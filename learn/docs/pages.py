@@ -17,8 +17,8 @@ a picture of the demonstration's page at one step, which the README shows.
       them in Chromium, with screenshots there (needs node and Chromium)
 
 The picture carries the hash of what it shows and the size of its smallest
-text, so that it is checked without comparing pixels, and taken again only
-when what it shows changes.
+text in its own pixels, so that it is checked without comparing pixels, and
+taken again only when what it shows changes.
 """
 import argparse
 import hashlib
@@ -49,7 +49,9 @@ PICTURE_CLIP = (".layout", ".panel.objects")
 README_COLUMN = 368
 SMALLEST_SHOWN = 8
 PICTURE_KEY = b"page-sha256"
-SMALLEST_KEY = b"smallest-text-px"
+# The size of the picture's smallest text in its own pixels, under the
+# keyword that the documents' check of pictures reads.
+SMALLEST_KEY = b"Smallest font size"
 
 
 class DocsError(Exception):
@@ -171,7 +173,7 @@ def shown_text_size(png):
     it on a phone: scaled down to the column where it is wider."""
     smallest = float(text_of(png, SMALLEST_KEY) or 0)
     width = width_of(png)
-    return smallest * PICTURE_SCALE * min(width, README_COLUMN) / width
+    return smallest * min(width, README_COLUMN) / width
 
 
 def shown_path(path):
@@ -213,19 +215,22 @@ def stale(build, docs=DOCS):
     for path in sorted(docs.glob("*.html")):
         if path.name not in wanted:
             failures.append(f"{shown_path(path)} is the page of no experiment")
-    picture = docs / PICTURE
+    problem = picture_problem(docs / PICTURE, records[PROGRAM])
+    return failures + ([problem] if problem else [])
+
+
+def picture_problem(picture, record):
+    """What is wrong with the picture at `picture` of `record`'s page, or None."""
     try:
         png = picture.read_bytes()
-        if text_of(png, PICTURE_KEY) != picture_hash(records[PROGRAM]):
-            failures.append(f"{shown_path(picture)} is not a picture of {PROGRAM}.html "
-                            "as it is now")
-        elif shown_text_size(png) < SMALLEST_SHOWN:
-            failures.append(f"{shown_path(picture)} shows text of {shown_text_size(png):.1f} px "
-                            f"in the README's {README_COLUMN} px column on a phone, under "
-                            f"{SMALLEST_SHOWN} px")
+        if text_of(png, PICTURE_KEY) != picture_hash(record):
+            return f"{shown_path(picture)} is not a picture of {PROGRAM}.html as it is now"
+        if shown_text_size(png) < SMALLEST_SHOWN:
+            return (f"{shown_path(picture)} shows text of {shown_text_size(png):.1f} px in the "
+                    f"README's {README_COLUMN} px column on a phone, under {SMALLEST_SHOWN} px")
     except (OSError, ValueError, StopIteration) as error:
-        failures.append(f"{shown_path(picture)} cannot be read ({error})")
-    return failures
+        return f"{shown_path(picture)} cannot be read ({error})"
+    return None
 
 
 def check(build, docs=DOCS):
@@ -264,21 +269,17 @@ def take_picture(record, folder):
                    "taking the picture")
     smallest = json.loads(printed.strip().splitlines()[-1])["smallest"]
     return with_text(shot.read_bytes(), {PICTURE_KEY: picture_hash(record),
-                                         SMALLEST_KEY: f"{smallest:g}"})
+                                         SMALLEST_KEY: f"{smallest * PICTURE_SCALE:g}"})
 
 
 def refresh(build, docs=DOCS):
     records = records_of(build)
     wanted = pages(records)
     picture = docs / PICTURE
-    try:
-        current = text_of(picture.read_bytes(), PICTURE_KEY) == picture_hash(records[PROGRAM])
-    except (OSError, ValueError):
-        current = False
     # The picture first, since it needs a browser: nothing is written unless
     # everything can be.
     png = None
-    if not current:
+    if picture_problem(picture, records[PROGRAM]):
         with tempfile.TemporaryDirectory() as work:
             png = take_picture(records[PROGRAM], work)
     docs.mkdir(parents=True, exist_ok=True)

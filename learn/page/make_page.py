@@ -45,59 +45,69 @@ def load_record(path):
     return record
 
 
+def _name(record, row):
+    """The name of the object `row`'s operation works on, or None."""
+    return record_format.by_id(record).get(row["object"], {}).get("name")
+
+
+def _texts(rows):
+    return [row["text"] for row in rows]
+
+
+def _opcodes(base_keys, run_keys):
+    return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
+
+
+def _aligned(baseline, run):
+    """How `run`'s rows line up with `baseline`'s: ("same", base index, run
+    index) for a row both have, ("departed", base start, base end, run start,
+    run end) for rows only one has."""
+    base_rows, run_rows = baseline["rows"], run["rows"]
+    if _texts(base_rows) == _texts(run_rows):
+        # The same transcript: row by row, some perhaps for other objects.
+        for index in range(len(run_rows)):
+            yield "same", index, index
+        return
+    # Rows are matched as the diff of the experiment matches them, by text and
+    # object, so that a row of a new object that reads like an old one's is
+    # marked as new; only among the rows that differ so does a row that reads
+    # the same count as the same row for another object.
+    keyed = [[(row["text"], _name(record, row)) for row in record["rows"]]
+             for record in (baseline, run)]
+    for tag, base_start, base_end, run_start, run_end in _opcodes(*keyed):
+        if tag == "equal":
+            continue
+        for inner, *span in _opcodes(_texts(base_rows[base_start:base_end]),
+                                     _texts(run_rows[run_start:run_end])):
+            span = (base_start + span[0], base_start + span[1], run_start + span[2],
+                    run_start + span[3])
+            if inner == "equal":
+                yield from (("same", span[0] + offset, span[2] + offset)
+                            for offset in range(span[1] - span[0]))
+            else:
+                yield ("departed", *span)
+
+
 def departures(run, baseline):
     """Where `run`'s transcript departs from `baseline`'s: for each of run's
     rows, whether the baseline has no such row there ("added"), which of the
     baseline's rows it lacks just before it ("missing"), and, for a row both
     have, the name of the other object the baseline's worked on
     ("object_was"); and the baseline's rows that run lacks after its last."""
-    base_rows, run_rows = baseline["rows"], run["rows"]
-    marks = [{"added": False, "missing": []} for _ in run_rows]
+    marks = [{"added": False, "missing": []} for _ in run["rows"]]
     after_last = []
-
-    def name(record, row):
-        return record_format.by_id(record).get(row["object"], {}).get("name")
-
-    def texts(rows):
-        return [row["text"] for row in rows]
-
-    def matched(base_index, run_index):
-        was = name(baseline, base_rows[base_index])
-        if was != name(run, run_rows[run_index]):
-            marks[run_index]["object_was"] = was
-
-    def departed(base_start, base_end, run_start, run_end):
+    for kind, *span in _aligned(baseline, run):
+        if kind == "same":
+            was = _name(baseline, baseline["rows"][span[0]])
+            if was != _name(run, run["rows"][span[1]]):
+                marks[span[1]]["object_was"] = was
+            continue
+        base_start, base_end, run_start, run_end = span
         for index in range(run_start, run_end):
             marks[index]["added"] = True
         lacking = [{"row": row["row"], "text": row["text"]}
-                   for row in base_rows[base_start:base_end]]
+                   for row in baseline["rows"][base_start:base_end]]
         (marks[run_start]["missing"] if run_start < len(marks) else after_last).extend(lacking)
-
-    def opcodes(base_keys, run_keys):
-        return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
-
-    if texts(base_rows) == texts(run_rows):
-        # The same transcript: row by row, some perhaps for other objects.
-        for index in range(len(run_rows)):
-            matched(index, index)
-    else:
-        # Rows are matched as the diff of the experiment matches them, by text
-        # and object, so that a row of a new object that reads like an old
-        # one's is marked as new; only among the rows that differ so does a
-        # row that reads the same count as the same row for another object.
-        keyed = [[(row["text"], name(record, row)) for row in record["rows"]]
-                 for record in (baseline, run)]
-        for tag, base_start, base_end, run_start, run_end in opcodes(*keyed):
-            if tag == "equal":
-                continue
-            for inner, b_start, b_end, r_start, r_end in opcodes(
-                    texts(base_rows[base_start:base_end]), texts(run_rows[run_start:run_end])):
-                if inner == "equal":
-                    for offset in range(b_end - b_start):
-                        matched(base_start + b_start + offset, run_start + r_start + offset)
-                else:
-                    departed(base_start + b_start, base_start + b_end,
-                             run_start + r_start, run_start + r_end)
     return {"baseline": baseline["program"], "rows": marks, "after_last": after_last}
 
 

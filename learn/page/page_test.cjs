@@ -50,7 +50,7 @@ function browserPackages() {
   try {
     const fromBrowser = createRequire(path.join(ROOT, "learn", "browser", "package.json"));
     return { chromium: fromBrowser("playwright-core").chromium, axe: fromBrowser.resolve("axe-core/axe.min.js") };
-  } catch (error) {
+  } catch {
     return stop("playwright-core or axe-core is missing: run `npm ci --prefix learn/browser`");
   }
 }
@@ -63,7 +63,7 @@ async function launchChromium(contextOptions) {
   if (!executablePath) {
     try {
       executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-    } catch (error) {
+    } catch {
       stop("Chromium is not installed (Debian: apt-get install chromium), or set CHROMIUM to it");
     }
   }

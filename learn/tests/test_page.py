@@ -31,7 +31,8 @@ def fixture(name):
 def run_of(texts, program="run", objects=()):
     """A record's rows and objects as the departures read them: rows with
     these texts, each on the object of that id (or none)."""
-    return {"program": program, "objects": [{"id": i + 1, "name": name} for i, name in enumerate(objects)],
+    return {"program": program,
+            "objects": [{"id": i + 1, "name": name} for i, name in enumerate(objects)],
             "rows": [{"row": i + 1, "text": text, "object": None} for i, text in enumerate(texts)]}
 
 
@@ -43,7 +44,8 @@ def embedded(page):
 
 class DeparturesTest(unittest.TestCase):
     CASES = [
-        # name, baseline's rows, run's rows, run's added rows, missing rows by run row, after the last
+        # name, baseline's rows, run's rows, run's added rows, missing rows by run row,
+        # missing after the last
         ("same", "abc", "abc", [], {}, []),
         ("rows dropped inside", "abxyc", "abc", [], {2: [3, 4]}, []),
         ("rows added", "abc", "abxc", [2], {}, []),
@@ -56,9 +58,10 @@ class DeparturesTest(unittest.TestCase):
         for name, base, run, added, missing, after_last in self.CASES:
             with self.subTest(name):
                 marks = make_page.departures(run_of(list(run)), run_of(list(base), "base"))
-                self.assertEqual([i for i, mark in enumerate(marks["rows"]) if mark["added"]], added)
+                rows = list(enumerate(marks["rows"]))
+                self.assertEqual([i for i, mark in rows if mark["added"]], added)
                 self.assertEqual({i: [row["row"] for row in mark["missing"]]
-                                  for i, mark in enumerate(marks["rows"]) if mark["missing"]}, missing)
+                                  for i, mark in rows if mark["missing"]}, missing)
                 self.assertEqual([row["row"] for row in marks["after_last"]], after_last)
                 self.assertEqual(marks["baseline"], "base")
 
@@ -104,7 +107,8 @@ class ChangeTest(unittest.TestCase):
             ("u-by-value", [
                 ("demo/include/demo/traced_objects.h", 62, "void useU(U u);"),
                 ("demo/include/demo/traced_objects.h", 70, "U(const U&) = default;"),
-                ("demo/src/traced_objects.cpp", 38, 'void D::useU(U /*u*/) { showOperation("D using U"); }')]),
+                ("demo/src/traced_objects.cpp", 38,
+                 'void D::useU(U /*u*/) { showOperation("D using U"); }')]),
             # The throw an edit adds is listed, in its own file.
             ("throwing-constructor", [
                 ("demo/src/main.cpp", 4, "#include <stdexcept>"),
@@ -112,10 +116,12 @@ class ChangeTest(unittest.TestCase):
                 ("demo/src/main.cpp", 66, "const D d = makeD();"),
                 ("demo/src/main.cpp", 67, 'std::cout << "\\n  -- operations due to program exit";'),
                 ("demo/src/main.cpp", 68, "} catch (const std::runtime_error& error) {"),
-                ("demo/src/main.cpp", 69, 'std::cout << "\\n  -- caught in main: " << error.what();'),
+                ("demo/src/main.cpp", 69,
+                 'std::cout << "\\n  -- caught in main: " << error.what();'),
                 ("demo/src/main.cpp", 70, "}"),
                 ("demo/src/traced_objects.cpp", 6, "#include <stdexcept>"),
-                ("demo/src/traced_objects.cpp", 31, 'D::D() { throw std::runtime_error("D() gives up"); }')]),
+                ("demo/src/traced_objects.cpp", 31,
+                 'D::D() { throw std::runtime_error("D() gives up"); }')]),
         ]
         for name, expected in cases:
             with self.subTest(name):
@@ -137,7 +143,8 @@ class ChangeTest(unittest.TestCase):
 def explained(record):
     """A reason of its own for each row, with a section and a link."""
     return [{"rule": f"rule-{row['row']}", "text": f"Reason {row['row']} of `D`.",
-             "section": "[class.dtor]", "url": "https://en.cppreference.com/w/cpp/language/destructor"}
+             "section": "[class.dtor]",
+             "url": "https://en.cppreference.com/w/cpp/language/destructor"}
             for row in record["rows"]]
 
 
@@ -161,7 +168,8 @@ class PageDataTest(unittest.TestCase):
     def test_holds_the_departures_and_the_change_of_an_experiment(self):
         data = embedded(make_page.make_page(fixture("u-by-value"), fixture("compound-objects")))
         self.assertEqual(data["departures"]["baseline"], "compound-objects")
-        self.assertEqual([i + 1 for i, mark in enumerate(data["departures"]["rows"]) if mark["added"]], [9])
+        self.assertEqual([i + 1 for i, mark in enumerate(data["departures"]["rows"])
+                          if mark["added"]], [9])
         self.assertEqual([entry["file"] for entry in data["change"]],
                          ["demo/include/demo/traced_objects.h", "demo/src/traced_objects.cpp"])
         plain = embedded(make_page.make_page(fixture("compound-objects")))
@@ -174,7 +182,8 @@ class PageDataTest(unittest.TestCase):
         record["sources"]["demo/src/main.cpp"] = hostile + record["sources"]["demo/src/main.cpp"]
         page = make_page.make_page(record)
         self.assertEqual(page.count("</script>"), 2)  # the data's and the code's
-        self.assertTrue(embedded(page)["record"]["sources"]["demo/src/main.cpp"].startswith(hostile))
+        shown = embedded(page)["record"]["sources"]["demo/src/main.cpp"]
+        self.assertTrue(shown.startswith(hostile))
 
     def test_a_learners_page_stands_alone_and_a_committed_one_shares_its_script(self):
         record = fixture("compound-objects")
@@ -191,8 +200,8 @@ class PageDataTest(unittest.TestCase):
 
     def test_the_heading_keeps_the_programs_name_whole(self):
         page = make_page.make_page(fixture("throwing-constructor"), fixture("compound-objects"))
-        self.assertIn('<h1 id="title">Experiment: <span class="program">throwing-constructor</span></h1>',
-                      page)
+        self.assertIn('<h1 id="title">Experiment: '
+                      '<span class="program">throwing-constructor</span></h1>', page)
         self.assertIn("<title>Experiment: throwing-constructor</title>", page)
 
 
@@ -231,7 +240,8 @@ class RecordErrorsTest(unittest.TestCase):
 
 def tiny_png(width=1):
     def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body)))
     header = struct.pack(">IIBBBBB", width, 1, 8, 0, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(b"\0" * (width + 1))) + chunk(b"IEND", b""))
@@ -279,11 +289,11 @@ class PictureTest(unittest.TestCase):
 
     def test_its_text_as_the_readme_shows_it_on_a_phone(self):
         cases = [
-            # picture's width, its smallest text in CSS px, as shown
-            (pages.PICTURE_WIDTH * pages.PICTURE_SCALE, 12, 12 * pages.PICTURE_SCALE * 368 / (
-                pages.PICTURE_WIDTH * pages.PICTURE_SCALE)),
-            (300, 12, 12 * pages.PICTURE_SCALE),  # narrower than the column: not scaled
-            (1280, 12, 12 * pages.PICTURE_SCALE * 368 / 1280),
+            # picture's width, its smallest text in its own pixels, as shown
+            (440, 12, 12 * 368 / 440),
+            (880, 24, 24 * 368 / 880),
+            (300, 12, 12),  # narrower than the column: not scaled
+            (1280, 12, 12 * 368 / 1280),
         ]
         for width, smallest, shown in cases:
             with self.subTest(width=width):
@@ -352,7 +362,8 @@ class DocsCheckTest(unittest.TestCase):
             self.write_picture(None)
 
         def picture_too_small_on_a_phone():
-            self.write_picture(pages.picture_hash(fixture("compound-objects")), smallest=12, width=2000)
+            self.write_picture(pages.picture_hash(fixture("compound-objects")), smallest=12,
+                               width=2000)
 
         def changed_record():
             changed = fixture("compound-objects")
@@ -367,7 +378,7 @@ class DocsCheckTest(unittest.TestCase):
                  (picture_of_another_page, "step.png is not a picture of compound-objects.html"),
                  (picture_without_its_hash, "step.png is not a picture"),
                  (picture_too_small_on_a_phone,
-                  f"shows text of {12 * pages.PICTURE_SCALE * 368 / 2000:.1f} px"),
+                  f"shows text of {12 * 368 / 2000:.1f} px"),
                  (changed_record, "compound-objects.html is not the page of this build's record")]
         for fault, message in cases:
             with self.subTest(fault.__name__):
