@@ -1,12 +1,15 @@
-#!/usr/bin/env python3
-"""Writes the step-through page of one recorded run as a single HTML file.
+"""Writes the step-through page of one recorded run as HTML.
 
-The page needs nothing but a browser: its style, its script and the record
-are all inlined, so it opens from file:// with no network. Given the
-program's own record as the baseline, the page of an experiment also marks
-the rows and source lines where the experiment departs from the program.
+A learner's page needs nothing but a browser: its style, its script and its
+data are inlined, so that it opens alone from file:// with no network. The
+committed pages instead share one copy of the script and the style beside
+them (--shared). Each row's reason is applied here, from learn.reasons, and
+never stored in the record. Given the program's own record as the baseline,
+the page of an experiment also marks the rows where its transcript departs
+from the program's; the lines its .edit file wrote come from its own record.
 
-  make_page.py --record REC.json [--baseline BASE.json] --output OUT.html
+  python3 -m learn.page.make_page --record REC.json [--baseline BASE.json]
+                                  [--shared] --output OUT.html
 """
 import argparse
 import difflib
@@ -15,120 +18,125 @@ import json
 import pathlib
 import sys
 
+from learn import reasons
+from learn.record import format as record_format
+from learn.record.format import RecordError
+
 HERE = pathlib.Path(__file__).resolve().parent
-RECORD_FIELDS = ("program", "transcript", "sources", "objects", "rows")
-ROW_FIELDS = ("row", "text", "file", "line", "chain", "alive", "why")
-
-
-class RecordError(Exception):
-    """A record that the page cannot be made from, with what is wrong."""
+SCRIPT, STYLE = "page.js", "page.css"
+ASSETS = (SCRIPT, STYLE)
 
 
 def load_record(path):
-    """The record at `path`, checked for the fields the page reads."""
+    """The record at `path`, validated."""
     try:
         record = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
-    except FileNotFoundError as error:
-        raise RecordError(f"no record at {path}: make it with the `record` target "
-                          f"(cmake --build BUILD --target record)") from error
+    except FileNotFoundError:
+        raise RecordError(f"no record at {path}: record the run first "
+                          "(python3 -m learn.record PROGRAM --output FILE.json)") from None
     except (OSError, UnicodeDecodeError, json.JSONDecodeError) as error:
-        raise RecordError(f"{path} is not a readable JSON record ({error})") from error
-    if not isinstance(record, dict):
-        raise RecordError(f"{path} is not a record: it holds no JSON object")
-    missing = [field for field in RECORD_FIELDS if field not in record]
-    if missing:
-        raise RecordError(f"{path} lacks {', '.join(missing)}: is it a record of a run?")
+        raise RecordError(f"{path} is not a readable JSON record ({error})") from None
+    try:
+        record_format.validate(record)
+    except RecordError as error:
+        raise RecordError(f"{path}: {error}") from None
     if not record["rows"]:
-        raise RecordError(f"{path} records no rows")
-    for row in record["rows"]:
-        missing = [field for field in ROW_FIELDS if field not in row]
-        if missing:
-            raise RecordError(f"{path}: row {row.get('row', '?')} lacks {', '.join(missing)}")
-        if row["file"] not in record["sources"]:
-            raise RecordError(f"{path}: row {row['row']} points at {row['file']}, "
-                              f"whose source the record does not hold")
+        raise RecordError(f"{path} records no rows: the program wrote nothing")
     return record
 
 
-def object_name(record, row):
+def _name(record, row):
     """The name of the object `row`'s operation works on, or None."""
-    names = {obj["id"]: obj["name"] for obj in record["objects"]}
-    return names.get(row.get("object"))
+    return record_format.by_id(record).get(row["object"], {}).get("name")
+
+
+def _texts(rows):
+    return [row["text"] for row in rows]
+
+
+def _opcodes(base_keys, run_keys):
+    return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
+
+
+def _aligned(baseline, run):
+    """How `run`'s rows line up with `baseline`'s: ("same", base index, run
+    index) for a row both have, ("departed", base start, base end, run start,
+    run end) for rows only one has."""
+    base_rows, run_rows = baseline["rows"], run["rows"]
+    if _texts(base_rows) == _texts(run_rows):
+        # The same transcript: row by row, some perhaps for other objects.
+        for index in range(len(run_rows)):
+            yield "same", index, index
+        return
+    # Rows are matched as the diff of the experiment matches them, by text and
+    # object, so that a row of a new object that reads like an old one's is
+    # marked as new; only among the rows that differ so does a row that reads
+    # the same count as the same row for another object.
+    keyed = [[(row["text"], _name(record, row)) for row in record["rows"]]
+             for record in (baseline, run)]
+    for tag, base_start, base_end, run_start, run_end in _opcodes(*keyed):
+        if tag == "equal":
+            continue
+        for inner, *span in _opcodes(_texts(base_rows[base_start:base_end]),
+                                     _texts(run_rows[run_start:run_end])):
+            span = (base_start + span[0], base_start + span[1], run_start + span[2],
+                    run_start + span[3])
+            if inner == "equal":
+                yield from (("same", span[0] + offset, span[2] + offset)
+                            for offset in range(span[1] - span[0]))
+            else:
+                yield ("departed", *span)
 
 
 def departures(run, baseline):
-    """Where `run` departs from `baseline`: for each of run's rows, whether the
-    baseline has no such row there ("added"), which of the baseline's rows it
-    lacks just before it ("missing"), and, for a row both have, the other
-    object the baseline's worked on ("object_was"); the baseline's rows that
-    run lacks after its last row; and the source lines that differ, by file."""
-    base_rows, run_rows = baseline["rows"], run["rows"]
-    marks = [{"added": False, "missing": []} for _ in run_rows]
+    """Where `run`'s transcript departs from `baseline`'s: for each of run's
+    rows, whether the baseline has no such row there ("added"), which of the
+    baseline's rows it lacks just before it ("missing"), and, for a row both
+    have, the name of the other object the baseline's worked on
+    ("object_was"); and the baseline's rows that run lacks after its last."""
+    marks = [{"added": False, "missing": []} for _ in run["rows"]]
     after_last = []
-
-    def texts(rows):
-        return [row["text"] for row in rows]
-
-    def matched(base_index, run_index):
-        was = object_name(baseline, base_rows[base_index])
-        if was != object_name(run, run_rows[run_index]):
-            marks[run_index]["object_was"] = was
-
-    def departed(base_start, base_end, run_start, run_end):
+    for kind, *span in _aligned(baseline, run):
+        if kind == "same":
+            was = _name(baseline, baseline["rows"][span[0]])
+            if was != _name(run, run["rows"][span[1]]):
+                marks[span[1]]["object_was"] = was
+            continue
+        base_start, base_end, run_start, run_end = span
         for index in range(run_start, run_end):
             marks[index]["added"] = True
         lacking = [{"row": row["row"], "text": row["text"]}
-                   for row in base_rows[base_start:base_end]]
+                   for row in baseline["rows"][base_start:base_end]]
         (marks[run_start]["missing"] if run_start < len(marks) else after_last).extend(lacking)
-
-    def opcodes(base_keys, run_keys):
-        return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
-
-    if texts(base_rows) == texts(run_rows):
-        # The same transcript: row by row, some perhaps for other objects.
-        for index in range(len(run_rows)):
-            matched(index, index)
-    else:
-        # Rows are matched as the diff of the experiment matches them, by text
-        # and object, so that a row of a new object that reads like an old
-        # one's is marked as new; only among the rows that differ so does a
-        # row that reads the same count as the same row for another object.
-        keyed = [[(row["text"], object_name(record, row)) for row in record["rows"]]
-                 for record in (baseline, run)]
-        for tag, base_start, base_end, run_start, run_end in opcodes(*keyed):
-            if tag == "equal":
-                continue
-            for inner, b_start, b_end, r_start, r_end in opcodes(
-                    texts(base_rows[base_start:base_end]), texts(run_rows[run_start:run_end])):
-                if inner == "equal":
-                    for offset in range(b_end - b_start):
-                        matched(base_start + b_start + offset, run_start + r_start + offset)
-                else:
-                    departed(base_start + b_start, base_start + b_end,
-                             run_start + r_start, run_start + r_end)
-    edited = {}
-    for path, text in run["sources"].items():
-        original = baseline["sources"].get(path)
-        if original is None:
-            edited[path] = list(range(1, len(text.splitlines()) + 1))
-            continue
-        lines = difflib.SequenceMatcher(None, original.splitlines(), text.splitlines(),
-                                        autojunk=False)
-        changed = [line + 1 for tag, _, _, start, end in lines.get_opcodes() if tag != "equal"
-                   for line in range(start, end)]
-        if changed:
-            edited[path] = changed
-    return {"baseline": baseline["program"], "rows": marks, "after_last": after_last,
-            "edited_lines": edited}
+    return {"baseline": baseline["program"], "rows": marks, "after_last": after_last}
 
 
-def page_data(record, baseline):
-    """What the page's script reads: the record without what varies from
-    build to build (addresses), and the departures from the baseline."""
-    objects = [{key: value for key, value in obj.items() if key != "address"}
-               for obj in record["objects"]]
-    shown = {**record, "objects": objects}
-    return {"record": shown, "departures": departures(record, baseline) if baseline else None}
+def change(record):
+    """The lines that an experiment's .edit file wrote, file by file as the
+    record names them, each with its text: [{"file", "lines": [{"line",
+    "text"}]}]; None for a run that is no experiment."""
+    if record["changes"] is None:
+        return None
+    shown = []
+    for path in sorted(record["changes"]):
+        if path not in record["sources"]:
+            raise RecordError(f"the record's changes name {path}, whose source it does not hold")
+        lines = record["sources"][path].splitlines()
+        shown.append({"file": path, "lines": [
+            {"line": line, "text": lines[line - 1] if 0 < line <= len(lines) else ""}
+            for line in sorted(record["changes"][path])]})
+    return shown
+
+
+def page_data(record, baseline=None):
+    """What the page's script reads: the record, the reason of each row, the
+    experiment's change, and where it departs from the baseline."""
+    explained = reasons.explain(record)
+    if len(explained) != len(record["rows"]):
+        raise RecordError(f"learn.reasons gives {len(explained)} reasons for "
+                          f"{len(record['rows'])} rows")
+    return {"record": record, "reasons": explained, "change": change(record),
+            "departures": departures(record, baseline) if baseline else None}
 
 
 def script_json(data):
@@ -137,14 +145,32 @@ def script_json(data):
     return text.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
 
 
-def make_page(record, baseline=None):
-    """The whole page for `record`, as text."""
+def asset(name):
+    return (HERE / name).read_text(encoding="utf-8").strip()
+
+
+def title_of(record):
+    """What the page is called: (its kind, the program's name)."""
+    return ("Experiment:" if record["changes"] is not None else "Step through"), record["program"]
+
+
+def make_page(record, baseline=None, shared=False):
+    """The whole page for `record`, as text; with `shared`, one that loads
+    page.js and page.css from its own folder."""
     template = (HERE / "page.html").read_text(encoding="utf-8")
-    title = f"Experiment: {record['program']}" if baseline else f"Step through {record['program']}"
+    kind, name = title_of(record)
+    if shared:
+        style = f'<link rel="stylesheet" href="{STYLE}">'
+        script = f'<script src="{SCRIPT}"></script>'
+    else:
+        style = f"<style>\n{asset(STYLE)}\n</style>"
+        script = f"<script>\n{asset(SCRIPT)}\n</script>"
     parts = {
-        "{{TITLE}}": html.escape(title),
-        "{{STYLE}}": (HERE / "page.css").read_text(encoding="utf-8").strip(),
-        "{{SCRIPT}}": (HERE / "page.js").read_text(encoding="utf-8").strip(),
+        "{{TITLE}}": html.escape(f"{kind} {name}"),
+        # The name on one line: a phone must not break it at its hyphen.
+        "{{HEADING}}": f'{html.escape(kind)} <span class="program">{html.escape(name)}</span>',
+        "{{STYLE}}": style,
+        "{{SCRIPT}}": script,
         "{{DATA}}": script_json(page_data(record, baseline)),
     }
     for marker, text in parts.items():
@@ -153,22 +179,27 @@ def make_page(record, baseline=None):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(prog="python3 -m learn.page.make_page",
+                                     description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--record", required=True, help="the run's record (JSON)")
     parser.add_argument("--baseline", help="the program's own record, for an experiment's page")
+    parser.add_argument("--shared", action="store_true",
+                        help="load page.js and page.css from the page's folder, not inlined")
     parser.add_argument("--output", required=True, help="the HTML file to write")
     args = parser.parse_args(argv)
     try:
         record = load_record(args.record)
         baseline = load_record(args.baseline) if args.baseline else None
-    except RecordError as error:
-        parser.exit(1, f"make_page.py: {error}\n")
-    output = pathlib.Path(args.output)
-    try:
+        page = make_page(record, baseline, args.shared)
+        output = pathlib.Path(args.output)
         output.parent.mkdir(parents=True, exist_ok=True)
-        output.write_text(make_page(record, baseline), encoding="utf-8")
+        output.write_text(page, encoding="utf-8")
+    except RecordError as error:
+        print(f"make_page: {error}", file=sys.stderr)
+        return 1
     except OSError as error:
-        parser.exit(1, f"make_page.py: cannot write {output} ({error.strerror})\n")
+        print(f"make_page: cannot write {args.output} ({error.strerror})", file=sys.stderr)
+        return 1
     return 0
 
 

@@ -1,19 +1,23 @@
 "use strict";
-// Steps through one recorded run. Everything drawn comes from the record in
-// the page; the data-* attributes are what the browser test compares with
-// that record.
+// Steps through one recorded run (learn/record/format.py). Everything drawn
+// comes from the page's data: the record, each row's reason, the lines an
+// experiment's .edit file wrote, and where its transcript departs from the
+// program's. The data-* attributes are for the browser test, which also
+// reads what the page says.
 (() => {
   const data = JSON.parse(document.getElementById("data").textContent);
-  const record = data.record;
-  const departures = data.departures;
+  const { record, reasons, departures } = data;
+  const change = data.change || [];
   const rows = record.rows;
   const objects = new Map(record.objects.map((object) => [object.id, object]));
+  const exceptions = record.exceptions;
   const byId = (id) => document.getElementById(id);
+  const isSet = (value) => value !== null && value !== undefined;
 
   let index = 0;
   let predicting = false;
   let asking = false;
-  let shownFile = null;
+  let shownFile;
 
   function element(tag, attributes, ...children) {
     const node = document.createElement(tag);
@@ -24,7 +28,7 @@
     return node;
   }
 
-  // The record's texts mark code with backticks, as the README does.
+  // The record's and the reasons' texts mark code with backticks.
   function rich(text) {
     const fragment = document.createDocumentFragment();
     String(text).split("`").forEach((piece, i) => {
@@ -37,138 +41,225 @@
     return text.trim() === "" ? "(an empty row)" : text.trim();
   }
 
-  // -- storage and objects --------------------------------------------------
+  const nameOf = (id) => (objects.has(id) ? objects.get(id).name : `object ${id}`);
+  // Where an exception was thrown or caught, as far as the record knows.
+  const where = (place) => [place.function ? `in \`${place.function}\`` : "",
+    place.file ? `${place.file} line ${place.line}` : ""].filter(Boolean).join(", ") || "at a place the record does not know";
 
-  function storageKey(storage) {
-    return `${storage.kind}:${storage.function || ""}`;
-  }
+  // -- where objects live -----------------------------------------------------
 
-  function storageLabel(storage) {
+  // Each object's place: a top-level box (a function's frame, the
+  // temporaries its statements made, static storage, the heap) and, inside a
+  // frame, perhaps a group of its own (a block, the parameters, the unnamed).
+  function placeOf(storage) {
     const owner = storage.function || "the program";
     switch (storage.kind) {
-      case "frame": return `${owner}'s frame`;
-      case "temporary": return `temporaries made in ${owner}`;
-      case "static": return "static storage";
-      case "heap": return "the heap";
-      default: return `${storage.kind} storage`;
+      case "automatic":
+        if (storage.block) {
+          const [first, last] = storage.block;
+          const lines = first === last ? `line ${first}` : `lines ${first}–${last}`;
+          return { box: `frame:${owner}`, group: `block:${owner}:${first}-${last}`, heading: `the block at ${lines}` };
+        }
+        return { box: `frame:${owner}`, group: null };
+      case "parameter": return { box: `frame:${owner}`, group: `parameter:${owner}`, heading: "its parameters" };
+      case "unnamed": return { box: `frame:${owner}`, group: `unnamed:${owner}`, heading: "unnamed: temporaries or parameters without a name" };
+      case "temporary": return { box: `temporary:${owner}`, group: null };
+      default: return { box: storage.kind, group: null };
     }
   }
 
-  // Frames as a stack from main down, each with its temporaries; then static
-  // storage and the heap.
-  function storageOrder(storage, firstSeen) {
-    const kinds = { frame: 0, temporary: 1 };
-    if (storage.kind in kinds) {
-      const rank = storage.function === "main" ? -1 : firstSeen;
-      return [0, rank, kinds[storage.kind]];
-    }
-    return [storage.kind === "static" ? 1 : 2, firstSeen, 0];
+  function boxHeading(key) {
+    const [kind, owner] = key.split(/:(.*)/s);
+    if (kind === "frame") return `${owner}'s frame`;
+    if (kind === "temporary") return `temporaries made in ${owner}`;
+    return kind === "static" ? "static storage" : "the heap";
   }
 
-  const storages = [];
-  for (const [position, object] of record.objects.entries()) {
-    const key = storageKey(object.storage);
-    if (!storages.some((storage) => storage.key === key)) {
-      storages.push({ key, storage: object.storage, order: storageOrder(object.storage, position) });
-    }
+  // Frames from main down in order of first sight, each followed by its
+  // temporaries; then static storage and the heap.
+  const boxes = [];
+  for (const object of record.objects) {
+    const { box } = placeOf(object.storage);
+    if (!boxes.includes(box)) boxes.push(box);
   }
-  storages.sort((a, b) => {
-    for (let i = 0; i < 3; i += 1) if (a.order[i] !== b.order[i]) return a.order[i] - b.order[i];
-    return 0;
+  const rank = (key) => {
+    const [kind, owner] = key.split(/:(.*)/s);
+    if (kind === "static") return [2, 0, 0];
+    if (kind === "heap") return [3, 0, 0];
+    const first = boxes.findIndex((other) => other.endsWith(`:${owner}`));
+    return [owner === "main" ? 0 : 1, first, kind === "frame" ? 0 : 1];
+  };
+  boxes.sort((a, b) => {
+    const [x, y] = [rank(a), rank(b)];
+    return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
   });
 
   const parts = new Map();
   for (const object of record.objects) {
-    if (object.whole !== null && object.whole !== undefined) {
-      if (!parts.has(object.whole)) parts.set(object.whole, []);
-      parts.get(object.whole).push(object);
+    if (isSet(object.whole)) parts.set(object.whole, [...(parts.get(object.whole) || []), object]);
+  }
+
+  // What an object is after row `row`: alive (as the record says), being
+  // built (from its construction's first row to its birth), being destroyed
+  // (from its death to its destruction's last row), or not there at all.
+  function stateAfter(object, row, alive) {
+    if (alive.has(object.id)) return "alive";
+    const built = object.construction;
+    if (built && built.first <= row && row < built.last) return "building";
+    const gone = object.destruction;
+    if (gone && gone.first <= row && row < gone.last) return "dying";
+    return null;
+  }
+
+  // The exception that leaves `object`'s constructor, or null.
+  function leaving(object) {
+    return exceptions.find((exception) => exception.left.includes(object.id)) || null;
+  }
+
+  function spanText(what, first, last, row, begins, ends) {
+    const start = first === row ? `${what} ${begins[0]} at this row` : `${what} ${begins[1]} at row ${first}`;
+    const end = last === row ? `${ends} at this row` : `${ends} at row ${last}`;
+    return `${start} and ${end}`;
+  }
+
+  // The badges of `object` after row `row`: how far it is built or
+  // destroyed, each move or copy made from it, and what this row does to it.
+  function badgesOf(object, row, state) {
+    const badges = [];
+    if (state === "building") {
+      const exception = object.construction.completed ? null : leaving(object);
+      // Thrown after a row, it leaves the constructor from the next row on.
+      if (exception && exception.thrown.after < row) {
+        badges.push(["building", `being built: exception ${exception.id}, thrown after row ${exception.thrown.after}, is leaving its constructor`]);
+      } else if (object.construction.completed) {
+        badges.push(["building", `being built: ${spanText("its construction", object.construction.first, object.construction.last, row, ["begins", "began"], "ends")}`]);
+      } else {
+        badges.push(["building", object.construction.first === row ? "being built: its construction begins at this row"
+          : `being built: its construction began at row ${object.construction.first}`]);
+      }
     }
-  }
-
-  const isSet = (value) => value !== null && value !== undefined;
-
-  // What a drawn object is after `row`: alive; a whole still being built
-  // around its parts, or already being destroyed around them; or null, not
-  // drawn at all.
-  function stateAfter(object, row, drawnParts) {
-    const born = isSet(object.born) && object.born <= row;
-    const dead = isSet(object.died) && object.died <= row;
-    if (born && !dead) return "alive";
-    if (drawnParts.length === 0) return null;
-    return dead ? "dying" : "building";
-  }
-
-  function objectLabel(object) {
-    if (isSet(object.whole)) {
-      return object.role === "base" ? `${object.type} part` : `${object.type}, ${object.role || "part"}`;
+    if (state === "dying") {
+      badges.push(["dying", `being destroyed: ${spanText("its destruction", object.destruction.first, object.destruction.last, row, ["begins", "began"], "ends")}`]);
     }
-    return `${object.type} ${object.name}`;
+    for (const move of object.moves) {
+      if (move.first > row) continue;
+      const into = nameOf(move.into);
+      const verb = move.kind === "copy" ? "copy" : "move";
+      let text;
+      if (move.last < row) {
+        const rowsText = move.first === move.last ? `row ${move.first}` : `rows ${move.first}–${move.last}`;
+        text = `${move.kind === "copy" ? "copied" : "moved"} into ${into} at ${rowsText}`;
+      } else if (move.first === move.last) {
+        text = `this row ${verb === "copy" ? "copies" : "moves"} it into ${into}`;
+      } else {
+        text = `its ${verb} into ${into} ${spanText("", move.first, move.last, row, ["begins", "began"], "finishes").trim()}`;
+      }
+      badges.push([move.last < row ? "moved" : "source", text]);
+    }
+    if (rows[index].object === object.id) badges.push(["current", "this row works on it"]);
+    if (!isSet(object.whole) && object.storage.bound_to) {
+      badges.push(["bound", `lives as long as the reference ${object.storage.bound_to}`]);
+    }
+    return badges;
   }
 
-  function drawObject(object, row) {
+  function partLabel(object) {
+    if (object.role && object.role.base) return "base part";
+    if (object.role && object.role.member) return `member \`${object.role.member}\``;
+    return "part";
+  }
+
+  function drawObject(object, row, alive) {
     const drawnParts = (parts.get(object.id) || [])
-      .map((part) => drawObject(part, row)).filter((node) => node !== null);
-    const state = stateAfter(object, row, drawnParts);
+      .map((part) => drawObject(part, row, alive)).filter((node) => node !== null);
+    let state = stateAfter(object, row, alive);
+    // A part drawn inside a whole the record tells nothing of: the whole is
+    // drawn around it, with no claim about its state.
+    if (state === null && drawnParts.length) state = "around";
     if (state === null) return null;
-    const moved = isSet(object.moved_from_at) && object.moved_from_at <= row;
-    const current = rows[index].object === object.id;
+    const isPart = isSet(object.whole);
     const label = element("p", { class: "label" },
       element("span", { class: "type" }, object.type), " ",
-      element("span", { class: "name" }, rich(isSet(object.whole) ? labelOfPart(object) : object.name)));
-    const badges = element("p", { class: "badges" });
-    if (state === "building") badges.append(element("span", { class: "badge" }, "being built"));
-    if (state === "dying") badges.append(element("span", { class: "badge" }, "being destroyed"));
-    if (moved) badges.append(element("span", { class: "badge moved" }, `moved from at row ${object.moved_from_at}`));
-    if (current) badges.append(element("span", { class: "badge current" }, "this row works on it"));
-    if (rows[index].moved_from === object.id) badges.append(element("span", { class: "badge source" }, "this row moves from it"));
+      element("span", { class: "name" }, rich(isPart ? partLabel(object) : object.name)));
     const node = element("div", {
       class: `object type-${object.type.replace(/\W/g, "")}`,
       role: "group",
-      "aria-label": objectLabel(object).replace(/`/g, ""),
+      "aria-label": `${object.type} ${object.name}`.replace(/`/g, ""),
       "data-object-id": object.id,
       "data-state": state,
-      "data-moved": moved ? "true" : "false",
-      "data-current": current ? "true" : null,
-      "data-source": rows[index].moved_from === object.id ? "true" : null,
+      "data-current": rows[index].object === object.id ? "true" : null,
     }, label);
-    if (badges.childNodes.length) node.append(badges);
+    const badges = badgesOf(object, row, state);
+    if (badges.length) {
+      node.append(element("ul", { class: "badges" }, ...badges.map(([kind, text]) =>
+        element("li", { class: `badge ${kind}` }, rich(text)))));
+    }
     node.append(...drawnParts);
     return node;
-  }
-
-  function labelOfPart(object) {
-    return object.role === "base" ? "base part" : object.role || "part";
   }
 
   function drawStorages(row) {
     const holder = byId("storages");
     holder.replaceChildren();
-    for (const { key, storage } of storages) {
-      const roots = record.objects.filter((object) => !isSet(object.whole) && storageKey(object.storage) === key);
-      const drawn = roots.map((object) => drawObject(object, row)).filter((node) => node !== null);
-      const headingId = `storage-${storages.findIndex((s) => s.key === key)}`;
-      const box = element("section", { class: `storage kind-${storage.kind}`, "data-storage": key, "aria-labelledby": headingId },
-        element("h3", { id: headingId }, storageLabel(storage)));
-      box.append(...(drawn.length ? drawn : [element("p", { class: "empty" }, "nothing alive here")]));
+    const alive = new Set(rows[index].alive);
+    const roots = record.objects.filter((object) => !isSet(object.whole));
+    boxes.forEach((key, position) => {
+      const headingId = `storage-${position}`;
+      const box = element("section", { class: `storage kind-${key.split(":")[0]}`, "data-storage": key, "aria-labelledby": headingId },
+        element("h3", { id: headingId }, boxHeading(key)));
+      const groups = new Map();
+      for (const object of roots) {
+        const place = placeOf(object.storage);
+        if (place.box !== key) continue;
+        const node = drawObject(object, row, alive);
+        if (node === null) continue;
+        if (place.group === null) {
+          box.append(node);
+          continue;
+        }
+        if (!groups.has(place.group)) {
+          const groupId = `${headingId}-${groups.size}`;
+          groups.set(place.group, element("section", { class: "group", "data-storage": place.group, "aria-labelledby": groupId },
+            element("h4", { id: groupId }, place.heading)));
+        }
+        groups.get(place.group).append(node);
+      }
+      box.append(...groups.values());
+      if (box.childNodes.length === 1) box.append(element("p", { class: "empty" }, "nothing here now"));
       holder.append(box);
+    });
+    // What this row finished: destructions that end here, and constructions
+    // that an exception left.
+    const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === row : object.died === row));
+    if (ended.length) {
+      holder.append(element("p", { class: "gone", "data-ended": "destroyed" }, "Destroyed by this row: ",
+        ...ended.flatMap((object, i) => [i ? "; " : "", rich(object.name)]), "."));
     }
-    const gone = record.objects.filter((object) => object.died === row);
-    if (gone.length) {
-      holder.append(element("p", { class: "gone" }, "Destroyed by this row: ",
-        ...gone.flatMap((object, i) => [i ? "; " : "", rich(object.name)])));
+    const abandoned = record.objects.filter((object) => object.construction && !object.construction.completed && object.construction.last === row);
+    for (const object of abandoned) {
+      const exception = leaving(object);
+      holder.append(element("p", { class: "gone", "data-ended": "unfinished" }, "Left unfinished by this row: ", rich(object.name),
+        exception ? `: exception ${exception.id} left its constructor, so its lifetime never began.`
+          : ": its constructor did not complete, so its lifetime never began."));
     }
   }
 
   // -- source ---------------------------------------------------------------
 
-  const edited = (departures && departures.edited_lines) || {};
+  const edited = new Map(change.map((file) => [file.file, new Set(file.lines.map((line) => line.line))]));
 
   function showSource(file) {
     if (shownFile === file) return;
     shownFile = file;
     const source = byId("source");
+    if (!isSet(file)) {
+      source.dataset.file = "";
+      byId("file").replaceChildren("No source: no frame of this row is the program's own.");
+      source.replaceChildren();
+      return;
+    }
     source.dataset.file = file;
-    const changed = new Set(edited[file] || []);
+    const changed = edited.get(file) || new Set();
     byId("file").replaceChildren(element("code", {}, file),
       changed.size ? " (lines marked “edited” are the experiment’s change)" : "");
     const lines = record.sources[file].replace(/\n$/, "").split("\n");
@@ -236,7 +327,7 @@
       else item.removeAttribute("aria-current");
     }
     // How the run ended is a row ahead too, until the last.
-    byId("end").hidden = !record.exit || (predicting && index < rows.length - 1);
+    byId("end").hidden = predicting && index < rows.length - 1;
     byId("transcript-note").textContent = predicting
       ? "Predict mode: the rows ahead are hidden."
       : "Rows ahead of this one are shown faded.";
@@ -244,30 +335,59 @@
 
   // -- this row -------------------------------------------------------------
 
+  function describeException(row) {
+    const said = [];
+    for (const exception of exceptions) {
+      const type = exception.type ? ` (\`${exception.type}\`)` : "";
+      if (exception.thrown.after === row.row) {
+        said.push(`After this row, exception ${exception.id}${type} is thrown ${where(exception.thrown)}.`);
+      }
+      if (row.unwinding === exception.id) {
+        said.push(`This destructor runs as exception ${exception.id}${type} unwinds the stack: it was thrown after row ${exception.thrown.after}.`);
+      }
+      if (exception.caught && exception.caught.after === row.row) {
+        said.push(`After this row, exception ${exception.id} is caught ${where(exception.caught)}.`);
+      }
+    }
+    const box = byId("exception");
+    box.replaceChildren(...said.map((text) => element("p", {}, rich(text))));
+    box.hidden = !said.length;
+    byId("exception-term").hidden = !said.length;
+  }
+
   function describeRow(row) {
-    byId("row-text").textContent = row.text.trim() === "" ? "(an empty row: the closing newlines)" : row.text;
+    byId("row-text").textContent = row.text.trim() === "" ? "(an empty row)" : row.text;
     const running = byId("running");
     if (row.running) {
-      running.replaceChildren(element("code", {}, row.running));
-      if (isSet(row.object) && objects.has(row.object)) {
-        running.append(", working on ", rich(objects.get(row.object).name));
-      }
-      if (isSet(row.moved_from) && objects.has(row.moved_from)) {
-        running.append(", moving from ", rich(objects.get(row.moved_from).name));
-      }
+      running.replaceChildren(element("code", {}, row.running.name));
+      if (isSet(row.object)) running.append(", working on ", rich(nameOf(row.object)));
+      if (isSet(row.moved_from)) running.append(", moving from ", rich(nameOf(row.moved_from)));
     } else {
-      running.replaceChildren(`no member function: ${row.function || "the program"} writes this row itself`);
+      running.replaceChildren("nothing called: ", row.function ? element("code", {}, row.function) : "the program",
+        " writes this row itself");
     }
-    const statement = row.statement || (record.sources[row.file].split("\n")[row.line - 1] || "").trim();
-    byId("statement").replaceChildren(element("code", {}, statement),
-      row.function ? ` in ${row.function}, ` : ", ", `${row.file} line ${row.line}`);
+    const statement = byId("statement");
+    if (isSet(row.statement)) {
+      statement.replaceChildren(element("code", {}, row.statement),
+        row.function ? ` in ${row.function}, ` : ", ", `${row.file} line ${row.line}`);
+    } else {
+      statement.replaceChildren("none of the program's own");
+    }
+    if (row.phase !== "main") statement.append(` (${row.phase})`);
     const chain = byId("chain");
     if (row.chain.length) {
       chain.replaceChildren(...row.chain.flatMap((name, i) => [i ? " → " : "", element("code", {}, name)]));
     } else {
       chain.replaceChildren("none: the statement writes the row itself");
     }
-    byId("why").replaceChildren(rich(row.why || ""));
+    const reason = reasons[index];
+    const why = byId("why");
+    why.replaceChildren(rich(reason.text));
+    if (reason.section) {
+      why.append(" ", reason.url ? element("a", { href: reason.url, class: "section" }, reason.section)
+        : element("span", { class: "section" }, reason.section));
+    }
+    describeException(row);
     const box = byId("departure");
     const mark = departures ? departures.rows[index] : null;
     const lacking = mark ? mark.missing.concat(index === rows.length - 1 ? departures.after_last : []) : [];
@@ -324,35 +444,73 @@
     byId("next").focus();
   }
 
-  // The experiment's edit, line by line, whichever files it touches.
+  // -- the run as a whole ----------------------------------------------------
+
+  // The lines the experiment's .edit file wrote, every file it changes.
   function showChange() {
-    const files = Object.keys(edited).filter((file) => file in record.sources).sort();
+    if (!data.change) return;
     const box = byId("change");
-    if (!files.length) return;
-    const count = files.reduce((sum, file) => sum + edited[file].length, 0);
-    const details = element("details", {}, element("summary", {},
-      `What the experiment changes: ${count} ${count === 1 ? "line" : "lines"} of its source`));
-    box.append(details);
-    for (const file of files) {
-      const lines = record.sources[file].split("\n");
-      details.append(element("p", { class: "file" }, element("code", {}, file)),
-        element("ul", {}, ...edited[file].map((line) => element("li", {},
-          `line ${line}: `, element("code", {}, (lines[line - 1] || "").trim() || "(an empty line)")))));
+    const count = change.reduce((sum, file) => sum + file.lines.length, 0);
+    if (!count) {
+      box.append(element("p", {}, "Its .edit file writes no line of the sources."));
+    } else {
+      const files = change.length === 1 ? "1 file" : `${change.length} files`;
+      const details = element("details", {}, element("summary", {},
+        `What the experiment changes: ${count} ${count === 1 ? "line" : "lines"} in ${files}`));
+      for (const file of change) {
+        details.append(element("p", { class: "file" }, element("code", {}, file.file)),
+          element("ul", {}, ...file.lines.map((line) => element("li", { "data-file": file.file, "data-line": line.line },
+            `line ${line.line}: `, element("code", {}, line.text.trim() || "(an empty line)")))));
+      }
+      box.append(details);
     }
     box.hidden = false;
   }
 
-  // How the process ended, where the record knows: its status, a signal, and
-  // what it wrote to standard error.
-  function showEnd() {
+  // As the C standard describes each signal.
+  const signals = {
+    SIGABRT: "abnormal termination, such as std::abort causes",
+    SIGFPE: "an erroneous arithmetic operation, such as a division by zero",
+    SIGILL: "an invalid instruction",
+    SIGINT: "an interactive attention signal",
+    SIGSEGV: "an invalid access to storage",
+    SIGTERM: "a request to terminate",
+  };
+
+  function endOfRun() {
     const end = record.exit;
-    if (!end) return;
-    const parts = [end.signal ? `The program was ended by signal ${end.signal}.`
-      : `The program exited with status ${end.status}.`];
+    if (end.stopped) {
+      const limit = end.stopped === "time" ? "its time limit" : "its limit of output";
+      return `The run was stopped by the recorder at ${limit}: the program had not ended, and its transcript ends where it was stopped.`;
+    }
+    if (end.signal) {
+      const meaning = signals[end.signal] ? ` (${signals[end.signal]})` : "";
+      return `The program was ended by the signal ${end.signal}${meaning}.`;
+    }
+    if (isSet(end.status)) return `The program exited with status ${end.status}.`;
+    return "The record does not say how the program ended.";
+  }
+
+  // How the run ended, and its exceptions, where they were thrown and caught.
+  function showEnd() {
     const box = byId("end");
-    box.append(element("p", {}, ...parts));
+    box.append(element("p", { class: "ending" }, endOfRun()));
+    for (const exception of exceptions) {
+      const type = exception.type ? ` (\`${exception.type}\`)` : "";
+      const caught = exception.caught
+        ? `caught after row ${exception.caught.after} ${where(exception.caught)}`
+        : "never caught";
+      const left = exception.left.length
+        ? `; it left the constructor of ${exception.left.map(nameOf).join(", ")} unfinished` : "";
+      box.append(element("p", { class: "exception-summary" }, rich(`Exception ${exception.id}${type}: thrown after row ${exception.thrown.after} ${where(exception.thrown)}; ${caught}${left}.`)));
+    }
     if (record.stderr) {
       box.append(element("p", {}, "It wrote to standard error:"), element("pre", { class: "stderr" }, record.stderr));
+    }
+    if (record.exit.stopped) {
+      const stopped = byId("stopped");
+      stopped.textContent = `${endOfRun()} The page shows what it wrote until then.`;
+      stopped.hidden = false;
     }
   }
 
@@ -392,23 +550,26 @@
     return found < 0 ? 0 : found;
   }
 
-  function setUp() {
-    let about = departures
-      ? `This is the experiment’s own run, marked where it departs from the run of ${departures.baseline}. `
-      : "Each step is one row that the program writes, with the statement that caused it and the objects alive after it. ";
-    if (departures) {
-      const first = departures.rows.findIndex((mark) => mark.added || mark.missing.length || "object_was" in mark);
-      const textChanged = departures.after_last.length || departures.rows.some((mark) => mark.added || mark.missing.length);
-      const objectChanged = departures.rows.some((mark) => "object_was" in mark);
-      const marks = [
-        textChanged ? `rows marked + are new and struck-through rows are the ${departures.baseline} run’s only` : "",
-        objectChanged ? "rows marked ≠ are the same rows, written for another object" : "",
-      ].filter(Boolean);
-      about += marks.length
-        ? `It departs first at row ${rows[first >= 0 ? first : rows.length - 1].row}: ${marks.join("; ")}. `
-        : `Its transcript and its objects are the same as those of ${departures.baseline}. `;
+  function about() {
+    if (!departures) {
+      return "Each step is one row that the program writes, with the statement that caused it and the objects there after it.";
     }
-    byId("about").replaceChildren(record.about ? rich(`${record.about} `) : "", about);
+    let text = `This is the experiment’s own run, marked where it departs from the run of ${departures.baseline}. `;
+    const first = departures.rows.findIndex((mark) => mark.added || mark.missing.length || "object_was" in mark);
+    const textChanged = departures.after_last.length || departures.rows.some((mark) => mark.added || mark.missing.length);
+    const objectChanged = departures.rows.some((mark) => "object_was" in mark);
+    const marks = [
+      textChanged ? `rows marked + are new and struck-through rows are the ${departures.baseline} run’s only` : "",
+      objectChanged ? "rows marked ≠ are the same rows, written for another object" : "",
+    ].filter(Boolean);
+    text += marks.length
+      ? `It departs first at row ${rows[first >= 0 ? first : rows.length - 1].row}: ${marks.join("; ")}.`
+      : `Its transcript and its objects are the same as those of ${departures.baseline}.`;
+    return text;
+  }
+
+  function setUp() {
+    byId("about").textContent = about();
     showChange();
     showEnd();
     buildTranscript();

@@ -1,19 +1,30 @@
 // Tests step-through pages in headless Chromium, each against the record it
 // was made from. At a laptop's width (1280 px) and a phone's (400 px) it
 // steps through every row, with the → key at one width and the Next button
-// at the other, and checks at each step that the highlighted source line,
-// the marked transcript row and the objects drawn are the record's; that
-// nothing scrolls sideways and no text is under 12 px; that the page logs
-// no error and fetches nothing. It also checks the link to one row, the
-// predict mode, the keyboard alone, where an experiment departs from its
-// baseline, and runs axe-core. Writes screenshots of the first, middle and
-// last steps and of predict mode, or with --every-step of every step.
+// at the other, and checks at each step what a learner sees: the row's
+// source line, the transcript's row, every object in its storage with the
+// words of its badges, what the row destroyed or left unfinished, the
+// exception it throws, unwinds or catches, where an experiment departs and
+// what it changes, how the run ended and whether it was stopped; and that
+// nothing scrolls sideways, no text is under 12 px, a row as wide as the
+// program's title takes one line, the page logs no error and fetches
+// nothing. It also checks the link to one row, the predict mode, the
+// keyboard alone, and runs axe-core. It writes screenshots of the first,
+// middle and last steps, of the steps its fixtures' tables name, and of
+// predict mode, or with --every-step of every step.
 //
 //   npm ci --prefix learn/browser
-//   node learn/page/page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
-//   node learn/page/page_test.cjs --picture OUT.png --row N --width PX PAGE.html
+//   node learn/page/page_test.cjs --fixtures FOLDER
+//       makes the pages of learn/tests/testdata's records in FOLDER (with
+//       python3, or PYTHON) and tests them, with the tables below
+//   node learn/page/page_test.cjs [--every-step] FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
+//   node learn/page/page_test.cjs --picture OUT.png --row N --width PX --scale S --from SELECTOR --to SELECTOR PAGE.html
+//       a picture of PAGE.html at row N, from the top of the first element
+//       to the bottom of the second; prints {"smallest": the size of its
+//       smallest text in CSS px}
 //
-// Chromium is found on PATH (Debian's package: chromium), or in CHROMIUM.
+// Run from the project's root. Chromium is found on PATH (Debian's package:
+// chromium), or in CHROMIUM.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -22,8 +33,12 @@ const { createRequire } = require("module");
 const { execFileSync } = require("child_process");
 const { pathToFileURL } = require("url");
 
+const ROOT = path.resolve(__dirname, "..", "..");
 const widths = [1280, 400];
 const smallestText = 12;
+// The program's title and its underline are 46 columns: at either width a
+// row that wide must take one line.
+const oneLineColumns = 46;
 const seriousImpacts = ["serious", "critical"];
 
 function stop(message) {
@@ -33,34 +48,31 @@ function stop(message) {
 
 function browserPackages() {
   try {
-    const fromBrowser = createRequire(path.join(__dirname, "..", "browser", "package.json"));
+    const fromBrowser = createRequire(path.join(ROOT, "learn", "browser", "package.json"));
     return { chromium: fromBrowser("playwright-core").chromium, axe: fromBrowser.resolve("axe-core/axe.min.js") };
-  } catch (error) {
+  } catch {
     return stop("playwright-core or axe-core is missing: run `npm ci --prefix learn/browser`");
   }
 }
 
-function browserPath() {
-  if (process.env.CHROMIUM) {
-    if (!fs.existsSync(process.env.CHROMIUM)) stop(`CHROMIUM names ${process.env.CHROMIUM}, which does not exist`);
-    return process.env.CHROMIUM;
+// Finding and launching Chromium, in one place: a persistent context in a
+// profile of its own, removed when closed.
+async function launchChromium(contextOptions) {
+  let executablePath = process.env.CHROMIUM;
+  if (executablePath && !fs.existsSync(executablePath)) stop(`CHROMIUM names ${executablePath}, which does not exist`);
+  if (!executablePath) {
+    try {
+      executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+    } catch {
+      stop("Chromium is not installed (Debian: apt-get install chromium), or set CHROMIUM to it");
+    }
   }
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-  } catch (error) {
-    return stop("Chromium is not installed (Debian: apt-get install chromium), or set CHROMIUM to it");
-  }
-}
-
-async function launch() {
   const { chromium } = browserPackages();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-test-"));
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: browserPath(), headless: true, args, viewport: { width: widths[0], height: 900 },
-  });
+  const context = await chromium.launchPersistentContext(profile, { executablePath, headless: true, args, ...contextOptions });
   return { context, close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
 }
 
@@ -74,66 +86,160 @@ function readJson(file) {
 
 // -- what the record says each step shows ------------------------------------
 
-function expectedObjects(record, row) {
-  const alive = new Set(row.alive);
-  const parts = new Map();
-  for (const object of record.objects) {
-    if (object.whole !== null && object.whole !== undefined) {
-      parts.set(object.whole, [...(parts.get(object.whole) || []), object]);
+const plain = (text) => String(text).replace(/`/g, "");
+const isSet = (value) => value !== null && value !== undefined;
+
+// The headings of the box and group an object is drawn in.
+function placeOf(storage) {
+  const owner = storage.function || "the program";
+  switch (storage.kind) {
+    case "automatic": {
+      if (!storage.block) return { box: `${owner}'s frame`, group: null };
+      const [first, last] = storage.block;
+      return { box: `${owner}'s frame`, group: `the block at ${first === last ? `line ${first}` : `lines ${first}–${last}`}` };
+    }
+    case "parameter": return { box: `${owner}'s frame`, group: "its parameters" };
+    case "unnamed": return { box: `${owner}'s frame`, group: "unnamed: temporaries or parameters without a name" };
+    case "temporary": return { box: `temporaries made in ${owner}`, group: null };
+    case "static": return { box: "static storage", group: null };
+    default: return { box: "the heap", group: null };
+  }
+}
+
+// What each badge of `object` says after row `at`: a sentence of the
+// record's own rows, as a learner reads it.
+function expectedBadges(record, object, at, state) {
+  const here = (row) => (row === at ? "this row" : `row ${row}`);
+  const name = (id) => plain(record.objects.find((other) => other.id === id).name);
+  const badges = [];
+  const built = object.construction;
+  if (state === "building") {
+    const leaving = record.exceptions.find((exception) => exception.left.includes(object.id) && exception.thrown.after < at);
+    if (!built.completed && leaving) {
+      badges.push(`being built: exception ${leaving.id}, thrown after row ${leaving.thrown.after}, is leaving its constructor`);
+    } else {
+      const begins = `being built: its construction ${built.first === at ? "begins" : "began"} at ${here(built.first)}`;
+      badges.push(built.completed ? `${begins} and ends at ${here(built.last)}` : begins);
     }
   }
+  if (state === "dying") {
+    const gone = object.destruction;
+    badges.push(`being destroyed: its destruction ${gone.first === at ? "begins" : "began"} at ${here(gone.first)} and ends at ${here(gone.last)}`);
+  }
+  for (const move of object.moves.filter((each) => each.first <= at)) {
+    const into = name(move.into);
+    if (move.last < at) {
+      const when = move.first === move.last ? `row ${move.first}` : `rows ${move.first}–${move.last}`;
+      badges.push(`${move.kind === "copy" ? "copied" : "moved"} into ${into} at ${when}`);
+    } else if (move.first === move.last) {
+      badges.push(`this row ${move.kind === "copy" ? "copies" : "moves"} it into ${into}`);
+    } else {
+      badges.push(`its ${move.kind} into ${into} ${move.first === at ? "begins" : "began"} at ${here(move.first)} and finishes at ${here(move.last)}`);
+    }
+  }
+  if (record.rows.find((row) => row.row === at).object === object.id) badges.push("this row works on it");
+  if (!isSet(object.whole) && object.storage.bound_to) badges.push(`lives as long as the reference ${plain(object.storage.bound_to)}`);
+  return badges.sort();
+}
+
+function expectedObjects(record, row) {
+  const alive = new Set(row.alive);
+  const at = row.row;
   const drawn = new Map();
   const visit = (object) => {
-    const inner = (parts.get(object.id) || []).map(visit).some(Boolean);
-    if (!alive.has(object.id) && !inner) return false;
-    const dead = object.died !== null && object.died !== undefined && object.died <= row.row;
+    const inner = record.objects.filter((part) => part.whole === object.id).map(visit).some(Boolean);
+    const built = object.construction;
+    const gone = object.destruction;
+    let state = null;
+    if (alive.has(object.id)) state = "alive";
+    else if (built && built.first <= at && at < built.last) state = "building";
+    else if (gone && gone.first <= at && at < gone.last) state = "dying";
+    else if (inner) state = "around";
+    if (state === null) return false;
+    const root = isSet(object.whole) ? null : placeOf(object.storage);
     drawn.set(object.id, {
       id: object.id,
-      state: alive.has(object.id) ? "alive" : dead ? "dying" : "building",
-      moved: object.moved_from_at !== null && object.moved_from_at !== undefined && object.moved_from_at <= row.row,
-      storage: `${object.storage.kind}:${object.storage.function || ""}`,
+      state,
+      label: isSet(object.whole)
+        ? `${object.type} ${object.role && object.role.base ? "base part" : `member ${object.role ? object.role.member : ""}`}`
+        : `${object.type} ${plain(object.name)}`,
+      badges: expectedBadges(record, object, at, state),
       whole: object.whole ?? null,
-      current: row.object === object.id,
-      source: row.moved_from === object.id,
+      ...(root ? { box: root.box, group: root.group } : {}),
     });
     return true;
   };
-  record.objects.filter((object) => object.whole === null || object.whole === undefined).forEach(visit);
-  return [...drawn.values()].sort((a, b) => a.id - b.id);
+  record.objects.filter((object) => !isSet(object.whole)).forEach(visit);
+  return drawn;
+}
+
+// What the row's end says: destructions that end here, constructions left.
+function expectedGone(record, at) {
+  const said = [];
+  const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === at : object.died === at));
+  if (ended.length) said.push(`Destroyed by this row: ${ended.map((object) => plain(object.name)).join("; ")}.`);
+  for (const object of record.objects.filter((each) => each.construction && !each.construction.completed && each.construction.last === at)) {
+    const exception = record.exceptions.find((each) => each.left.includes(object.id));
+    said.push(`Left unfinished by this row: ${plain(object.name)}: ${exception
+      ? `exception ${exception.id} left its constructor` : "its constructor did not complete"}, so its lifetime never began.`);
+  }
+  return said;
+}
+
+function expectedEnding(end) {
+  if (end.stopped) return `The run was stopped by the recorder at ${end.stopped === "time" ? "its time limit" : "its limit of output"}`;
+  if (end.signal) return `The program was ended by the signal ${end.signal}`;
+  return isSet(end.status) ? `The program exited with status ${end.status}.` : "The record does not say how the program ended.";
 }
 
 // -- what the page shows -----------------------------------------------------
 
 function readStep() {
+  const all = (selector, within = document) => [...within.querySelectorAll(selector)];
+  const seen = (node) => Boolean(node) && node.checkVisibility();
+  const text = (node) => (seen(node) ? node.textContent.replace(/\s+/g, " ").trim() : null);
   const source = document.getElementById("source");
-  const all = (selector) => [...document.querySelectorAll(selector)];
   return {
     file: source.dataset.file,
     lines: all("#source [data-highlighted]").map((line) => Number(line.dataset.line)),
+    edited: all("#source .line").filter((line) => seen(line.querySelector(".mark"))).map((line) => Number(line.dataset.line)),
     marked: all("#transcript [aria-current='step']").map((item) => ({
       row: Number(item.dataset.row), text: item.querySelector(".text").textContent,
     })),
     objects: all("[data-object-id]").map((node) => {
       const whole = node.parentElement.closest("[data-object-id]");
+      const group = node.parentElement.closest(".group");
       return {
         id: Number(node.dataset.objectId),
+        seen: seen(node),
         state: node.dataset.state,
-        moved: node.dataset.moved === "true",
-        storage: node.closest("[data-storage]").dataset.storage,
+        label: text(node.querySelector(":scope > .label")),
+        badges: all(":scope > .badges > li", node).map(text).sort(),
         whole: whole ? Number(whole.dataset.objectId) : null,
-        current: node.dataset.current === "true",
-        source: node.dataset.source === "true",
+        box: text(node.closest("[data-storage]:not(.group)").querySelector(":scope > h3")),
+        group: group ? text(group.querySelector(":scope > h4")) : null,
       };
-    }).sort((a, b) => a.id - b.id),
+    }),
+    gone: all("#storages > .gone").map(text),
     hash: location.hash,
-    running: document.getElementById("running").textContent,
-    why: document.getElementById("why").textContent,
-    visibleAhead: all("#transcript li.ahead").filter((item) => item.getClientRects().length > 0).length,
+    running: text(document.getElementById("running")),
+    statement: text(document.getElementById("statement")),
+    about: text(document.getElementById("about")),
+    why: text(document.getElementById("why")),
+    link: [...document.querySelectorAll("#why a")].map((link) => ({ text: link.textContent, href: link.getAttribute("href") })),
+    reasons: JSON.parse(document.getElementById("data").textContent).reasons,
+    exception: text(document.getElementById("exception")),
+    departure: text(document.getElementById("departure")),
+    end: text(document.getElementById("end")),
+    stopped: text(document.getElementById("stopped")),
+    change: all("#change li").map((item) => ({ file: item.dataset.file, line: Number(item.dataset.line), text: text(item) })),
+    changeSummary: text(document.querySelector("#change summary") || document.getElementById("change")),
   };
 }
 
-// Text under 12 px, and anything that scrolls sideways or sticks out of the window.
-function readLayout() {
+// Text under 12 px, a line of the title or a row broken where it need not
+// be, and anything that scrolls sideways or sticks out of the window.
+function readLayout([smallest, columns]) {
   const problems = [];
   const name = (node) => node.id ? `#${node.id}` : `${node.tagName.toLowerCase()}.${[...node.classList].join(".")}`;
   const root = document.scrollingElement;
@@ -146,8 +252,20 @@ function readLayout() {
     }
     const text = [...node.childNodes].some((child) => child.nodeType === Node.TEXT_NODE && child.textContent.trim());
     if (!text) continue;
-    if (parseFloat(style.fontSize) < 12) problems.push(`${name(node)} has text of ${style.fontSize}`);
+    if (parseFloat(style.fontSize) < smallest) problems.push(`${name(node)} has text of ${style.fontSize}`);
     if (node.getBoundingClientRect().right > window.innerWidth + 0.5) problems.push(`${name(node)} reaches past the window's right edge`);
+  }
+  const lines = (node) => {
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    return new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
+  };
+  const program = document.querySelector("#title .program");
+  if (lines(program) !== 1) problems.push(`the program's name in the heading takes ${lines(program)} lines`);
+  for (const node of [...document.querySelectorAll("#transcript .text"), document.getElementById("row-text")]) {
+    if (node.getClientRects().length && node.textContent.length <= columns && lines(node) > 1) {
+      problems.push(`${JSON.stringify(node.textContent)} takes ${lines(node)} lines`);
+    }
   }
   return [...new Set(problems)];
 }
@@ -157,6 +275,7 @@ function readTranscript() {
     ghost: item.classList.contains("ghost"),
     added: item.dataset.departure === "added",
     otherObject: item.dataset.departure === "object",
+    row: item.dataset.row ? Number(item.dataset.row) : null,
     text: item.querySelector(".text").textContent,
   }));
 }
@@ -168,32 +287,69 @@ function same(a, b) {
 }
 
 function compareStep(seen, record, row, fail) {
-  if (seen.file !== row.file) fail(`shows the source of ${seen.file}, not ${row.file}`);
-  if (!same(seen.lines, [row.line])) fail(`highlights line(s) ${seen.lines.join(", ") || "none"}, not ${row.line}`);
+  // The reason make_page gave the row, with its rule's section, linked where it has a page.
+  const reason = seen.reasons[record.rows.indexOf(row)];
+  const why = `${plain(reason.text)}${reason.section ? ` ${reason.section}` : ""}`.replace(/\s+/g, " ");
+  if (seen.why !== why) fail(`gives the reason ${JSON.stringify(seen.why)}, not ${JSON.stringify(why)}`);
+  const link = reason.section && reason.url ? [{ text: reason.section, href: reason.url }] : [];
+  if (!same(seen.link, link)) fail(`links ${JSON.stringify(seen.link)} from its reason, not ${JSON.stringify(link)}`);
+  if (row.file === null ? seen.file !== "" : seen.file !== row.file) fail(`shows the source of ${seen.file || "no file"}, not ${row.file}`);
+  const lines = row.file === null ? [] : [row.line];
+  if (!same(seen.lines, lines)) fail(`highlights line(s) ${seen.lines.join(", ") || "none"}, not ${lines.join(", ") || "none"}`);
+  const edited = row.file !== null && record.changes ? [...(record.changes[row.file] || [])].sort((a, b) => a - b) : [];
+  if (!same(seen.edited, edited)) fail(`marks lines ${seen.edited.join(", ") || "none"} of ${row.file} edited, not ${edited.join(", ") || "none"}`);
   if (!same(seen.marked, [{ row: row.row, text: row.text }])) {
     fail(`marks ${JSON.stringify(seen.marked)} in the transcript, not row ${row.row} ${JSON.stringify(row.text)}`);
   }
-  const expected = new Map(expectedObjects(record, row).map((object) => [object.id, object]));
+  const expected = expectedObjects(record, row);
   const shown = new Map(seen.objects.map((object) => [object.id, object]));
+  if (shown.size !== seen.objects.length) fail("draws an object twice");
   for (const id of new Set([...expected.keys(), ...shown.keys()])) {
     const [want, got] = [expected.get(id), shown.get(id)];
-    if (!got) fail(`does not draw object ${id}, ${JSON.stringify(want)}`);
-    else if (!want) fail(`draws object ${id}, which the record has not alive`);
+    if (!got || !got.seen) fail(`does not show object ${id}, ${JSON.stringify(want)}`);
+    else if (!want) fail(`draws object ${id} (${got.label}), which the record has not there`);
     else {
-      const wrong = Object.keys(want).filter((key) => !same(want[key], got[key]));
-      if (wrong.length) fail(`draws object ${id} with ${wrong.map((key) => `${key} ${JSON.stringify(got[key])}, not ${JSON.stringify(want[key])}`).join("; ")}`);
+      const wrong = Object.keys(want).filter((key) => key !== "id" && !same(want[key], got[key]));
+      if (wrong.length) fail(`draws ${got.label} with ${wrong.map((key) => `${key} ${JSON.stringify(got[key])}, not ${JSON.stringify(want[key])}`).join("; ")}`);
     }
   }
-  if (shown.size !== seen.objects.length) fail("draws an object twice");
+  const gone = expectedGone(record, row.row);
+  if (!same(seen.gone, gone)) fail(`says ${JSON.stringify(seen.gone)} of what the row ended, not ${JSON.stringify(gone)}`);
   if (seen.hash !== `#row-${row.row}`) fail(`has ${seen.hash || "no row"} in its address, not #row-${row.row}`);
-  if (row.running && !seen.running.includes(row.running)) fail(`names ${JSON.stringify(seen.running)}, not ${row.running} running`);
-  if (seen.why !== (row.why || "").replace(/`/g, "")) fail(`gives the reason ${JSON.stringify(seen.why)}`);
+  if (row.running && !seen.running.includes(row.running.name)) fail(`names ${JSON.stringify(seen.running)}, not ${row.running.name} running`);
+  const thrown = record.exceptions.filter((exception) => exception.thrown.after === row.row
+    || (exception.caught && exception.caught.after === row.row) || row.unwinding === exception.id);
+  if (thrown.length ? !seen.exception || thrown.some((exception) => !seen.exception.includes(`exception ${exception.id}`)) : seen.exception !== null) {
+    fail(`says ${JSON.stringify(seen.exception)} of the row's exception, where the record has ${thrown.map((e) => e.id).join(", ") || "none"}`);
+  }
+  if (record.exit.stopped ? !(seen.stopped || "").startsWith(expectedEnding(record.exit)) : seen.stopped !== null) {
+    fail(`says ${JSON.stringify(seen.stopped)} at the top of a run ${record.exit.stopped ? "stopped" : "not stopped"}`);
+  }
+  if (!seen.end || !seen.end.startsWith(expectedEnding(record.exit))) fail(`says ${JSON.stringify(seen.end)} of how the run ended`);
+}
+
+// The change box lists every line the record's changes name, with its text,
+// and nothing else.
+function compareChange(seen, record, fail) {
+  if (record.changes === null) {
+    if (seen.change.length || seen.changeSummary) fail(`shows a change box for a run that is no experiment: ${seen.changeSummary}`);
+    return;
+  }
+  const expected = Object.keys(record.changes).sort().flatMap((file) => [...record.changes[file]].sort((a, b) => a - b)
+    .map((line) => ({ file, line, text: `line ${line}: ${record.sources[file].split("\n")[line - 1].trim() || "(an empty line)"}`.replace(/\s+/g, " ") })));
+  if (!same(seen.change, expected)) fail(`lists ${JSON.stringify(seen.change)} as the experiment's change, not ${JSON.stringify(expected)}`);
+  const files = Object.keys(record.changes).length;
+  const summary = expected.length
+    ? `What the experiment changes: ${expected.length} ${expected.length === 1 ? "line" : "lines"} in ${files} ${files === 1 ? "file" : "files"}`
+    : "Its .edit file writes no line of the sources.";
+  if (seen.changeSummary !== summary) fail(`sums up the change as ${JSON.stringify(seen.changeSummary)}, not ${JSON.stringify(summary)}`);
 }
 
 // The experiment's rows with the baseline's missing ones between them: the
 // unmarked and struck-through rows must read as the baseline's transcript,
-// and the page must mark nothing where the two runs agree.
-function compareDepartures(items, record, baseline, fail) {
+// the page must mark nothing where the two runs agree, and it must say
+// "Departs here" at the rows it marks, and no others, and name the first.
+function compareDepartures(items, boxes, about, record, baseline, fail) {
   const runTexts = record.rows.map((row) => row.text);
   const baseTexts = baseline.rows.map((row) => row.text);
   const shownRun = items.filter((item) => !item.ghost).map((item) => item.text);
@@ -209,11 +365,52 @@ function compareDepartures(items, record, baseline, fail) {
     const shown = items.filter((item) => !item.ghost).map((item) => item.otherObject);
     if (!same(shown, other)) fail(`marks rows ${shown.flatMap((m, i) => m ? [record.rows[i].row] : []).join(", ") || "none"} as written for another object, not ${other.flatMap((m, i) => m ? [record.rows[i].row] : []).join(", ") || "none"}`);
   }
+  // A row departs where it is marked, or where struck-through rows come just
+  // before it (after the last row: the last row).
+  const departing = [];
+  items.forEach((item, i) => {
+    if (item.added || item.otherObject) departing.push(item.row);
+    else if (item.ghost) {
+      const next = items.slice(i).find((other) => !other.ghost);
+      departing.push(next ? next.row : record.rows[record.rows.length - 1].row);
+    }
+  });
+  const expected = [...new Set(departing)];
+  const said = record.rows.filter((row, i) => (boxes[i] || "").includes("Departs here")).map((row) => row.row);
+  if (!same(said, expected)) fail(`says "Departs here" at rows ${said.join(", ") || "none"}, not ${expected.join(", ") || "none"}`);
+  const first = /departs first at row (\d+)/.exec(about);
+  if (expected.length && (!first || Number(first[1]) !== expected[0])) fail(`says ${JSON.stringify(about)}, not that it departs first at row ${expected[0]}`);
+  if (!expected.length && first) fail(`says it departs at row ${first[1]}, where nothing departs`);
+}
+
+// What a learner must read at the steps a fixture's table names.
+function compareSays(seen, says, fail) {
+  const objectBy = (label) => seen.objects.filter((object) => object.seen && object.aria === label);
+  for (const [place, text] of Object.entries(says)) {
+    if (place === "nowhere") {
+      const all = JSON.stringify(seen);
+      for (const absent of [].concat(text)) if (all.includes(absent)) fail(`says ${JSON.stringify(absent)}`);
+      continue;
+    }
+    if (place.startsWith("object ")) {
+      const found = objectBy(place.slice("object ".length));
+      if (found.length !== 1) fail(`shows ${found.length} objects ${place.slice(7)}`);
+      else for (const badge of [].concat(text)) if (!found[0].badges.includes(badge)) fail(`shows ${place.slice(7)} with ${JSON.stringify(found[0].badges)}, without ${JSON.stringify(badge)}`);
+      continue;
+    }
+    if (place === "not drawn") {
+      for (const label of [].concat(text)) if (objectBy(label).length) fail(`still draws ${label}`);
+      continue;
+    }
+    const value = seen[place];
+    const shown = Array.isArray(value) ? value.join(" | ") : value;
+    for (const part of [].concat(text)) if (!shown || !shown.includes(part)) fail(`shows ${place} ${JSON.stringify(shown)}, without ${JSON.stringify(part)}`);
+  }
 }
 
 async function axeCheck(page, axePath, fail, where) {
   if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ path: axePath });
-  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"] })).violations
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"], preload: false })).violations
     .map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.slice(0, 3).map((n) => n.target.join(" ")) })));
   for (const v of violations.filter((violation) => seriousImpacts.includes(violation.impact))) {
     fail(`axe, ${where}: ${v.impact} ${v.id} at ${v.targets.join("; ")}`);
@@ -285,7 +482,8 @@ async function keyboardCheck(page, fail) {
 async function testPage(context, tested, axePath, shots, everyStep) {
   const record = readJson(tested.record);
   const baseline = tested.baseline ? readJson(tested.baseline) : null;
-  const name = path.basename(tested.page, ".html");
+  const says = tested.says || {};
+  const name = tested.name || path.basename(tested.page, ".html");
   const rows = record.rows;
   const failures = [];
   for (const width of widths) {
@@ -306,22 +504,31 @@ async function testPage(context, tested, axePath, shots, everyStep) {
     await page.goto(url);
     const folder = path.join(shots, name);
     fs.mkdirSync(folder, { recursive: true });
+    const boxes = [];
     for (const [i, row] of rows.entries()) {
       where = `, row ${row.row}`;
       if (i > 0) {
         if (width === widths[0]) await page.keyboard.press("ArrowRight");
         else await page.click("#next");
       }
-      compareStep(await page.evaluate(readStep), record, row, fail);
-      for (const problem of await page.evaluate(readLayout)) fail(problem);
+      // The change box is closed until the learner opens it.
+      if (i === 0 && await page.locator("#change summary").count()) await page.click("#change summary");
+      const seen = await page.evaluate(readStep);
+      seen.objects.forEach((object) => {
+        object.aria = plain((record.objects.find((each) => each.id === object.id) || { name: "" }).name);
+      });
+      compareStep(seen, record, row, fail);
+      if (i === 0) compareChange(seen, record, fail);
+      if (says[row.row]) compareSays(seen, says[row.row], fail);
+      boxes.push(seen.departure);
+      for (const problem of await page.evaluate(readLayout, [smallestText, oneLineColumns])) fail(problem);
       const telling = [0, Math.floor(rows.length / 2), rows.length - 1].includes(i);
       if (telling) await axeCheck(page, axePath, fail, "stepping");
-      if (telling || everyStep) await page.screenshot({ path: path.join(folder, `${width}-row-${String(row.row).padStart(2, "0")}.png`), fullPage: true });
+      if (telling || everyStep || says[row.row]) await page.screenshot({ path: path.join(folder, `${width}-row-${String(row.row).padStart(2, "0")}.png`), fullPage: true });
     }
     where = "";
-    if (baseline) compareDepartures(await page.evaluate(readTranscript), record, baseline, fail);
-    if (record.about && !(await page.textContent("#about")).includes(record.about.replace(/`/g, ""))) {
-      fail("does not say what the experiment is about");
+    if (baseline) {
+      compareDepartures(await page.evaluate(readTranscript), boxes, await page.textContent("#about"), record, baseline, fail);
     }
     await page.keyboard.press("ArrowLeft");
     const back = await page.evaluate(() => location.hash);
@@ -331,14 +538,15 @@ async function testPage(context, tested, axePath, shots, everyStep) {
     await page.goto("about:blank");
     await page.goto(`${url}#row-${middle.row}`);
     where = `, opened at #row-${middle.row}`;
-    compareStep(await page.evaluate(readStep), record, middle, fail);
+    const opened = await page.evaluate(readStep);
+    compareStep(opened, record, middle, fail);
     where = ", predict mode";
     await predictCheck(page, rows, fail);
     await page.click("#first");
     await page.click("#predict");
     await page.keyboard.press("ArrowRight");
     await axeCheck(page, axePath, fail, "asking");
-    for (const problem of await page.evaluate(readLayout)) fail(problem);
+    for (const problem of await page.evaluate(readLayout, [smallestText, oneLineColumns])) fail(problem);
     await page.screenshot({ path: path.join(folder, `${width}-predict.png`), fullPage: true });
     await page.keyboard.press("Escape");
     await page.click("#predict");
@@ -351,31 +559,224 @@ async function testPage(context, tested, axePath, shots, everyStep) {
   return failures;
 }
 
+// -- the fixtures: small records, and what a learner must read in them ----------
+
+const TESTDATA = path.join(ROOT, "learn", "tests", "testdata");
+const DEMO = "compound-objects";
+const fixtures = [
+  {
+    record: DEMO,
+    says: {
+      10: {
+        "object makeD's d": "its move into main's d begins at this row and finishes at row 12",
+        "object B part of makeD's d": "its move into B part of main's d begins at this row and finishes at row 11",
+        "object c_ of B part of makeD's d": "this row moves it into c_ of B part of main's d",
+        "object main's d": "being built: its construction begins at this row and ends at row 12",
+        "object c_ of B part of main's d": "this row works on it",
+      },
+      11: {
+        "object B part of makeD's d": "its move into B part of main's d began at row 10 and finishes at this row",
+        "object c_ of B part of makeD's d": "moved into c_ of B part of main's d at row 10",
+        "object main's d": "being built: its construction began at row 10 and ends at row 12",
+        nowhere: ["moved into B part of main's d", "this row moves it into B part"],
+      },
+      12: { "object B part of makeD's d": "moved into B part of main's d at rows 10–11" },
+      13: { gone: "Destroyed by this row: makeD's u." },
+      14: {
+        "object makeD's d": ["being destroyed: its destruction begins at this row and ends at row 16", "this row works on it"],
+        nowhere: "Destroyed by this row",
+      },
+      15: { "object makeD's d": "being destroyed: its destruction began at row 14 and ends at row 16" },
+      16: {
+        gone: "Destroyed by this row: makeD's d; B part of makeD's d; c_ of B part of makeD's d.",
+        "not drawn": ["makeD's d", "B part of makeD's d"],
+      },
+      21: { gone: "Destroyed by this row: exitSpacer.", end: "The program exited with status 0." },
+    },
+  },
+  {
+    record: "u-by-value",
+    baseline: DEMO,
+    says: {
+      1: { changeSummary: "What the experiment changes: 3 lines in 2 files", about: "It departs first at row 9" },
+      9: { departure: "Departs here: the compound-objects run writes no such row at this point.", gone: "Destroyed by this row: unnamed U #1." },
+      14: { "object makeD's d": "moved into main's d at rows 11–13" },
+    },
+  },
+  {
+    record: "const-reference",
+    baseline: DEMO,
+    says: {
+      12: {
+        "object the temporary D bound to main's d": ["lives as long as the reference main's d", "this row works on it"],
+        departure: "its operation worked on main's d there",
+      },
+      17: { "object the temporary D bound to main's d": "lives as long as the reference main's d" },
+    },
+  },
+  {
+    record: "throwing-constructor",
+    baseline: DEMO,
+    says: {
+      5: { exception: "After this row, exception 1 (std::runtime_error) is thrown in D, demo/src/traced_objects.cpp line 31." },
+      6: {
+        "object makeD's d": "being built: exception 1, thrown after row 5, is leaving its constructor",
+        exception: "This destructor runs as exception 1 (std::runtime_error) unwinds the stack: it was thrown after row 5.",
+      },
+      7: {
+        gone: ["Destroyed by this row: B part of makeD's d; c_ of B part of makeD's d.",
+          "Left unfinished by this row: makeD's d: exception 1 left its constructor, so its lifetime never began."],
+        exception: "After this row, exception 1 is caught in main, demo/src/main.cpp line 68.",
+        "not drawn": "makeD's d",
+      },
+      9: { end: "Exception 1 (std::runtime_error): thrown after row 5 in D, demo/src/traced_objects.cpp line 31; caught after row 7 in main, demo/src/main.cpp line 68; it left the constructor of makeD's d unfinished." },
+    },
+  },
+  {
+    record: "own-program",
+    reasons: (row, i) => ({
+      rule: `rule-${i}`, text: `Reason of row ${row.row}, on \`${row.running ? row.running.name : "the statement"}\`.`,
+      section: i % 3 ? "[class.dtor]" : null, url: i % 3 === 1 ? "https://en.cppreference.com/w/cpp/language/destructor" : null,
+    }),
+    says: {
+      0: { statement: "(before main)", "object e of global": "this row works on it" },
+      6: { "object main's p": "this row works on it" },
+      19: { "object main's bad": "being built: its construction begins at this row", exception: "After this row, exception 1 (std::runtime_error) is thrown in Bad, own-program.cpp line 8." },
+      20: {
+        gone: ["Destroyed by this row: e of main's bad.", "Left unfinished by this row: main's bad: exception 1 left its constructor, so its lifetime never began."],
+        "not drawn": "main's bad",
+      },
+      24: { "object the temporary Car bound to main's r": ["lives as long as the reference main's r", "this row works on it"] },
+    },
+  },
+  {
+    record: "containers",
+    says: {
+      11: { "object unnamed C #1": [], running: "nothing called: take writes this row itself" },
+      13: { "object the D that main's p owns": ["being destroyed: its destruction begins at this row and ends at row 15", "this row works on it"] },
+      15: { exception: ["After this row, exception 1 (int) is thrown in main, containers.cpp line 16.", "After this row, exception 1 is caught in main, containers.cpp line 16."] },
+    },
+  },
+  {
+    record: "ending",
+    says: {
+      4: { "object keep's parameter w": "this row works on it" },
+      6: { "object the Whole that main's h points to": [] },
+      16: {
+        end: ["The program was ended by the signal SIGABRT (abnormal termination, such as std::abort causes).",
+          "never caught", "terminate called after throwing an instance of 'std::runtime_error'"],
+        exception: "After this row, exception 1 (std::runtime_error) is thrown in main, ending.cpp line 14.",
+      },
+    },
+  },
+  {
+    record: "endless",
+    says: {
+      1: { stopped: "The run was stopped by the recorder at its limit of output: the program had not ended, and its transcript ends where it was stopped. The page shows what it wrote until then." },
+      8: { end: "The run was stopped by the recorder at its limit of output" },
+    },
+  },
+];
+
+// `page` with its reasons replaced by `reasons`' for each row, so that the
+// page is seen to show a rule's section and link, whatever learn.reasons
+// knows today.
+function withReasons(page, reasons) {
+  const html = fs.readFileSync(page, "utf8");
+  const [, before, json, after] = /^(.*<script type="application\/json" id="data">)(.*?)(<\/script>.*)$/s.exec(html);
+  const data = JSON.parse(json);
+  data.reasons = data.record.rows.map((row, i) => reasons(row, i));
+  const text = JSON.stringify(data).replace(/</g, "\\u003c").replace(/>/g, "\\u003e").replace(/&/g, "\\u0026");
+  fs.writeFileSync(page, before + text + after);
+}
+
+// Each fixture's page as a learner's own (inlined), and the demonstration's
+// also as a committed one (sharing page.js and page.css), made in `folder`.
+function makeFixturePages(folder) {
+  fs.mkdirSync(folder, { recursive: true });
+  const python = process.env.PYTHON || "python3";
+  const made = [];
+  const make = (fixture, output, shared) => {
+    const args = ["-m", "learn.page.make_page", "--record", path.join(TESTDATA, `${fixture.record}.json`), "--output", output];
+    if (fixture.baseline) args.push("--baseline", path.join(TESTDATA, `${fixture.baseline}.json`));
+    if (shared) args.push("--shared");
+    try {
+      execFileSync(python, args, { cwd: ROOT, stdio: ["ignore", "inherit", "inherit"] });
+    } catch (error) {
+      stop(`cannot make the page of ${fixture.record} (${error.message})`);
+    }
+  };
+  for (const fixture of fixtures) {
+    const page = path.join(folder, `${fixture.record}.html`);
+    make(fixture, page, false);
+    if (fixture.reasons) withReasons(page, fixture.reasons);
+    made.push({ ...fixture, name: fixture.record, page, record: path.join(TESTDATA, `${fixture.record}.json`),
+      baseline: fixture.baseline && path.join(TESTDATA, `${fixture.baseline}.json`) });
+  }
+  const shared = path.join(folder, "shared");
+  fs.mkdirSync(shared, { recursive: true });
+  for (const asset of ["page.js", "page.css"]) fs.copyFileSync(path.join(__dirname, asset), path.join(shared, asset));
+  make(fixtures[0], path.join(shared, `${DEMO}.html`), true);
+  made.push({ ...made[0], name: `${DEMO}-shared`, page: path.join(shared, `${DEMO}.html`) });
+  return made;
+}
+
+// -- the README's picture --------------------------------------------------------
+
 async function picture(args) {
-  const [out, pagePath] = [args[args.indexOf("--picture") + 1], args[args.length - 1]];
-  const row = Number(args[args.indexOf("--row") + 1]);
-  const width = Number(args[args.indexOf("--width") + 1]);
-  if (!out || !pagePath || !row || !width) stop("usage: page_test.cjs --picture OUT.png --row N --width PX PAGE.html");
-  const browser = await launch();
+  const value = (flag) => (args.includes(flag) ? args[args.indexOf(flag) + 1] : undefined);
+  const [out, pagePath, from, to] = [value("--picture"), args[args.length - 1], value("--from"), value("--to")];
+  const [row, width, scale] = ["--row", "--width", "--scale"].map((flag) => Number(value(flag)));
+  if (!out || !pagePath || !from || !to || !(row >= 0) || !width || !scale) {
+    stop("usage: page_test.cjs --picture OUT.png --row N --width PX --scale S --from SELECTOR --to SELECTOR PAGE.html");
+  }
+  const browser = await launchChromium({ viewport: { width, height: 900 }, deviceScaleFactor: scale });
   const page = await browser.context.newPage();
-  await page.setViewportSize({ width, height: 900 });
   await page.goto(`${pathToFileURL(path.resolve(pagePath)).href}#row-${row}`);
-  await page.screenshot({ path: out, fullPage: true });
+  const shown = await page.evaluate(([first, last]) => {
+    const edge = (selector, side) => {
+      const node = document.querySelector(selector);
+      if (!node) throw new Error(`the page has no ${selector}`);
+      return node.getBoundingClientRect()[side] + window.scrollY;
+    };
+    const [top, bottom] = [edge(first, "top"), edge(last, "bottom") + 8];
+    let smallest = Infinity;
+    for (const node of document.body.querySelectorAll("*")) {
+      const text = [...node.childNodes].some((child) => child.nodeType === Node.TEXT_NODE && child.textContent.trim());
+      if (!text || !node.checkVisibility() || node.closest(".sr-only")) continue;
+      const box = node.getBoundingClientRect();
+      if (box.top + window.scrollY >= bottom || box.bottom + window.scrollY <= top) continue;
+      smallest = Math.min(smallest, parseFloat(getComputedStyle(node).fontSize));
+    }
+    return { top: Math.floor(top), height: Math.ceil(bottom - top), smallest };
+  }, [from, to]);
+  await page.screenshot({ path: out, fullPage: true, clip: { x: 0, y: shown.top, width, height: shown.height } });
   await browser.close();
+  console.log(JSON.stringify({ smallest: shown.smallest }));
 }
 
 async function test(args) {
-  const everyStep = args[0] === "--every-step";
-  const [shots, ...tested] = everyStep ? args.slice(1) : args;
-  if (!shots || tested.length === 0) stop("usage: page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
-  const pages = tested.map((argument) => {
-    const [page, record, baseline] = argument.split("=");
-    if (!page || !record) stop(`${argument}: give PAGE.html=RECORD.json[=BASELINE.json]`);
-    for (const file of [page, record, baseline].filter(Boolean)) if (!fs.existsSync(file)) stop(`${file} does not exist`);
-    return { page, record, baseline };
-  });
+  const everyStep = args.includes("--every-step");
+  const rest = args.filter((arg) => arg !== "--every-step");
+  let shots;
+  let pages;
+  if (rest[0] === "--fixtures") {
+    if (!rest[1]) stop("usage: page_test.cjs --fixtures FOLDER");
+    shots = rest[1];
+    pages = makeFixturePages(path.join(shots, "pages"));
+  } else {
+    const tested = rest.slice(1);
+    shots = rest[0];
+    if (!shots || tested.length === 0) stop("usage: page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
+    pages = tested.map((argument) => {
+      const [page, record, baseline] = argument.split("=");
+      if (!page || !record) stop(`${argument}: give PAGE.html=RECORD.json[=BASELINE.json]`);
+      for (const file of [page, record, baseline].filter(Boolean)) if (!fs.existsSync(file)) stop(`${file} does not exist`);
+      return { page, record, baseline };
+    });
+  }
   const { axe } = browserPackages();
-  const browser = await launch();
+  const browser = await launchChromium({ viewport: { width: widths[0], height: 900 } });
   let failed = 0;
   for (const entry of pages) {
     const failures = await testPage(browser.context, entry, axe, shots, everyStep);
@@ -386,8 +787,8 @@ async function test(args) {
     if (failures.length) failed += 1;
   }
   await browser.close();
-  console.log(`pages: ${pages.length - failed} passed, ${failed} failed`);
   console.log(`screenshots in ${shots}`);
+  console.log(`pages: ${pages.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 

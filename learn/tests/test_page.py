@@ -1,6 +1,9 @@
-#!/usr/bin/env python3
-"""The page generator and the check of the committed pages, without a browser."""
+"""The page's data and the check of the committed pages, without a browser.
+
+  python3 -m unittest learn.tests.test_page      (from the project's root)
+"""
 import contextlib
+import copy
 import io
 import json
 import pathlib
@@ -13,24 +16,24 @@ import unittest
 import zlib
 from unittest import mock
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-import docs  # noqa: E402  pylint: disable=wrong-import-position
-import make_page  # noqa: E402  pylint: disable=wrong-import-position
+from learn.docs import pages
+from learn.page import make_page
+from learn.record.format import RecordError
 
-SAMPLE = HERE / "testdata" / "compound-objects.json"
-
-
-def sample():
-    return json.loads(SAMPLE.read_text())
+TESTDATA = pathlib.Path(__file__).resolve().parent / "testdata"
+ROOT = TESTDATA.parent.parent.parent
 
 
-def run_of(texts, program="run", sources=None):
-    """A record of rows with these texts, each caused by line 1 of one file."""
-    return {"program": program, "transcript": "", "objects": [],
-            "sources": sources or {"main.cpp": "int main() {}\n"},
-            "rows": [{"row": i + 1, "text": text, "file": "main.cpp", "line": 1, "chain": [],
-                      "alive": [], "why": ""} for i, text in enumerate(texts)]}
+def fixture(name):
+    return json.loads((TESTDATA / f"{name}.json").read_text(encoding="utf-8"))
+
+
+def run_of(texts, program="run", objects=()):
+    """A record's rows and objects as the departures read them: rows with
+    these texts, each on the object of that id (or none)."""
+    return {"program": program,
+            "objects": [{"id": i + 1, "name": name} for i, name in enumerate(objects)],
+            "rows": [{"row": i + 1, "text": text, "object": None} for i, text in enumerate(texts)]}
 
 
 def embedded(page):
@@ -41,7 +44,8 @@ def embedded(page):
 
 class DeparturesTest(unittest.TestCase):
     CASES = [
-        # name, baseline's rows, run's rows, run's added rows, missing rows by run row, after the last
+        # name, baseline's rows, run's rows, run's added rows, missing rows by run row,
+        # missing after the last
         ("same", "abc", "abc", [], {}, []),
         ("rows dropped inside", "abxyc", "abc", [], {2: [3, 4]}, []),
         ("rows added", "abc", "abxc", [2], {}, []),
@@ -54,195 +58,356 @@ class DeparturesTest(unittest.TestCase):
         for name, base, run, added, missing, after_last in self.CASES:
             with self.subTest(name):
                 marks = make_page.departures(run_of(list(run)), run_of(list(base), "base"))
-                self.assertEqual([i for i, mark in enumerate(marks["rows"]) if mark["added"]], added)
+                rows = list(enumerate(marks["rows"]))
+                self.assertEqual([i for i, mark in rows if mark["added"]], added)
                 self.assertEqual({i: [row["row"] for row in mark["missing"]]
-                                  for i, mark in enumerate(marks["rows"]) if mark["missing"]}, missing)
+                                  for i, mark in rows if mark["missing"]}, missing)
                 self.assertEqual([row["row"] for row in marks["after_last"]], after_last)
                 self.assertEqual(marks["baseline"], "base")
 
     def test_marks_a_row_written_for_another_object(self):
-        base, run = run_of(list("abc"), "base"), run_of(list("axbc"))
-        base["objects"] = [{"id": 1, "name": "main's `d`"}]
-        run["objects"] = [{"id": 1, "name": "main's `d`"}, {"id": 2, "name": "the `D` bound to main's `d`"}]
-        base["rows"][1]["object"] = 1  # b
-        base["rows"][2]["object"] = 1  # c
-        run["rows"][2]["object"] = 2   # b, on another object
-        run["rows"][3]["object"] = 1   # c, on the same
-        run["rows"][1]["object"] = 2   # x, a new row: marked added, not as another object
+        base = run_of(list("abc"), "base", ["main's `d`"])
+        run = run_of(list("axbc"), objects=["main's `d`", "the `D` bound to main's `d`"])
+        for rows, targets in ((base["rows"], [None, 1, 1]), (run["rows"], [None, 2, 2, 1])):
+            for row, target in zip(rows, targets):
+                row["object"] = target
         marks = make_page.departures(run, base)["rows"]
+        # x is new, marked added, not as another object's; b is the same row for another object.
         self.assertEqual([mark.get("object_was", "same") for mark in marks],
                          ["same", "same", "main's `d`", "same"])
         self.assertTrue(marks[1]["added"])
 
     def test_a_new_object_whose_rows_read_like_an_old_ones_is_new(self):
         # A second D built after d: its rows read as d's, but they are the new ones.
-        base, run = run_of(list("abx"), "base"), run_of(list("ababx"))
-        base["objects"] = [{"id": 1, "name": "makeD's `d`"}]
-        run["objects"] = [{"id": 1, "name": "makeD's `d`"}, {"id": 2, "name": "makeD's `other`"}]
-        for rows, objects in ((base["rows"], [1, 1]), (run["rows"], [1, 1, 2, 2])):
-            for row, target in zip(rows, objects):
+        base = run_of(list("abx"), "base", ["makeD's `d`"])
+        run = run_of(list("ababx"), objects=["makeD's `d`", "makeD's `other`"])
+        for rows, targets in ((base["rows"], [1, 1]), (run["rows"], [1, 1, 2, 2])):
+            for row, target in zip(rows, targets):
                 row["object"] = target
         marks = make_page.departures(run, base)["rows"]
         self.assertEqual([mark["added"] for mark in marks], [False, False, True, True, False])
         self.assertEqual([mark.get("object_was") for mark in marks], [None] * 5)
 
-    def test_marks_the_edited_source_lines(self):
-        base = run_of(["a"], sources={"main.cpp": "one\ntwo\nthree\n", "u.h": "same\n"})
-        run = run_of(["a"], sources={"main.cpp": "one\n2\nthree\nfour\n", "u.h": "same\n"})
-        self.assertEqual(make_page.departures(run, base)["edited_lines"], {"main.cpp": [2, 4]})
+    def test_an_experiment_of_the_same_transcript_departs_by_object_only(self):
+        marks = make_page.departures(fixture("const-reference"), fixture("compound-objects"))
+        self.assertFalse(any(mark["added"] or mark["missing"] for mark in marks["rows"]))
+        self.assertEqual({i + 1: mark["object_was"] for i, mark in enumerate(marks["rows"])
+                          if "object_was" in mark},
+                         {10: "`c_` of B part of main's `d`", 11: "B part of main's `d`",
+                          12: "main's `d`", 18: "main's `d`", 19: "B part of main's `d`",
+                          20: "`c_` of B part of main's `d`"})
 
 
-class PageTest(unittest.TestCase):
-    def test_holds_the_record_without_addresses(self):
-        record = sample()
-        data = embedded(make_page.make_page(record))
-        self.assertIsNone(data["departures"])
-        self.assertEqual(data["record"]["rows"], record["rows"])
-        self.assertNotIn("address", json.dumps(data))
-        self.assertEqual(len(data["record"]["objects"]), len(record["objects"]))
+class ChangeTest(unittest.TestCase):
+    """The change box lists the lines the .edit file wrote, and nothing else."""
+
+    def test_lists_every_file_and_line_the_edit_wrote(self):
+        cases = [
+            # fixture, [(file, line, text)]
+            ("u-by-value", [
+                ("demo/include/demo/traced_objects.h", 62, "void useU(U u);"),
+                ("demo/include/demo/traced_objects.h", 70, "U(const U&) = default;"),
+                ("demo/src/traced_objects.cpp", 38,
+                 'void D::useU(U /*u*/) { showOperation("D using U"); }')]),
+            # The throw an edit adds is listed, in its own file.
+            ("throwing-constructor", [
+                ("demo/src/main.cpp", 4, "#include <stdexcept>"),
+                ("demo/src/main.cpp", 65, "try {"),
+                ("demo/src/main.cpp", 66, "const D d = makeD();"),
+                ("demo/src/main.cpp", 67, 'std::cout << "\\n  -- operations due to program exit";'),
+                ("demo/src/main.cpp", 68, "} catch (const std::runtime_error& error) {"),
+                ("demo/src/main.cpp", 69,
+                 'std::cout << "\\n  -- caught in main: " << error.what();'),
+                ("demo/src/main.cpp", 70, "}"),
+                ("demo/src/traced_objects.cpp", 6, "#include <stdexcept>"),
+                ("demo/src/traced_objects.cpp", 31,
+                 'D::D() { throw std::runtime_error("D() gives up"); }')]),
+        ]
+        for name, expected in cases:
+            with self.subTest(name):
+                shown = make_page.change(fixture(name))
+                self.assertEqual([(entry["file"], line["line"], line["text"].strip())
+                                  for entry in shown for line in entry["lines"]], expected)
+
+    def test_of_no_experiment_and_of_an_edit_that_writes_no_line(self):
+        record = fixture("compound-objects")
+        self.assertIsNone(make_page.change(record))
+        self.assertEqual(make_page.change({**record, "changes": {}}), [])
+
+    def test_a_change_in_a_file_the_record_lacks_is_an_error(self):
+        record = {**fixture("compound-objects"), "changes": {"demo/src/gone.cpp": [3]}}
+        with self.assertRaisesRegex(RecordError, "demo/src/gone.cpp"):
+            make_page.change(record)
+
+
+def explained(record):
+    """A reason of its own for each row, with a section and a link."""
+    return [{"rule": f"rule-{row['row']}", "text": f"Reason {row['row']} of `D`.",
+             "section": "[class.dtor]",
+             "url": "https://en.cppreference.com/w/cpp/language/destructor"}
+            for row in record["rows"]]
+
+
+class PageDataTest(unittest.TestCase):
+    def test_embeds_each_rows_reason_from_learn_reasons(self):
+        record = fixture("compound-objects")
+        with mock.patch("learn.reasons.explain", side_effect=explained) as explain:
+            data = embedded(make_page.make_page(record))
+        explain.assert_called_once()
+        self.assertEqual(data["reasons"], explained(record))
+        # Prose is applied to the record, never stored in it.
+        self.assertEqual(data["record"], record)
+        self.assertNotIn("why", json.dumps(data["record"]))
+
+    def test_a_reason_short_or_long_of_the_rows_is_an_error(self):
+        record = fixture("compound-objects")
+        with mock.patch("learn.reasons.explain", return_value=explained(record)[:-1]):
+            with self.assertRaisesRegex(RecordError, "20 reasons for 21 rows"):
+                make_page.page_data(record)
+
+    def test_holds_the_departures_and_the_change_of_an_experiment(self):
+        data = embedded(make_page.make_page(fixture("u-by-value"), fixture("compound-objects")))
+        self.assertEqual(data["departures"]["baseline"], "compound-objects")
+        self.assertEqual([i + 1 for i, mark in enumerate(data["departures"]["rows"])
+                          if mark["added"]], [9])
+        self.assertEqual([entry["file"] for entry in data["change"]],
+                         ["demo/include/demo/traced_objects.h", "demo/src/traced_objects.cpp"])
+        plain = embedded(make_page.make_page(fixture("compound-objects")))
+        self.assertIsNone(plain["departures"])
+        self.assertIsNone(plain["change"])
 
     def test_a_source_cannot_end_the_script_that_holds_it(self):
-        record = sample()
+        record = fixture("compound-objects")
         hostile = "// </script><script>alert(1)</script> <!-- & -->\n"
         record["sources"]["demo/src/main.cpp"] = hostile + record["sources"]["demo/src/main.cpp"]
         page = make_page.make_page(record)
         self.assertEqual(page.count("</script>"), 2)  # the data's and the code's
-        self.assertTrue(embedded(page)["record"]["sources"]["demo/src/main.cpp"].startswith(hostile))
+        shown = embedded(page)["record"]["sources"]["demo/src/main.cpp"]
+        self.assertTrue(shown.startswith(hostile))
 
-    def test_is_the_same_for_the_same_record(self):
-        self.assertEqual(make_page.make_page(sample()), make_page.make_page(sample()))
+    def test_a_learners_page_stands_alone_and_a_committed_one_shares_its_script(self):
+        record = fixture("compound-objects")
+        alone, shared = make_page.make_page(record), make_page.make_page(record, shared=True)
+        self.assertIn(make_page.asset("page.js"), alone)
+        self.assertIn(make_page.asset("page.css"), alone)
+        self.assertNotRegex(alone, r"""(src|href)=["']""")
+        self.assertNotIn(make_page.asset("page.js"), shared)
+        self.assertIn('<script src="page.js"></script>', shared)
+        self.assertIn('<link rel="stylesheet" href="page.css">', shared)
+        for page in (alone, shared):
+            self.assertNotIn("{{", page)
+            self.assertEqual(embedded(page), embedded(alone))
 
-    def test_needs_nothing_from_the_network(self):
-        page = make_page.make_page(sample())
-        self.assertNotRegex(page, r"""(src|href)=["']?(https?:)?//""")
-        self.assertNotIn("{{", page)
+    def test_the_heading_keeps_the_programs_name_whole(self):
+        page = make_page.make_page(fixture("throwing-constructor"), fixture("compound-objects"))
+        self.assertIn('<h1 id="title">Experiment: '
+                      '<span class="program">throwing-constructor</span></h1>', page)
+        self.assertIn("<title>Experiment: throwing-constructor</title>", page)
 
 
 class RecordErrorsTest(unittest.TestCase):
-    def write(self, folder, text):
-        path = pathlib.Path(folder) / "record.json"
-        path.write_text(text)
-        return path
-
     def test_says_what_is_wrong_in_one_line(self):
-        broken_row = sample()
-        del broken_row["rows"][3]["line"]
-        unknown_file = sample()
+        old = fixture("compound-objects")
+        old["format"] = 1
+        unknown_file = fixture("compound-objects")
         unknown_file["rows"][0]["file"] = "demo/src/gone.cpp"
+        no_rows = fixture("compound-objects")
+        no_rows["rows"] = []
         cases = [
             ("no file", None, "no record at"),
             ("not JSON", "{", "is not a readable JSON record"),
-            ("not a record", json.dumps({"program": "x"}), "lacks transcript, sources, objects, rows"),
-            ("a row without its line", json.dumps(broken_row), "row 4 lacks line"),
+            ("not a record", json.dumps({"program": "x"}), "lacks 'format'"),
+            ("a record of another format", json.dumps(old), "record the run again"),
             ("a row in a file it does not hold", json.dumps(unknown_file), "demo/src/gone.cpp"),
+            ("no rows", json.dumps(no_rows), "records no rows"),
         ]
         with tempfile.TemporaryDirectory() as folder:
             for name, text, message in cases:
                 with self.subTest(name):
-                    path = self.write(folder, text) if text is not None else pathlib.Path(folder) / "none.json"
+                    path = pathlib.Path(folder) / "record.json"
+                    if text is None:
+                        path = pathlib.Path(folder) / "none.json"
+                    else:
+                        path.write_text(text)
                     result = subprocess.run(
-                        [sys.executable, str(HERE / "make_page.py"), "--record", str(path),
+                        [sys.executable, "-m", "learn.page.make_page", "--record", str(path),
                          "--output", str(pathlib.Path(folder) / "page.html")],
-                        capture_output=True, text=True, check=False)
+                        capture_output=True, text=True, check=False, cwd=ROOT)
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(message, result.stderr)
                     self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
 
 
-def tiny_png():
+def tiny_png(width=1):
     def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    header = struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"\0\0"))
-            + chunk(b"IEND", b""))
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body)))
+    header = struct.pack(">IIBBBBB", width, 1, 8, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(b"\0" * (width + 1))) + chunk(b"IEND", b""))
+
+
+class PictureTest(unittest.TestCase):
+    def test_shows_the_first_row_that_moves_a_part_with_parts_of_its_own(self):
+        demo = fixture("compound-objects")
+        cases = [
+            ("the demonstration: its B part's move", demo, 11),
+            ("no such move: the first move", {**demo, "rows": demo["rows"][:10]}, 10),
+            ("no move at all: the first row", {**demo, "rows": demo["rows"][:9]}, 1),
+        ]
+        for name, record, row in cases:
+            with self.subTest(name):
+                self.assertEqual(pages.picture_row(record), row)
+
+    def test_is_taken_again_only_when_what_it_shows_changes(self):
+        demo = fixture("compound-objects")
+        hashed = pages.picture_hash(demo)
+
+        def changed(how):
+            record = copy.deepcopy(demo)
+            how(record)
+            return pages.picture_hash(record) != hashed
+
+        def blank_lines_at_the_end(record):
+            record["sources"]["demo/src/main.cpp"] += "\n\n"
+
+        def another_rows_line(record):
+            record["rows"][19]["line"] += 2
+
+        def the_rows_line(record):
+            record["rows"][10]["line"] += 2
+
+        def an_objects_move(record):
+            record["objects"][1]["moves"][0]["last"] = 12
+
+        for how, shows in ((blank_lines_at_the_end, False), (another_rows_line, False),
+                           (the_rows_line, True), (an_objects_move, True)):
+            with self.subTest(how.__name__):
+                self.assertEqual(changed(how), shows)
+        with mock.patch("learn.reasons.explain", side_effect=explained):
+            self.assertNotEqual(pages.picture_hash(demo), hashed, "a reason it shows")
+
+    def test_its_text_as_the_readme_shows_it_on_a_phone(self):
+        cases = [
+            # picture's width, its smallest text in its own pixels, as shown
+            (440, 12, 12 * 368 / 440),
+            (880, 24, 24 * 368 / 880),
+            (300, 12, 12),  # narrower than the column: not scaled
+            (1280, 12, 12 * 368 / 1280),
+        ]
+        for width, smallest, shown in cases:
+            with self.subTest(width=width):
+                png = pages.with_text(tiny_png(width), {pages.SMALLEST_KEY: str(smallest)})
+                self.assertAlmostEqual(pages.shown_text_size(png), shown)
 
 
 class DocsCheckTest(unittest.TestCase):
     """The committed pages against a build's records, in a scratch folder."""
 
     def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()  # pylint: disable=consider-using-with
-        self.addCleanup(self.folder.cleanup)
-        root = pathlib.Path(self.folder.name)
+        folder = tempfile.TemporaryDirectory()  # pylint: disable=consider-using-with
+        self.addCleanup(folder.cleanup)
+        root = pathlib.Path(folder.name)
         self.build, self.docs = root / "build", root / "docs"
-        records = self.build / "learn" / "records"
-        records.mkdir(parents=True)
-        experiment = sample()
-        experiment["program"] = "plain-return"
-        experiment["rows"] = experiment["rows"][:9] + experiment["rows"][12:]
-        (records / "compound-objects.json").write_text(json.dumps(sample()))
-        (records / "plain-return.json").write_text(json.dumps(experiment))
-        patch = mock.patch.object(docs, "names", return_value=["compound-objects", "plain-return"])
+        self.records = self.build / "learn" / "records"
+        self.records.mkdir(parents=True)
+        for name in ("compound-objects", "u-by-value"):
+            (self.records / f"{name}.json").write_text(json.dumps(fixture(name)))
+        patch = mock.patch.object(pages, "names", return_value=["compound-objects", "u-by-value"])
         patch.start()
         self.addCleanup(patch.stop)
         self.docs.mkdir()
-        made = docs.pages(self.build)
-        for name, page in made.items():
-            (self.docs / name).write_text(page)
-        (self.docs / docs.PICTURE).write_bytes(
-            docs.with_text(tiny_png(), docs.PICTURE_KEY, docs.picture_hash(made["compound-objects.html"])))
+        for name, text in pages.pages(pages.records_of(self.build)).items():
+            (self.docs / name).write_text(text)
+        self.write_picture(pages.picture_hash(fixture("compound-objects")))
+
+    def write_picture(self, hashed, smallest=12, width=pages.PICTURE_WIDTH * pages.PICTURE_SCALE):
+        texts = {pages.SMALLEST_KEY: str(smallest)}
+        if hashed:
+            texts[pages.PICTURE_KEY] = hashed
+        (self.docs / pages.PICTURE).write_bytes(pages.with_text(tiny_png(width), texts))
 
     def check(self):
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
-            status = docs.check(self.build, self.docs)
+            status = pages.check(self.build, self.docs)
         return status, out.getvalue()
 
     def test_current_pages_pass(self):
-        self.assertEqual(self.check()[0], 0)
+        self.assertEqual(self.check(), (0, "docs/explore: the pages, their script and style and "
+                                           "the picture are current\n"))
 
-    def test_addresses_a_page_shows_are_left_aside(self):
-        def record_with(address):
-            record = sample()
-            record["rows"][10]["why"] = f"The B part at {address} is built."
-            (self.build / "learn" / "records" / "compound-objects.json").write_text(json.dumps(record))
-        record_with("0x7ffe1234")
-        made = docs.pages(self.build)
-        for name, page in made.items():
-            (self.docs / name).write_text(page)
-        (self.docs / docs.PICTURE).write_bytes(
-            docs.with_text(tiny_png(), docs.PICTURE_KEY, docs.picture_hash(made["compound-objects.html"])))
-        record_with("0x7ffd9999")
-        self.assertEqual(self.check()[0], 0)
-
-    def test_stale_pages_and_pictures_fail_naming_the_command(self):
+    def test_stale_parts_fail_naming_the_command_and_the_part(self):
         def stale_page():
-            page = self.docs / "plain-return.html"
-            page.write_text(page.read_text().replace("Objects alive", "Objects living"))
+            page = self.docs / "u-by-value.html"
+            page.write_text(page.read_text().replace("Objects after", "Objects living"))
+
+        def stale_script():
+            script = self.docs / "page.js"
+            script.write_text(script.read_text() + "// an old copy\n")
+
+        def missing_style():
+            (self.docs / "page.css").unlink()
 
         def missing_page():
-            (self.docs / "plain-return.html").unlink()
+            (self.docs / "u-by-value.html").unlink()
 
         def page_of_no_experiment():
             (self.docs / "gone.html").write_text("")
 
         def picture_of_another_page():
-            (self.docs / docs.PICTURE).write_bytes(
-                docs.with_text(tiny_png(), docs.PICTURE_KEY, docs.picture_hash("another page")))
+            self.write_picture("0" * 64)
 
         def picture_without_its_hash():
-            (self.docs / docs.PICTURE).write_bytes(tiny_png())
+            self.write_picture(None)
+
+        def picture_too_small_on_a_phone():
+            self.write_picture(pages.picture_hash(fixture("compound-objects")), smallest=12,
+                               width=2000)
 
         def changed_record():
-            record = self.build / "learn" / "records" / "compound-objects.json"
-            changed = sample()
-            changed["rows"][10]["why"] = "Another reason."
-            record.write_text(json.dumps(changed))
+            changed = fixture("compound-objects")
+            changed["objects"][1]["moves"][0]["last"] = 12
+            (self.records / "compound-objects.json").write_text(json.dumps(changed))
 
-        for fault in (stale_page, missing_page, page_of_no_experiment, picture_of_another_page,
-                      picture_without_its_hash, changed_record):
+        cases = [(stale_page, "u-by-value.html is not the page of this build's record"),
+                 (stale_script, "page.js is not learn/page's"),
+                 (missing_style, "page.css is missing"),
+                 (missing_page, "u-by-value.html is missing"),
+                 (page_of_no_experiment, "gone.html is the page of no experiment"),
+                 (picture_of_another_page, "step.png is not a picture of compound-objects.html"),
+                 (picture_without_its_hash, "step.png is not a picture"),
+                 (picture_too_small_on_a_phone,
+                  f"shows text of {12 * 368 / 2000:.1f} px"),
+                 (changed_record, "compound-objects.html is not the page of this build's record")]
+        for fault, message in cases:
             with self.subTest(fault.__name__):
                 self.setUp()
                 fault()
                 status, out = self.check()
                 self.assertEqual(status, 1, out)
-                self.assertIn(f"refresh every generated part with `{docs.REFRESH}`", out)
+                self.assertIn(f"refresh every generated part with `{pages.REFRESH}`", out)
+                self.assertIn(message, out)
 
-    def test_the_records_addresses_are_left_aside(self):
-        moved = sample()
-        for obj in moved["objects"]:
-            obj["address"] = "0x1"
-        (self.build / "learn" / "records" / "compound-objects.json").write_text(json.dumps(moved))
+    def test_refresh_writes_nothing_if_the_picture_cannot_be_taken(self):
+        changed = fixture("compound-objects")
+        changed["objects"][1]["moves"][0]["last"] = 12
+        (self.records / "compound-objects.json").write_text(json.dumps(changed))
+        before = {path.name: path.read_bytes() for path in self.docs.iterdir()}
+        with mock.patch.object(pages, "node", side_effect=pages.DocsError("node is not installed")):
+            with self.assertRaisesRegex(pages.DocsError, "node is not installed"):
+                pages.refresh(self.build, self.docs)
+        self.assertEqual({path.name: path.read_bytes() for path in self.docs.iterdir()}, before)
+
+    def test_refresh_leaves_a_current_picture_alone(self):
+        page = self.docs / "u-by-value.html"
+        page.write_text("stale")
+        picture = (self.docs / pages.PICTURE).read_bytes()
+        with mock.patch.object(pages, "take_picture") as take, \
+                contextlib.redirect_stdout(io.StringIO()):
+            pages.refresh(self.build, self.docs)
+        take.assert_not_called()
+        self.assertEqual((self.docs / pages.PICTURE).read_bytes(), picture)
         self.assertEqual(self.check()[0], 0)
 
 

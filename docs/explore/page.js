@@ -1,0 +1,603 @@
+"use strict";
+// Steps through one recorded run (learn/record/format.py). Everything drawn
+// comes from the page's data: the record, each row's reason, the lines an
+// experiment's .edit file wrote, and where its transcript departs from the
+// program's. The data-* attributes are for the browser test, which also
+// reads what the page says.
+(() => {
+  const data = JSON.parse(document.getElementById("data").textContent);
+  const { record, reasons, departures } = data;
+  const change = data.change || [];
+  const rows = record.rows;
+  const objects = new Map(record.objects.map((object) => [object.id, object]));
+  const exceptions = record.exceptions;
+  const byId = (id) => document.getElementById(id);
+  const isSet = (value) => value !== null && value !== undefined;
+
+  let index = 0;
+  let predicting = false;
+  let asking = false;
+  let shownFile;
+
+  function element(tag, attributes, ...children) {
+    const node = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes || {})) {
+      if (value !== null && value !== undefined && value !== false) node.setAttribute(name, value);
+    }
+    node.append(...children);
+    return node;
+  }
+
+  // The record's and the reasons' texts mark code with backticks.
+  function rich(text) {
+    const fragment = document.createDocumentFragment();
+    String(text).split("`").forEach((piece, i) => {
+      if (piece) fragment.append(i % 2 ? element("code", {}, piece) : piece);
+    });
+    return fragment;
+  }
+
+  function shownText(text) {
+    return text.trim() === "" ? "(an empty row)" : text.trim();
+  }
+
+  const nameOf = (id) => (objects.has(id) ? objects.get(id).name : `object ${id}`);
+  // Where an exception was thrown or caught, as far as the record knows.
+  const where = (place) => [place.function ? `in \`${place.function}\`` : "",
+    place.file ? `${place.file} line ${place.line}` : ""].filter(Boolean).join(", ") || "at a place the record does not know";
+
+  // -- where objects live -----------------------------------------------------
+
+  // Each object's place: a top-level box (a function's frame, the
+  // temporaries its statements made, static storage, the heap) and, inside a
+  // frame, perhaps a group of its own (a block, the parameters, the unnamed).
+  function placeOf(storage) {
+    const owner = storage.function || "the program";
+    switch (storage.kind) {
+      case "automatic":
+        if (storage.block) {
+          const [first, last] = storage.block;
+          const lines = first === last ? `line ${first}` : `lines ${first}–${last}`;
+          return { box: `frame:${owner}`, group: `block:${owner}:${first}-${last}`, heading: `the block at ${lines}` };
+        }
+        return { box: `frame:${owner}`, group: null };
+      case "parameter": return { box: `frame:${owner}`, group: `parameter:${owner}`, heading: "its parameters" };
+      case "unnamed": return { box: `frame:${owner}`, group: `unnamed:${owner}`, heading: "unnamed: temporaries or parameters without a name" };
+      case "temporary": return { box: `temporary:${owner}`, group: null };
+      default: return { box: storage.kind, group: null };
+    }
+  }
+
+  function boxHeading(key) {
+    const [kind, owner] = key.split(/:(.*)/s);
+    if (kind === "frame") return `${owner}'s frame`;
+    if (kind === "temporary") return `temporaries made in ${owner}`;
+    return kind === "static" ? "static storage" : "the heap";
+  }
+
+  // Frames from main down in order of first sight, each followed by its
+  // temporaries; then static storage and the heap.
+  const boxes = [];
+  for (const object of record.objects) {
+    const { box } = placeOf(object.storage);
+    if (!boxes.includes(box)) boxes.push(box);
+  }
+  const rank = (key) => {
+    const [kind, owner] = key.split(/:(.*)/s);
+    if (kind === "static") return [2, 0, 0];
+    if (kind === "heap") return [3, 0, 0];
+    const first = boxes.findIndex((other) => other.endsWith(`:${owner}`));
+    return [owner === "main" ? 0 : 1, first, kind === "frame" ? 0 : 1];
+  };
+  boxes.sort((a, b) => {
+    const [x, y] = [rank(a), rank(b)];
+    return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
+  });
+
+  const parts = new Map();
+  for (const object of record.objects) {
+    if (isSet(object.whole)) parts.set(object.whole, [...(parts.get(object.whole) || []), object]);
+  }
+
+  // What an object is after row `row`: alive (as the record says), being
+  // built (from its construction's first row to its birth), being destroyed
+  // (from its death to its destruction's last row), or not there at all.
+  function stateAfter(object, row, alive) {
+    if (alive.has(object.id)) return "alive";
+    const built = object.construction;
+    if (built && built.first <= row && row < built.last) return "building";
+    const gone = object.destruction;
+    if (gone && gone.first <= row && row < gone.last) return "dying";
+    return null;
+  }
+
+  // The exception that leaves `object`'s constructor, or null.
+  function leaving(object) {
+    return exceptions.find((exception) => exception.left.includes(object.id)) || null;
+  }
+
+  function spanText(what, first, last, row, begins, ends) {
+    const start = first === row ? `${what} ${begins[0]} at this row` : `${what} ${begins[1]} at row ${first}`;
+    const end = last === row ? `${ends} at this row` : `${ends} at row ${last}`;
+    return `${start} and ${end}`;
+  }
+
+  // The badges of `object` after row `row`: how far it is built or
+  // destroyed, each move or copy made from it, and what this row does to it.
+  function badgesOf(object, row, state) {
+    const badges = [];
+    if (state === "building") {
+      const exception = object.construction.completed ? null : leaving(object);
+      // Thrown after a row, it leaves the constructor from the next row on.
+      if (exception && exception.thrown.after < row) {
+        badges.push(["building", `being built: exception ${exception.id}, thrown after row ${exception.thrown.after}, is leaving its constructor`]);
+      } else if (object.construction.completed) {
+        badges.push(["building", `being built: ${spanText("its construction", object.construction.first, object.construction.last, row, ["begins", "began"], "ends")}`]);
+      } else {
+        badges.push(["building", object.construction.first === row ? "being built: its construction begins at this row"
+          : `being built: its construction began at row ${object.construction.first}`]);
+      }
+    }
+    if (state === "dying") {
+      badges.push(["dying", `being destroyed: ${spanText("its destruction", object.destruction.first, object.destruction.last, row, ["begins", "began"], "ends")}`]);
+    }
+    for (const move of object.moves) {
+      if (move.first > row) continue;
+      const into = nameOf(move.into);
+      const verb = move.kind === "copy" ? "copy" : "move";
+      let text;
+      if (move.last < row) {
+        const rowsText = move.first === move.last ? `row ${move.first}` : `rows ${move.first}–${move.last}`;
+        text = `${move.kind === "copy" ? "copied" : "moved"} into ${into} at ${rowsText}`;
+      } else if (move.first === move.last) {
+        text = `this row ${verb === "copy" ? "copies" : "moves"} it into ${into}`;
+      } else {
+        text = `its ${verb} into ${into} ${spanText("", move.first, move.last, row, ["begins", "began"], "finishes").trim()}`;
+      }
+      badges.push([move.last < row ? "moved" : "source", text]);
+    }
+    if (rows[index].object === object.id) badges.push(["current", "this row works on it"]);
+    if (!isSet(object.whole) && object.storage.bound_to) {
+      badges.push(["bound", `lives as long as the reference ${object.storage.bound_to}`]);
+    }
+    return badges;
+  }
+
+  function partLabel(object) {
+    if (object.role && object.role.base) return "base part";
+    if (object.role && object.role.member) return `member \`${object.role.member}\``;
+    return "part";
+  }
+
+  function drawObject(object, row, alive) {
+    const drawnParts = (parts.get(object.id) || [])
+      .map((part) => drawObject(part, row, alive)).filter((node) => node !== null);
+    let state = stateAfter(object, row, alive);
+    // A part drawn inside a whole the record tells nothing of: the whole is
+    // drawn around it, with no claim about its state.
+    if (state === null && drawnParts.length) state = "around";
+    if (state === null) return null;
+    const isPart = isSet(object.whole);
+    const label = element("p", { class: "label" },
+      element("span", { class: "type" }, object.type), " ",
+      element("span", { class: "name" }, rich(isPart ? partLabel(object) : object.name)));
+    const node = element("div", {
+      class: `object type-${object.type.replace(/\W/g, "")}`,
+      role: "group",
+      "aria-label": `${object.type} ${object.name}`.replace(/`/g, ""),
+      "data-object-id": object.id,
+      "data-state": state,
+      "data-current": rows[index].object === object.id ? "true" : null,
+    }, label);
+    const badges = badgesOf(object, row, state);
+    if (badges.length) {
+      node.append(element("ul", { class: "badges" }, ...badges.map(([kind, text]) =>
+        element("li", { class: `badge ${kind}` }, rich(text)))));
+    }
+    node.append(...drawnParts);
+    return node;
+  }
+
+  function drawStorages(row) {
+    const holder = byId("storages");
+    holder.replaceChildren();
+    const alive = new Set(rows[index].alive);
+    const roots = record.objects.filter((object) => !isSet(object.whole));
+    boxes.forEach((key, position) => {
+      const headingId = `storage-${position}`;
+      const box = element("section", { class: `storage kind-${key.split(":")[0]}`, "data-storage": key, "aria-labelledby": headingId },
+        element("h3", { id: headingId }, boxHeading(key)));
+      const groups = new Map();
+      for (const object of roots) {
+        const place = placeOf(object.storage);
+        if (place.box !== key) continue;
+        const node = drawObject(object, row, alive);
+        if (node === null) continue;
+        if (place.group === null) {
+          box.append(node);
+          continue;
+        }
+        if (!groups.has(place.group)) {
+          const groupId = `${headingId}-${groups.size}`;
+          groups.set(place.group, element("section", { class: "group", "data-storage": place.group, "aria-labelledby": groupId },
+            element("h4", { id: groupId }, place.heading)));
+        }
+        groups.get(place.group).append(node);
+      }
+      box.append(...groups.values());
+      if (box.childNodes.length === 1) box.append(element("p", { class: "empty" }, "nothing here now"));
+      holder.append(box);
+    });
+    // What this row finished: destructions that end here, and constructions
+    // that an exception left.
+    const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === row : object.died === row));
+    if (ended.length) {
+      holder.append(element("p", { class: "gone", "data-ended": "destroyed" }, "Destroyed by this row: ",
+        ...ended.flatMap((object, i) => [i ? "; " : "", rich(object.name)]), "."));
+    }
+    const abandoned = record.objects.filter((object) => object.construction && !object.construction.completed && object.construction.last === row);
+    for (const object of abandoned) {
+      const exception = leaving(object);
+      holder.append(element("p", { class: "gone", "data-ended": "unfinished" }, "Left unfinished by this row: ", rich(object.name),
+        exception ? `: exception ${exception.id} left its constructor, so its lifetime never began.`
+          : ": its constructor did not complete, so its lifetime never began."));
+    }
+  }
+
+  // -- source ---------------------------------------------------------------
+
+  const edited = new Map(change.map((file) => [file.file, new Set(file.lines.map((line) => line.line))]));
+
+  function showSource(file) {
+    if (shownFile === file) return;
+    shownFile = file;
+    const source = byId("source");
+    if (!isSet(file)) {
+      source.dataset.file = "";
+      byId("file").replaceChildren("No source: no frame of this row is the program's own.");
+      source.replaceChildren();
+      return;
+    }
+    source.dataset.file = file;
+    const changed = edited.get(file) || new Set();
+    byId("file").replaceChildren(element("code", {}, file),
+      changed.size ? " (lines marked “edited” are the experiment’s change)" : "");
+    const lines = record.sources[file].replace(/\n$/, "").split("\n");
+    source.replaceChildren(...lines.map((text, i) => element("div", {
+      class: changed.has(i + 1) ? "line edited" : "line", "data-line": i + 1,
+    }, element("span", { class: "number", "aria-hidden": "true" }, String(i + 1)),
+    element("code", {}, text),
+    changed.has(i + 1) ? element("span", { class: "mark" }, "edited") : "")));
+  }
+
+  function highlightLine(line) {
+    const source = byId("source");
+    for (const old of source.querySelectorAll("[data-highlighted]")) {
+      old.removeAttribute("data-highlighted");
+      old.classList.remove("highlighted");
+    }
+    const target = source.querySelector(`[data-line="${line}"]`);
+    if (!target) return;
+    target.setAttribute("data-highlighted", "true");
+    target.classList.add("highlighted");
+    // Only the source box scrolls, never the page under the reader.
+    source.scrollTop = Math.max(0, target.offsetTop - source.clientHeight / 3);
+  }
+
+  // -- transcript -----------------------------------------------------------
+
+  const transcriptItems = [];
+
+  function buildTranscript() {
+    const list = byId("transcript");
+    const ghost = (missing, reachedAt) => {
+      const item = element("li", { class: "ghost", "data-ghost-of": missing.row },
+        element("span", { class: "number", "aria-hidden": "true" }, "−"),
+        element("span", { class: "sr-only" }, `Only in the ${departures.baseline} run, its row ${missing.row}: `),
+        element("span", { class: "text" }, missing.text));
+      transcriptItems.push({ item, reachedAt });
+      return item;
+    };
+    rows.forEach((row, i) => {
+      const mark = departures ? departures.rows[i] : null;
+      if (mark) for (const missing of mark.missing) list.append(ghost(missing, i));
+      const item = element("li", { "data-row": row.row, class: mark && mark.added ? "added" : null },
+        element("span", { class: "number" }, String(row.row)),
+        mark && mark.added ? element("span", { class: "sr-only" }, "new in this run: ") : "",
+        element("span", { class: "text" }, row.text),
+        row.text.trim() === "" ? element("span", { class: "empty-note" }, "(empty row)") : "");
+      if (mark && mark.added) item.dataset.departure = "added";
+      else if (mark && "object_was" in mark) {
+        item.dataset.departure = "object";
+        item.classList.add("other-object");
+        item.querySelector(".text").before(element("span", { class: "sr-only" }, "on another object than before: "));
+      }
+      transcriptItems.push({ item, reachedAt: i });
+      list.append(item);
+    });
+    if (departures) for (const missing of departures.after_last) list.append(ghost(missing, rows.length - 1));
+  }
+
+  function markTranscript() {
+    for (const { item, reachedAt } of transcriptItems) {
+      const ahead = reachedAt > index;
+      item.classList.toggle("ahead", ahead);
+      item.hidden = ahead && predicting;
+      if (item.dataset.row !== undefined && reachedAt === index) item.setAttribute("aria-current", "step");
+      else item.removeAttribute("aria-current");
+    }
+    // How the run ended is a row ahead too, until the last.
+    byId("end").hidden = predicting && index < rows.length - 1;
+    byId("transcript-note").textContent = predicting
+      ? "Predict mode: the rows ahead are hidden."
+      : "Rows ahead of this one are shown faded.";
+  }
+
+  // -- this row -------------------------------------------------------------
+
+  function describeException(row) {
+    const said = [];
+    for (const exception of exceptions) {
+      const type = exception.type ? ` (\`${exception.type}\`)` : "";
+      if (exception.thrown.after === row.row) {
+        said.push(`After this row, exception ${exception.id}${type} is thrown ${where(exception.thrown)}.`);
+      }
+      if (row.unwinding === exception.id) {
+        said.push(`This destructor runs as exception ${exception.id}${type} unwinds the stack: it was thrown after row ${exception.thrown.after}.`);
+      }
+      if (exception.caught && exception.caught.after === row.row) {
+        said.push(`After this row, exception ${exception.id} is caught ${where(exception.caught)}.`);
+      }
+    }
+    const box = byId("exception");
+    box.replaceChildren(...said.map((text) => element("p", {}, rich(text))));
+    box.hidden = !said.length;
+    byId("exception-term").hidden = !said.length;
+  }
+
+  function describeRow(row) {
+    byId("row-text").textContent = row.text.trim() === "" ? "(an empty row)" : row.text;
+    const running = byId("running");
+    if (row.running) {
+      running.replaceChildren(element("code", {}, row.running.name));
+      if (isSet(row.object)) running.append(", working on ", rich(nameOf(row.object)));
+      if (isSet(row.moved_from)) running.append(", moving from ", rich(nameOf(row.moved_from)));
+    } else {
+      running.replaceChildren("nothing called: ", row.function ? element("code", {}, row.function) : "the program",
+        " writes this row itself");
+    }
+    const statement = byId("statement");
+    if (isSet(row.statement)) {
+      statement.replaceChildren(element("code", {}, row.statement),
+        row.function ? ` in ${row.function}, ` : ", ", `${row.file} line ${row.line}`);
+    } else {
+      statement.replaceChildren("none of the program's own");
+    }
+    if (row.phase !== "main") statement.append(` (${row.phase})`);
+    const chain = byId("chain");
+    if (row.chain.length) {
+      chain.replaceChildren(...row.chain.flatMap((name, i) => [i ? " → " : "", element("code", {}, name)]));
+    } else {
+      chain.replaceChildren("none: the statement writes the row itself");
+    }
+    const reason = reasons[index];
+    const why = byId("why");
+    why.replaceChildren(rich(reason.text));
+    if (reason.section) {
+      why.append(" ", reason.url ? element("a", { href: reason.url, class: "section" }, reason.section)
+        : element("span", { class: "section" }, reason.section));
+    }
+    describeException(row);
+    const box = byId("departure");
+    const mark = departures ? departures.rows[index] : null;
+    const lacking = mark ? mark.missing.concat(index === rows.length - 1 ? departures.after_last : []) : [];
+    box.replaceChildren();
+    if (mark && mark.added) {
+      box.append(element("p", {}, element("strong", {}, "Departs here: "),
+        `the ${departures.baseline} run writes no such row at this point.`));
+    }
+    if (mark && "object_was" in mark) {
+      box.append(element("p", {}, element("strong", {}, "Departs here: "),
+        `the ${departures.baseline} run writes this row too, but its operation worked on `,
+        mark.object_was === null ? "no traced object" : rich(mark.object_was), " there."));
+    }
+    if (lacking.length) {
+      box.append(element("p", {}, element("strong", {}, "Departs here: "),
+        `the ${departures.baseline} run also wrote these rows here, which this run does not:`),
+      element("ul", {}, ...lacking.map((missing) => element("li", {},
+        `its row ${missing.row}: `, element("code", {}, shownText(missing.text))))));
+    }
+    box.hidden = box.childNodes.length === 0;
+  }
+
+  // -- predicting -----------------------------------------------------------
+
+  const choices = [...new Set(rows.map((row) => row.text))].sort((a, b) => shownText(a).localeCompare(shownText(b)));
+
+  function ask() {
+    asking = true;
+    const next = rows[index + 1];
+    byId("question-text").textContent = `What does row ${next.row} print?`;
+    byId("choices").replaceChildren(...choices.map((text) => {
+      const button = element("button", { type: "button", class: "choice" }, element("code", {}, shownText(text)));
+      button.addEventListener("click", () => answer(text));
+      return button;
+    }));
+    byId("question").hidden = false;
+    byId("feedback").hidden = true;
+    byId("status").textContent = `Row ${rows[index].row}. Predict row ${next.row}: choose what it prints.`;
+    byId("choices").querySelector("button").focus();
+  }
+
+  function closeQuestion() {
+    asking = false;
+    byId("question").hidden = true;
+  }
+
+  function answer(text) {
+    const next = rows[index + 1];
+    const verdict = text === next.text
+      ? `Right: row ${next.row} is “${shownText(next.text)}”.`
+      : `Not this time: you chose “${shownText(text)}”; row ${next.row} is “${shownText(next.text)}”.`;
+    closeQuestion();
+    go(index + 1, verdict);
+    byId("next").focus();
+  }
+
+  // -- the run as a whole ----------------------------------------------------
+
+  // The lines the experiment's .edit file wrote, every file it changes.
+  function showChange() {
+    if (!data.change) return;
+    const box = byId("change");
+    const count = change.reduce((sum, file) => sum + file.lines.length, 0);
+    if (!count) {
+      box.append(element("p", {}, "Its .edit file writes no line of the sources."));
+    } else {
+      const files = change.length === 1 ? "1 file" : `${change.length} files`;
+      const details = element("details", {}, element("summary", {},
+        `What the experiment changes: ${count} ${count === 1 ? "line" : "lines"} in ${files}`));
+      for (const file of change) {
+        details.append(element("p", { class: "file" }, element("code", {}, file.file)),
+          element("ul", {}, ...file.lines.map((line) => element("li", { "data-file": file.file, "data-line": line.line },
+            `line ${line.line}: `, element("code", {}, line.text.trim() || "(an empty line)")))));
+      }
+      box.append(details);
+    }
+    box.hidden = false;
+  }
+
+  // As the C standard describes each signal.
+  const signals = {
+    SIGABRT: "abnormal termination, such as std::abort causes",
+    SIGFPE: "an erroneous arithmetic operation, such as a division by zero",
+    SIGILL: "an invalid instruction",
+    SIGINT: "an interactive attention signal",
+    SIGSEGV: "an invalid access to storage",
+    SIGTERM: "a request to terminate",
+  };
+
+  function endOfRun() {
+    const end = record.exit;
+    if (end.stopped) {
+      const limit = end.stopped === "time" ? "its time limit" : "its limit of output";
+      return `The run was stopped by the recorder at ${limit}: the program had not ended, and its transcript ends where it was stopped.`;
+    }
+    if (end.signal) {
+      const meaning = signals[end.signal] ? ` (${signals[end.signal]})` : "";
+      return `The program was ended by the signal ${end.signal}${meaning}.`;
+    }
+    if (isSet(end.status)) return `The program exited with status ${end.status}.`;
+    return "The record does not say how the program ended.";
+  }
+
+  // How the run ended, and its exceptions, where they were thrown and caught.
+  function showEnd() {
+    const box = byId("end");
+    box.append(element("p", { class: "ending" }, endOfRun()));
+    for (const exception of exceptions) {
+      const type = exception.type ? ` (\`${exception.type}\`)` : "";
+      const caught = exception.caught
+        ? `caught after row ${exception.caught.after} ${where(exception.caught)}`
+        : "never caught";
+      const left = exception.left.length
+        ? `; it left the constructor of ${exception.left.map(nameOf).join(", ")} unfinished` : "";
+      box.append(element("p", { class: "exception-summary" }, rich(`Exception ${exception.id}${type}: thrown after row ${exception.thrown.after} ${where(exception.thrown)}; ${caught}${left}.`)));
+    }
+    if (record.stderr) {
+      box.append(element("p", {}, "It wrote to standard error:"), element("pre", { class: "stderr" }, record.stderr));
+    }
+    if (record.exit.stopped) {
+      const stopped = byId("stopped");
+      stopped.textContent = `${endOfRun()} The page shows what it wrote until then.`;
+      stopped.hidden = false;
+    }
+  }
+
+  // -- stepping -------------------------------------------------------------
+
+  function go(target, verdict) {
+    index = Math.max(0, Math.min(rows.length - 1, target));
+    const row = rows[index];
+    if (asking) closeQuestion();
+    showSource(row.file);
+    highlightLine(row.line);
+    markTranscript();
+    describeRow(row);
+    drawStorages(row.row);
+    const feedback = byId("feedback");
+    feedback.hidden = !verdict;
+    feedback.textContent = verdict || "";
+    for (const [id, stuck] of [["first", index === 0], ["previous", index === 0],
+      ["next", index === rows.length - 1], ["last", index === rows.length - 1]]) {
+      // aria-disabled, not disabled: a disabled button would drop the focus.
+      byId(id).setAttribute("aria-disabled", stuck ? "true" : "false");
+    }
+    byId("status").textContent = `${verdict ? `${verdict} ` : ""}Row ${row.row} of ${rows[rows.length - 1].row}: ${shownText(row.text)}`;
+    const hash = `#row-${row.row}`;
+    if (location.hash !== hash) history.replaceState(null, "", hash);
+  }
+
+  function forward() {
+    if (index >= rows.length - 1) return;
+    if (predicting) ask();
+    else go(index + 1);
+  }
+
+  function rowFromHash() {
+    const match = /^#row-(\d+)$/.exec(location.hash);
+    const found = match ? rows.findIndex((row) => row.row === Number(match[1])) : -1;
+    return found < 0 ? 0 : found;
+  }
+
+  function about() {
+    if (!departures) {
+      return "Each step is one row that the program writes, with the statement that caused it and the objects there after it.";
+    }
+    let text = `This is the experiment’s own run, marked where it departs from the run of ${departures.baseline}. `;
+    const first = departures.rows.findIndex((mark) => mark.added || mark.missing.length || "object_was" in mark);
+    const textChanged = departures.after_last.length || departures.rows.some((mark) => mark.added || mark.missing.length);
+    const objectChanged = departures.rows.some((mark) => "object_was" in mark);
+    const marks = [
+      textChanged ? `rows marked + are new and struck-through rows are the ${departures.baseline} run’s only` : "",
+      objectChanged ? "rows marked ≠ are the same rows, written for another object" : "",
+    ].filter(Boolean);
+    text += marks.length
+      ? `It departs first at row ${rows[first >= 0 ? first : rows.length - 1].row}: ${marks.join("; ")}.`
+      : `Its transcript and its objects are the same as those of ${departures.baseline}.`;
+    return text;
+  }
+
+  function setUp() {
+    byId("about").textContent = about();
+    showChange();
+    showEnd();
+    buildTranscript();
+    byId("first").addEventListener("click", () => go(0));
+    byId("previous").addEventListener("click", () => go(index - 1));
+    byId("next").addEventListener("click", forward);
+    byId("last").addEventListener("click", () => go(rows.length - 1));
+    byId("reveal").addEventListener("click", () => {
+      closeQuestion();
+      go(index + 1);
+      byId("next").focus();
+    });
+    byId("predict").addEventListener("click", () => {
+      predicting = !predicting;
+      byId("predict").setAttribute("aria-pressed", String(predicting));
+      go(index);
+    });
+    document.addEventListener("keydown", (event) => {
+      if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+      if (event.key === "ArrowRight" && !asking) forward();
+      else if (event.key === "ArrowLeft") go(index - 1);
+      else if (event.key === "Escape" && asking) { closeQuestion(); go(index); byId("next").focus(); }
+      else return;
+      event.preventDefault();
+    });
+    window.addEventListener("hashchange", () => go(rowFromHash()));
+    go(rowFromHash());
+  }
+
+  setUp();
+})();
