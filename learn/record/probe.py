@@ -607,6 +607,18 @@ class Probe:
         if kind == "write":
             self.forget_destroyed(frames)
 
+    @staticmethod
+    def in_the_runtime():
+        """Whether a catch is the C++ runtime's own: where no handler takes an
+        exception, __cxa_throw itself begins a catch before it calls
+        std::terminate."""
+        frame = gdb.newest_frame().older()
+        while frame is not None:
+            if frame.name() in ("__cxa_throw", "__cxa_rethrow", "std::terminate()"):
+                return True
+            frame = frame.older()
+        return False
+
     def exception_type(self):
         """The type being thrown, from the type_info that __cxa_throw is
         given, demangled by gdb; None where it cannot be read."""
@@ -688,6 +700,8 @@ class Probe:
             if not isinstance(stop, gdb.BreakpointEvent):
                 continue
             what = catches.get(stop.breakpoints[0].number)
+            if what == "catch" and self.in_the_runtime():
+                continue  # no handler: the runtime takes it on its way to std::terminate
             if what in ("throw", "catch"):
                 self.event(what, exception=self.exception_type() if what == "throw" else None)
                 continue

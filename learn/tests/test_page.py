@@ -103,31 +103,34 @@ class ChangeTest(unittest.TestCase):
 
     def test_lists_every_file_and_line_the_edit_wrote(self):
         cases = [
-            # fixture, [(file, line, text)]
+            # fixture, [(file, text of each line it wrote)]
             ("u-by-value", [
-                ("demo/include/demo/traced_objects.h", 62, "void useU(U u);"),
-                ("demo/include/demo/traced_objects.h", 70, "U(const U&) = default;"),
-                ("demo/src/traced_objects.cpp", 38,
-                 'void D::useU(U /*u*/) { showOperation("D using U"); }')]),
+                ("demo/include/demo/traced_objects.h", "void useU(U u);"),
+                ("demo/include/demo/traced_objects.h", "U(const U&) = default;"),
+                ("demo/src/traced_objects.cpp", 'void D::useU(U /*u*/) { showOperation("D using U"); }')]),
             # The throw an edit adds is listed, in its own file.
             ("throwing-constructor", [
-                ("demo/src/main.cpp", 4, "#include <stdexcept>"),
-                ("demo/src/main.cpp", 65, "try {"),
-                ("demo/src/main.cpp", 66, "const D d = makeD();"),
-                ("demo/src/main.cpp", 67, 'std::cout << "\\n  -- operations due to program exit";'),
-                ("demo/src/main.cpp", 68, "} catch (const std::runtime_error& error) {"),
-                ("demo/src/main.cpp", 69,
-                 'std::cout << "\\n  -- caught in main: " << error.what();'),
-                ("demo/src/main.cpp", 70, "}"),
-                ("demo/src/traced_objects.cpp", 6, "#include <stdexcept>"),
-                ("demo/src/traced_objects.cpp", 31,
-                 'D::D() { throw std::runtime_error("D() gives up"); }')]),
+                ("demo/src/main.cpp", "#include <stdexcept>"),
+                ("demo/src/main.cpp", "try {"),
+                ("demo/src/main.cpp", "const D d = makeD();"),
+                ("demo/src/main.cpp", 'std::cout << "\\n  -- operations due to program exit";'),
+                ("demo/src/main.cpp", "} catch (const std::runtime_error& error) {"),
+                ("demo/src/main.cpp", 'std::cout << "\\n  -- caught in main: " << error.what();'),
+                ("demo/src/main.cpp", "}"),
+                ("demo/src/traced_objects.cpp", "#include <stdexcept>"),
+                ("demo/src/traced_objects.cpp", 'D::D() { throw std::runtime_error("D() gives up"); }')]),
         ]
         for name, expected in cases:
             with self.subTest(name):
-                shown = make_page.change(fixture(name))
-                self.assertEqual([(entry["file"], line["line"], line["text"].strip())
+                record = fixture(name)
+                shown = make_page.change(record)
+                self.assertEqual([(entry["file"], line["text"].strip())
                                   for entry in shown for line in entry["lines"]], expected)
+                # Each at its own line of the source as the experiment built it.
+                for entry in shown:
+                    lines = record["sources"][entry["file"]].splitlines()
+                    for line in entry["lines"]:
+                        self.assertEqual(lines[line["line"] - 1], line["text"])
 
     def test_of_no_experiment_and_of_an_edit_that_writes_no_line(self):
         record = fixture("compound-objects")

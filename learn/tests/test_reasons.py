@@ -1,9 +1,9 @@
 """The reasons: each rule chosen from a record's facts, on small hand-built
 records and on recorded runs, and the program's own prose added to it.
 
-The recorded runs in testdata/records/ are the demonstration's, and those of
-two small programs whose sources they hold (own-program.json: h.cpp, a
-learner's own classes; containers.json: f.cpp, an array, std::optional,
+The recorded runs in testdata/ are the demonstration's, and those of
+two small programs whose sources they hold (own-program.json: own-program.cpp, a
+learner's own classes; containers.json: containers.cpp, an array, std::optional,
 std::vector, std::unique_ptr and a by-value parameter without a name)."""
 import json
 import pathlib
@@ -13,7 +13,7 @@ from learn import reasons
 from learn.reasons import rules
 from learn.record import format as record_format
 
-RECORDS = pathlib.Path(__file__).resolve().parent / "testdata" / "records"
+RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 
 
 def recorded(name):
@@ -304,11 +304,11 @@ FAULTS = [
     ("an inner block's end is not its function's",
      "own-program", 7, ["the block on line 15 of `main`"], ["body of `main`", "scope"]),
     ("locals that an exception leaves are unwound",
-     "own-program", 21, ["stack unwinding", "handler at `h.cpp:20`"], ["Control is leaving"]),
+     "own-program", 21, ["stack unwinding", "handler at `own-program.cpp:20`"], ["Control is leaving"]),
     ("a part of a whole whose constructor threw: the whole's life never began",
      "own-program", 20, ["never began", "storage existed"], ["never was an object"]),
     ("the handler that took an exception just before a row is named there",
-     "own-program", 23, ["Just before this row, the handler at `h.cpp:20` (in `main()`) took "
+     "own-program", 23, ["Just before this row, the handler at `own-program.cpp:20` (in `main()`) took "
                          "the exception"], []),
     ("statics die in the reverse order of the completion of their constructors",
      "own-program", 31, ["completion of their constructors", "completed at row 16"], []),

@@ -1,0 +1,92 @@
+"""The records that the tests of the reasons, the documents and the page read,
+in learn/tests/testdata/: each made from its program by this one command,
+with g++, and checked for being current, so that a change of the recorder
+shows in them.
+
+  python3 -m learn.tests.testdata refresh   rewrites every record
+  python3 -m learn.tests.testdata check     fails, naming the refresh, unless
+                                            each is what the recorder makes now
+"""
+import argparse
+import concurrent.futures
+import json
+import pathlib
+import sys
+import tempfile
+
+from learn import compile as compiling
+from learn.record import run
+from learn.record.format import RecordError
+
+HERE = pathlib.Path(__file__).resolve().parent
+TESTDATA = HERE / "testdata"
+FIXTURES = HERE / "fixtures"
+EXPERIMENTS = compiling.PROJECT / "learn" / "experiments"
+REFRESH = "python3 -m learn.tests.testdata refresh"
+
+# name: how its program is made, and the recorder's limits for its run
+RECORDS = {
+    "compound-objects": ("demonstration", {}),
+    "u-by-value": ("experiment", {}),
+    "const-reference": ("experiment", {}),
+    "throwing-constructor": ("experiment", {}),
+    "own-program": ("fixture", {}),
+    "containers": ("fixture", {}),
+    "ending": ("fixture", {}),
+    # Stopped at a limit of output, as a program that writes without end is.
+    "endless": ("fixture", {"max_rows": 8}),
+}
+
+
+def made(name, work):
+    """The record of `name`, made now."""
+    kind, limits = RECORDS[name]
+    work = pathlib.Path(work) / name
+    work.mkdir()
+    if kind == "fixture":
+        program, root, _ = compiling.learner_program(FIXTURES / f"{name}.cpp", work)
+    else:
+        objects = compiling.utilities(work, "g++")
+        program, root, _ = compiling.experiment_program(EXPERIMENTS / f"{name}.edit", work,
+                                                        objects) \
+            if kind == "experiment" else compiling.demonstration_program(work, objects)
+    return run.record(program, name, root, **limits)
+
+
+def all_made():
+    """{name: record} of every record, made side by side."""
+    with tempfile.TemporaryDirectory(prefix="learn-testdata-") as work:
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            futures = {name: pool.submit(made, name, work) for name in RECORDS}
+            return {name: future.result() for name, future in futures.items()}
+
+
+def text_of(record):
+    return json.dumps(record, indent=1) + "\n"
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="python3 -m learn.tests.testdata",
+                                     description=__doc__.split("\n\n", maxsplit=1)[0])
+    parser.add_argument("command", choices=["refresh", "check"])
+    arguments = parser.parse_args(argv)
+    try:
+        records = all_made()
+    except (compiling.CompileError, RecordError) as error:
+        print(f"learn.tests.testdata: {error}", file=sys.stderr)
+        return 2
+    stale = []
+    for name, record in records.items():
+        path = TESTDATA / f"{name}.json"
+        if arguments.command == "refresh":
+            path.write_text(text_of(record), encoding="utf-8")
+        elif not path.is_file() or path.read_text(encoding="utf-8") != text_of(record):
+            stale.append(path.relative_to(compiling.PROJECT).as_posix())
+    for path in stale:
+        print(f"FAIL {path} is not what the recorder makes now; refresh every record with: "
+              f"{REFRESH}")
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
