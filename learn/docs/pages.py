@@ -32,6 +32,7 @@ import tempfile
 import zlib
 
 from learn.docs.refresh import COMMAND as REFRESH
+from learn.experiment.compare import DIFF_BLOCK, label_of
 from learn.page import make_page
 from learn.record.format import RecordError
 
@@ -59,18 +60,14 @@ class DocsError(Exception):
 
 
 def names():
-    """The demonstration's name, then each experiment's that the project
-    holds: a learner's own .edit file, dropped in but not added to git, gets
-    a page of its build (explore-NAME) and no committed one."""
-    edits = sorted((ROOT / "learn" / "experiments").glob("*.edit"))
-    try:
-        listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "--", "learn/experiments"],
-                                check=True, capture_output=True, text=True).stdout.split()
-    except (OSError, subprocess.CalledProcessError):
-        listed = None  # no repository, as in a source archive: every file is the project's
-    if listed is not None:
-        edits = [path for path in edits if path.relative_to(ROOT).as_posix() in listed]
-    return [PROGRAM] + sorted(path.stem for path in edits)
+    """The demonstration's name, then each experiment's that the learner's
+    guide shows: its diff block ("+++ NAME") makes an experiment one of the
+    documents'. A learner's own .edit file, which the guide does not show,
+    gets a page of its own build (explore-NAME) and no committed one."""
+    guide = (ROOT / "docs" / "guide.md").read_text(encoding="utf-8")
+    shown = {label_of(block) for block in DIFF_BLOCK.findall(guide)}
+    return [PROGRAM] + sorted(path.stem for path in (ROOT / "learn" / "experiments").glob("*.edit")
+                              if path.stem in shown)
 
 
 def records_of(build):

@@ -25,6 +25,7 @@ from learn.docs.refresh import COMMAND as REFRESH
 from learn.record.format import RecordError
 
 from . import compare, edit
+from .compare import DIFF_BLOCK, label_of
 
 
 # The first paragraph of the docstring, without the command's name.
@@ -49,14 +50,6 @@ def show(baseline, runs):
             print(f"(the program {note})")
         print()
     return 0
-
-
-DIFF_BLOCK = re.compile(r"```diff\n(.*?)```", re.S)
-
-
-def label_of(block):
-    label = re.search(r"^\+\+\+ (\S+)", block, re.M)
-    return label.group(1) if label else None
 
 
 def expected(baseline, name, run):

@@ -5,12 +5,25 @@ shows as changed."""
 import difflib
 import json
 import pathlib
+import re
 import subprocess
 
 from learn.record import format as record_format
 from learn.record import rows as row_rule
 
 from .edit import EditError
+
+
+# A document's diff of an experiment: a ```diff block whose "+++ NAME" line
+# names it. The guide's blocks are what make an experiment one of the
+# documents'.
+DIFF_BLOCK = re.compile(r"```diff\n(.*?)```", re.S)
+
+
+def label_of(block):
+    """The experiment a diff block is of, or None."""
+    label = re.search(r"^\+\+\+ (\S+)", block, re.M)
+    return label.group(1) if label else None
 
 
 def run_of_record(record):

@@ -26,8 +26,8 @@
 // Run from the project's root. Chromium is found on PATH (Debian's package:
 // chromium), or in CHROMIUM.
 "use strict";
+const { launch, BrowserError } = require("../browser/chromium.cjs");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const { createRequire } = require("module");
 const { execFileSync } = require("child_process");
@@ -55,25 +55,15 @@ function browserPackages() {
   }
 }
 
-// Finding and launching Chromium, in one place: a persistent context in a
-// profile of its own, removed when closed.
+// Chromium, found and launched as every script of the project does; a
+// failure to start it ends the test with its one-line message.
 async function launchChromium(contextOptions) {
-  let executablePath = process.env.CHROMIUM;
-  if (executablePath && !fs.existsSync(executablePath)) stop(`CHROMIUM names ${executablePath}, which does not exist`);
-  if (!executablePath) {
-    try {
-      executablePath = execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-    } catch {
-      stop("Chromium is not installed (Debian: apt-get install chromium), or set CHROMIUM to it");
-    }
+  try {
+    return await launch(contextOptions);
+  } catch (error) {
+    if (error instanceof BrowserError) return stop(error.message);
+    throw error;
   }
-  const { chromium } = browserPackages();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-test-"));
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const context = await chromium.launchPersistentContext(profile, { executablePath, headless: true, args, ...contextOptions });
-  return { context, close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
 }
 
 function readJson(file) {
@@ -618,7 +608,7 @@ const fixtures = [
     record: "throwing-constructor",
     baseline: DEMO,
     says: {
-      5: { exception: "After this row, exception 1 (std::runtime_error) is thrown in D, demo/src/traced_objects.cpp line 31." },
+      5: { exception: "After this row, exception 1 (std::runtime_error) is thrown in D::D(), demo/src/traced_objects.cpp line 31." },
       6: {
         "object makeD's d": "being built: exception 1, thrown after row 5, is leaving its constructor",
         exception: "This destructor runs as exception 1 (std::runtime_error) unwinds the stack: it was thrown after row 5.",
@@ -626,10 +616,10 @@ const fixtures = [
       7: {
         gone: ["Destroyed by this row: B part of makeD's d; c_ of B part of makeD's d.",
           "Left unfinished by this row: makeD's d: exception 1 left its constructor, so its lifetime never began."],
-        exception: "After this row, exception 1 is caught in main, demo/src/main.cpp line 68.",
+        exception: "After this row, exception 1 is caught in main(), demo/src/main.cpp line 68.",
         "not drawn": "makeD's d",
       },
-      9: { end: "Exception 1 (std::runtime_error): thrown after row 5 in D, demo/src/traced_objects.cpp line 31; caught after row 7 in main, demo/src/main.cpp line 68; it left the constructor of makeD's d unfinished." },
+      9: { end: "Exception 1 (std::runtime_error): thrown after row 5 in D::D(), demo/src/traced_objects.cpp line 31; caught after row 7 in main(), demo/src/main.cpp line 68; it left the constructor of makeD's d unfinished." },
     },
   },
   {
@@ -641,7 +631,7 @@ const fixtures = [
     says: {
       0: { statement: "(before main)", "object e of global": "this row works on it" },
       6: { "object main's p": "this row works on it" },
-      19: { "object main's bad": "being built: its construction begins at this row", exception: "After this row, exception 1 (std::runtime_error) is thrown in Bad, own-program.cpp line 8." },
+      19: { "object main's bad": "being built: its construction begins at this row", exception: "After this row, exception 1 (std::runtime_error) is thrown in Bad::Bad(), own-program.cpp line 8." },
       20: {
         gone: ["Destroyed by this row: e of main's bad.", "Left unfinished by this row: main's bad: exception 1 left its constructor, so its lifetime never began."],
         "not drawn": "main's bad",
@@ -654,7 +644,7 @@ const fixtures = [
     says: {
       11: { "object unnamed C #1": [], running: "nothing called: take writes this row itself" },
       13: { "object the D that main's p owns": ["being destroyed: its destruction begins at this row and ends at row 15", "this row works on it"] },
-      15: { exception: ["After this row, exception 1 (int) is thrown in main, containers.cpp line 16.", "After this row, exception 1 is caught in main, containers.cpp line 16."] },
+      15: { exception: ["After this row, exception 1 (int) is thrown in main(), containers.cpp line 16.", "After this row, exception 1 is caught in main(), containers.cpp line 16."] },
     },
   },
   {
@@ -665,7 +655,7 @@ const fixtures = [
       16: {
         end: ["The program was ended by the signal SIGABRT (abnormal termination, such as std::abort causes).",
           "never caught", "terminate called after throwing an instance of 'std::runtime_error'"],
-        exception: "After this row, exception 1 (std::runtime_error) is thrown in main, ending.cpp line 14.",
+        exception: "After this row, exception 1 (std::runtime_error) is thrown in main(), ending.cpp line 14.",
       },
     },
   },

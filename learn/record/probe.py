@@ -354,7 +354,7 @@ class Places:
         and their files' globals: the variable and the steps from it, or None."""
         candidates = []
         for _, frame, _, _ in frames:
-            function = self.names.short(frame.function().name).split("(")[0]
+            function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
             candidates += [(symbol, facts, frame)
                            for symbol, facts in self.variables(frame, function)]
         for _, frame, _, _ in frames:
