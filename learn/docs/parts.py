@@ -6,12 +6,29 @@ program's own prose for the reasons all used."""
 import pathlib
 
 from learn import reasons
+from learn.experiment import edit
 
 from . import chart, markdown, names, row_list, sequence
 from .refresh import COMMAND as REFRESH
 
-MAKERS = {"rows": row_list.rows_list, "lifetimes": chart.lifetimes_chart}
 EXPERIMENTS = pathlib.Path(__file__).resolve().parents[1] / "experiments"
+DROP_IN = pathlib.Path(__file__).resolve().parents[1] / "tests" / "other-d.edit"
+
+
+def edit_grammar(_record):
+    """The table of the .edit file's forms of line, from their one list."""
+    lines = ["| Line | Meaning |", "|---|---|"]
+    lines += [f"| `{form}` | {meaning} |" for form, meaning in edit.GRAMMAR]
+    return "\n".join(lines) + "\n"
+
+
+def drop_in_example(_record):
+    """The learner's drop-in experiment that the tests record, shown whole."""
+    return "```text\n" + DROP_IN.read_text(encoding="utf-8") + "```\n"
+
+
+MAKERS = {"rows": row_list.rows_list, "lifetimes": chart.lifetimes_chart,
+          "edit-grammar": edit_grammar, "drop-in-example": drop_in_example}
 
 
 class DocsError(Exception):

@@ -1,18 +1,8 @@
 """The .edit file of an experiment, and the copies of the program's sources
 it makes: the demonstration changed as the file says, never by editing it.
 
-An edit file is a list of lines; blank lines and lines starting with "#" are
-comments. Settings of the build:
-  standard N          build as C++N
-  option FLAG         add a compiler option (one per line)
-Then, after "file PATH", edits of that file. Each names a STATEMENT, which must
-be on exactly one line of the original file (indentation aside):
-  - STATEMENT         deletes that line, or with "+" lines after it,
-  + LINE                replaces it with them
-  after STATEMENT     inserts the "+" lines that follow after that line,
-  before STATEMENT    or before it
-A "+" line takes the indentation of the statement's line; spaces after "+ "
-beyond the first indent it further. Every edit is matched against the original
+An edit file is a list of lines, each of one of the forms of GRAMMAR below;
+blank lines are comments too. Every edit is matched against the original
 lines, so two edits can swap two lines; an edit never depends on comments or
 on the lines around it. A compiler error in a copy points at the original's
 line, or at the .edit file's line that wrote it.
@@ -22,6 +12,21 @@ import pathlib
 import re
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
+
+# Each form of line an edit file may hold, and what it means; the guide's
+# table of them is made from this list.
+GRAMMAR = [
+    ("file PATH", "the edits below are of `PATH` (one of the program's sources)"),
+    ("- STATEMENT", "deletes the one line that holds `STATEMENT` (indentation aside); with `+` "
+                    "lines after it, replaces it with them"),
+    ("after STATEMENT", "inserts the `+` lines that follow after that line"),
+    ("before STATEMENT", "inserts the `+` lines that follow before that line"),
+    ("+ LINE", "a line to insert, indented as the statement's line (spaces after `+ ` "
+               "indent it further)"),
+    ("standard N", "builds the experiment as C++N"),
+    ("option FLAG", "builds it with the compiler option `FLAG` (one a line)"),
+    ("# ...", "a comment"),
+]
 
 
 class EditError(Exception):
@@ -67,8 +72,8 @@ def read_edit(path):
             last = {"action": word, "statement": rest.strip(), "line": number, "lines": []}
             current.append(last)
         else:
-            raise EditError(f"{where}: expected 'standard N', 'option FLAG', 'file PATH', "
-                            "'- STATEMENT', 'after STATEMENT', 'before STATEMENT' or '+ LINE'")
+            forms = [f"'{form}'" for form, _ in GRAMMAR[:-1]]
+            raise EditError(f"{where}: expected {', '.join(forms[:-1])} or {forms[-1]}")
     insertion_has_lines(path, last)
     return edit
 

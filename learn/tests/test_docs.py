@@ -210,12 +210,14 @@ class DocumentsTest(unittest.TestCase):
         return status, out.getvalue(), err.getvalue()
 
     def test_update_then_check_across_documents(self):
-        documents = [self.write("README.md", ["rows"]), self.write("guide.md", ["lifetimes"])]
+        documents = [self.write("README.md", ["rows"]),
+                     self.write("guide.md", ["lifetimes", "edit-grammar", "drop-in-example"])]
         status, out, _ = self.run_main("check", *documents, "--record", str(self.record))
         self.assertEqual(status, 1)
         self.assertIn("README.md: the generated part 'rows'", out)
         self.assertIn("guide.md: the generated part 'lifetimes'", out)
-        self.assertEqual(out.count(parts.REFRESH), 2)
+        self.assertIn("guide.md: the generated part 'edit-grammar'", out)
+        self.assertEqual(out.count(parts.REFRESH), 4)
         self.assertEqual(self.run_main("update", *documents, "--record", str(self.record))[0], 0)
         status, out, _ = self.run_main("check", *documents, "--record", str(self.record))
         self.assertEqual((status, out.count("FAIL")), (0, 0), out)
@@ -228,8 +230,8 @@ class DocumentsTest(unittest.TestCase):
 
     def test_prose_that_no_row_uses_is_reported(self):
         statements = {"U u;": {"U::U()": "Built."}, "U v;": {"U::U()": "Left behind."}}
-        documents = {"README.md": "<!-- generated: rows -->\n<!-- end: rows -->\n"
-                                  "<!-- generated: lifetimes -->\n<!-- end: lifetimes -->\n"}
+        documents = {"README.md": "".join(f"<!-- generated: {name} -->\n<!-- end: {name} -->\n"
+                                          for name in parts.MAKERS)}
         found = [failure for failure in parts.check(documents, self.RECORD, (), statements)
                  if "reasons.json" in failure]
         self.assertEqual(len(found), 1, found)

@@ -107,7 +107,8 @@ class ChangeTest(unittest.TestCase):
             ("u-by-value", [
                 ("demo/include/demo/traced_objects.h", "void useU(U u);"),
                 ("demo/include/demo/traced_objects.h", "U(const U&) = default;"),
-                ("demo/src/traced_objects.cpp", 'void D::useU(U /*u*/) { showOperation("D using U"); }')]),
+                ("demo/src/traced_objects.cpp",
+                 'void D::useU([[maybe_unused]] U u) { showOperation("D using U"); }')]),
             # The throw an edit adds is listed, in its own file.
             ("throwing-constructor", [
                 ("demo/src/main.cpp", "#include <stdexcept>"),
