@@ -17,6 +17,7 @@ module.exports = [
   { linterOptions: { reportUnusedDisableDirectives: "error", reportUnusedInlineConfigs: "error" } },
   // Node's scripts, which hand functions to the pages they drive, to run there.
   { files: ["**/*.cjs"], languageOptions: { sourceType: "commonjs", globals: { ...globals.node, ...globals.browser } } },
-  // The step-through page's own script.
-  { files: ["learn/page/page.js"], languageOptions: { sourceType: "script", globals: globals.browser } },
+  // The step-through page's own script, and its copy beside the committed pages.
+  { files: ["learn/page/page.js", "docs/explore/page.js"],
+    languageOptions: { sourceType: "script", globals: globals.browser } },
 ];

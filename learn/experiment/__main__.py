@@ -18,7 +18,6 @@ demonstration made from its sources, and what each changes in the transcript.
 """
 import argparse
 import pathlib
-import re
 import sys
 
 from learn.docs.refresh import COMMAND as REFRESH

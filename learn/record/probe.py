@@ -35,6 +35,18 @@ ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x
 STDOUT = 1
 
 
+def in_the_runtime():
+    """Whether a catch is the C++ runtime's own: where no handler takes an
+    exception, __cxa_throw itself begins a catch before it calls
+    std::terminate."""
+    frame = gdb.newest_frame().older()
+    while frame is not None:
+        if frame.name() in ("__cxa_throw", "__cxa_rethrow", "std::terminate()"):
+            return True
+        frame = frame.older()
+    return False
+
+
 class ProbeError(Exception):
     """Something the probe cannot go on from, with gdb's own words."""
 
@@ -607,18 +619,6 @@ class Probe:
         if kind == "write":
             self.forget_destroyed(frames)
 
-    @staticmethod
-    def in_the_runtime():
-        """Whether a catch is the C++ runtime's own: where no handler takes an
-        exception, __cxa_throw itself begins a catch before it calls
-        std::terminate."""
-        frame = gdb.newest_frame().older()
-        while frame is not None:
-            if frame.name() in ("__cxa_throw", "__cxa_rethrow", "std::terminate()"):
-                return True
-            frame = frame.older()
-        return False
-
     def exception_type(self):
         """The type being thrown, from the type_info that __cxa_throw is
         given, demangled by gdb; None where it cannot be read."""
@@ -674,10 +674,26 @@ class Probe:
 
     def record(self):
         catches = self.start()
-        pid = gdb.selected_inferior().pid
-        timer = threading.Timer(self.settings["time_limit"], self.interrupt, (pid,))
+        timer = threading.Timer(self.settings["time_limit"], self.interrupt,
+                                (gdb.selected_inferior().pid,))
         timer.daemon = True
         timer.start()
+        try:
+            stopped = self.follow(catches)
+        finally:
+            timer.cancel()
+        if stopped:
+            self.stop_run(stopped)
+            return
+        status = gdb.convenience_variable("_exitcode")
+        signal_number = gdb.convenience_variable("_exitsignal")
+        self.emit({"kind": "end", "status": None if status is None else int(status),
+                   "signal": None if signal_number is None else
+                   signal.Signals(int(signal_number)).name, "stopped": None})
+
+    def follow(self, catches):
+        """Runs the program to its end, an event at each stop; returns why
+        the run was stopped ("time", "output"), or None where it ended."""
         stops = []
         gdb.events.stop.connect(stops.append)
         entering = False
@@ -687,49 +703,42 @@ class Probe:
             except gdb.error as error:
                 if gdb.selected_inferior().threads():
                     raise ProbeError(str(error)) from None
-                break
+                return None
             if not gdb.selected_inferior().threads():
-                break
+                return None
             stop = stops[-1]
             if isinstance(stop, gdb.SignalEvent):
                 if self.timed_out.is_set():
-                    timer.cancel()
-                    self.stop_run("time")
-                    return
+                    return "time"
                 continue  # a crash, say: the program goes on to end by it
             if not isinstance(stop, gdb.BreakpointEvent):
                 continue
             what = catches.get(stop.breakpoints[0].number)
-            if what == "catch" and self.in_the_runtime():
+            if what == "catch" and in_the_runtime():
                 continue  # no handler: the runtime takes it on its way to std::terminate
             if what in ("throw", "catch"):
                 self.event(what, exception=self.exception_type() if what == "throw" else None)
                 continue
             entering = not entering  # a system call stops on entry and on return
-            if not entering:
-                continue
-            frame = gdb.newest_frame()
-            registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
-            if registers is None:
-                raise ProbeError(f"cannot read the arguments of write(2) on "
-                                 f"{frame.architecture().name()}")
-            fd, buffer, size = (int(frame.read_register(r)) for r in registers)
-            if fd != STDOUT:
-                continue
-            data = bytes(gdb.selected_inferior().read_memory(buffer, size)).decode("latin-1")
-            self.event("write", data=data)
-            self.bytes += len(data)
-            self.rows += data.count("\n")
-            if self.bytes > self.settings["max_bytes"] or self.rows > self.settings["max_rows"]:
-                timer.cancel()
-                self.stop_run("output")
-                return
-        timer.cancel()
-        status = gdb.convenience_variable("_exitcode")
-        signal_number = gdb.convenience_variable("_exitsignal")
-        self.emit({"kind": "end", "status": None if status is None else int(status),
-                   "signal": None if signal_number is None else
-                   signal.Signals(int(signal_number)).name, "stopped": None})
+            if entering and self.written():
+                return "output"
+
+    def written(self):
+        """Records a write(2) the program is entering, if it is to standard
+        output; returns whether the output is now past its limits."""
+        frame = gdb.newest_frame()
+        registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+        if registers is None:
+            raise ProbeError(f"cannot read the arguments of write(2) on "
+                             f"{frame.architecture().name()}")
+        fd, buffer, size = (int(frame.read_register(r)) for r in registers)
+        if fd != STDOUT:
+            return False
+        data = bytes(gdb.selected_inferior().read_memory(buffer, size)).decode("latin-1")
+        self.event("write", data=data)
+        self.bytes += len(data)
+        self.rows += data.count("\n")
+        return self.bytes > self.settings["max_bytes"] or self.rows > self.settings["max_rows"]
 
     def interrupt(self, pid):
         self.timed_out.set()

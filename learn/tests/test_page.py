@@ -119,7 +119,8 @@ class ChangeTest(unittest.TestCase):
                 ("demo/src/main.cpp", 'std::cout << "\\n  -- caught in main: " << error.what();'),
                 ("demo/src/main.cpp", "}"),
                 ("demo/src/traced_objects.cpp", "#include <stdexcept>"),
-                ("demo/src/traced_objects.cpp", 'D::D() { throw std::runtime_error("D() gives up"); }')]),
+                ("demo/src/traced_objects.cpp",
+                 'D::D() { throw std::runtime_error("D() gives up"); }')]),
         ]
         for name, expected in cases:
             with self.subTest(name):

@@ -304,12 +304,13 @@ FAULTS = [
     ("an inner block's end is not its function's",
      "own-program", 7, ["the block on line 15 of `main`"], ["body of `main`", "scope"]),
     ("locals that an exception leaves are unwound",
-     "own-program", 21, ["stack unwinding", "handler at `own-program.cpp:20`"], ["Control is leaving"]),
+     "own-program", 21, ["stack unwinding", "handler at `own-program.cpp:20`"],
+     ["Control is leaving"]),
     ("a part of a whole whose constructor threw: the whole's life never began",
      "own-program", 20, ["never began", "storage existed"], ["never was an object"]),
     ("the handler that took an exception just before a row is named there",
-     "own-program", 23, ["Just before this row, the handler at `own-program.cpp:20` (in `main()`) took "
-                         "the exception"], []),
+     "own-program", 23, ["Just before this row, the handler at `own-program.cpp:20` "
+                         "(in `main()`) took the exception"], []),
     ("statics die in the reverse order of the completion of their constructors",
      "own-program", 31, ["completion of their constructors", "completed at row 16"], []),
     ("the demonstration's own prose says what a prvalue is since C++17",
