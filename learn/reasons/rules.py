@@ -47,6 +47,7 @@ RULES = {
     "static-destroyed": ("[basic.start.term]", CPPREFERENCE + "utility/program/exit"),
     "heap-destroyed": ("[expr.delete]", CPPREFERENCE + "language/delete"),
     "element-built": ("[container.requirements.general]", CPPREFERENCE + "named_req/Container"),
+    "held-destroyed": (None, None),
     "element-destroyed": ("[container.requirements.general]",
                           CPPREFERENCE + "named_req/Container"),
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
@@ -407,6 +408,14 @@ def owned_destroyed(row, entry, facts):
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
+def held_destroyed(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed. It is no variable of a block: it lives inside "
+            f"the storage of {entry['storage']['owned_by']}, an object of the standard library "
+            "that holds it, and that object ends its life by its own rules (an optional, say, "
+            "when it is reset or destroyed); the record does not say which of them applies "
+            "here." + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
 def part_destroyed_without_whole(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     return (f"Now {entry['name']} is destroyed, but no destructor of {whole['name']} ran "
@@ -430,7 +439,8 @@ DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "heap": heap_destroyed}
 # A heap object's destroyer, by what owns it.
 OWNED = {"container": ("element-destroyed", element_destroyed),
-         "smart pointer": ("owned-destroyed", owned_destroyed)}
+         "smart pointer": ("owned-destroyed", owned_destroyed),
+         "standard object": ("held-destroyed", held_destroyed)}
 
 
 def constructor_rule(row, entry, facts):
@@ -467,7 +477,7 @@ def destructor_rule(row, entry, facts):
         if storage["bound_to"]:
             return "bound-temporary-destroyed", bound_temporary_destroyed
         return "temporary-destroyed", temporary_destroyed
-    if storage["kind"] == "heap" and storage.get("owner") in OWNED:
+    if storage.get("owner") in OWNED:
         return OWNED[storage["owner"]]
     if storage["kind"] in DESTROYED_ROOT:
         name = "end-of-block" if storage["kind"] == "automatic" else f"{storage['kind']}-destroyed"

@@ -438,6 +438,10 @@ class Builder:
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
                 kind, owner, owned_by = "heap", "container", place_name({**first, "path": []})
+            elif any("value" in step or "within" in step for step in first["path"]):
+                # In a standard object's own storage, as an optional's value
+                # is: that object, not the block, ends its life.
+                owner, owned_by = "standard object", place_name({**first, "path": []})
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}

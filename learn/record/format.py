@@ -29,9 +29,11 @@ An object:
                main's `p` owns", "a temporary `D`", ...
   storage      where it lives: {"kind": K, "function": F or null,
                "block": [first, last] or null, "bound_to": NAME or null,
-               "owned_by": NAME or null, "owner": "container", "smart pointer"
-               or null}, K one of "automatic" (a local of F, in the block of
-               those lines, or of F's body where null), "parameter" (of F),
+               "owned_by": NAME or null, "owner": "container", "smart pointer",
+               "standard object" or null}, K one of "automatic" (a local of F,
+               in the block of those lines, or of F's body where null; or, with
+               "owner" "standard object", inside the storage of the variable
+               "owned_by" names, as an optional's value is), "parameter" (of F),
                "static" (a global, or a static local of F), "heap" ("owned_by":
                the container whose element it is, or the smart pointer that owns
                it, and "owner" which of the two; else both null), "temporary"

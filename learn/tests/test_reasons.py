@@ -208,6 +208,12 @@ CASES = [
         [row(2, "D::~D()", "destructor", 1)]),
      2, "element-destroyed", ["the container main's `v`", "destroys each element"],
      ["delete-expression", "does not say"]),
+    ("a value inside a standard object", record_of(
+        [obj(1, "the `D` in main's `maybe`", function="main", built=(1, 1), destroyed=(2, 2),
+             owner=("standard object", "main's `maybe`"))],
+        [row(2, "D::~D()", "destructor", 1)]),
+     2, "held-destroyed", ["inside the storage of main's `maybe`", "does not say"],
+     ["Control is leaving", "exit from it"]),
     ("what a smart pointer owns", record_of(
         [obj(1, "the `D` that main's `p` owns", kind="heap", function=None, built=(1, 1),
              destroyed=(2, 2), owner=("smart pointer", "main's `p`"))],
@@ -279,7 +285,7 @@ RECORDED = {
         5: "whole-built", 6: "element-built", 7: "part-built", 8: "heap-built",
         9: "whole-built", 10: "unnamed-built", 11: "write", 12: "unnamed-destroyed",
         13: "owned-destroyed", 14: "part-destroyed", 15: "part-destroyed",
-        16: "end-of-block", 17: "element-destroyed", 18: "end-of-block", 19: "end-of-block",
+        16: "end-of-block", 17: "element-destroyed", 18: "held-destroyed", 19: "end-of-block",
         20: "part-destroyed", 21: "part-destroyed", 22: "end-of-block",
         23: "part-destroyed", 24: "part-destroyed"},
 }
@@ -289,7 +295,7 @@ FAULTS = [
     ("an array's element dies at the end of main's body, not as a temporary",
      "containers", 19, ["the body of `main`"], ["temporary", "full-expression"]),
     ("a value inside std::optional is no temporary",
-     "containers", 18, ["the body of `main`"], ["temporary"]),
+     "containers", 18, ["inside the storage of main's `maybe`"], ["temporary"]),
     ("a by-value parameter without a name may be a parameter",
      "containers", 12, ["parameter", "implementation-defined"], []),
     ("what a unique_ptr owns is not said to be deleted by the program",
