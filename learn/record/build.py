@@ -200,6 +200,10 @@ class Builder:
         part of the whole's source."""
         if frame["source"] is not None:
             return self.current.get(object_key(frame["source"])), frame["source"]["kind"]
+        if frame["function"]["name"].endswith("()"):
+            # A default constructor builds from nothing, even within a move:
+            # a member that a move constructor leaves out is built so.
+            return None, None
         target = built.get(object_key(frame["this"]))
         if target is None or target["_inside"] is None:
             return None, None
