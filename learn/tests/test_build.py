@@ -133,10 +133,16 @@ class MoveTest(Fixture):
         left_out = where(D2 + 1, "C", inside={"object": ref(D2), "path": [{"member": "second"}]})
         source_part = where(D1, "C", inside={"object": ref(D1), "path": [{"member": "c"}]})
         move = frame("D::D(D&&)", 9, D2, "constructor", sp=5, source=D1)
+        source_second = where(D1 + 1, "C",
+                              inside={"object": ref(D1), "path": [{"member": "second"}]})
         record = self.run_events(
             write("\n  C default construction", [frame("C::C()", 9, D1, "constructor", cls="C"),
                                                   frame("D::D()", 9, D1, "constructor", sp=3),
                                                   main_frame(2)], [whole_source, source_part]),
+            write("\n  C default construction", [frame("C::C()", 9, D1 + 1, "constructor",
+                                                        cls="C"),
+                                                  frame("D::D()", 9, D1, "constructor", sp=3),
+                                                  main_frame(2)], [whole_source, source_second]),
             write("\n  C move construction", [frame("C::C(C&&)", 9, D2, "constructor", cls="C"),
                                                move, main_frame(3)], [whole, moved]),
             write("\n  C default construction", [frame("C::C()", 9, D2 + 1, "constructor",
@@ -144,8 +150,8 @@ class MoveTest(Fixture):
                   [whole, left_out]))
         rows = {row["row"]: row for row in record["rows"]}
         names = {entry["id"]: entry["name"] for entry in record["objects"]}
-        self.assertEqual(names[rows[2]["moved_from"]], "`c` of main's `d`")
-        self.assertIsNone(rows[3]["moved_from"])
+        self.assertEqual(names[rows[3]["moved_from"]], "`c` of main's `d`")
+        self.assertIsNone(rows[4]["moved_from"])
 
 
 class ExceptionTest(Fixture):
