@@ -1,7 +1,9 @@
 """What an experiment changes: its run's rows against the program's, as a
 unified diff by row. Where both runs are records, each row is marked with the
 object it concerns, so that a row that reads the same but is another object's
-shows as changed."""
+shows as changed. The terminal marks a row with its object's name; a document,
+which may be read in a phone's column, marks it with a short label and names
+each label's object in a list after the diff, where prose wraps."""
 import difflib
 import json
 import pathlib
@@ -18,6 +20,11 @@ from .edit import EditError
 # names it. The guide's blocks are what make an experiment one of the
 # documents'.
 DIFF_BLOCK = re.compile(r"```diff\n(.*?)```", re.S)
+# What a document shows of an experiment: its diff block and, where the rows
+# are marked, after a blank line, the list of what each label marks, one item
+# "- [N] NAME" a label; the list is made and checked with the block.
+PART = re.compile(DIFF_BLOCK.pattern + r"(?:\n\n(?:- \[\d+\] [^\n]*\n)*- \[\d+\] [^\n]*)?",
+                  re.S)
 
 
 def label_of(block):
@@ -126,3 +133,18 @@ def change(baseline, name, run):
     ended, or None)."""
     made, note = change_of(baseline, run)
     return unified(name, made, lambda named: named), note
+
+
+def document_part(baseline, name, run):
+    """What a document shows of the experiment `name` (see PART): each marked
+    row with the label of its object, numbered in the order the objects first
+    appear in the diff, and the list of the labels' objects after it."""
+    made, _ = change_of(baseline, run)
+    labels = {}
+    for _, _, rows in made[1]:
+        for _, _, named in rows:
+            if named and named not in labels:
+                labels[named] = f"[{len(labels) + 1}]"
+    diff = unified(name, made, labels.get) or f"--- golden\n+++ {name}\n"
+    listed = "\n".join(f"- {label} {named}" for named, label in labels.items())
+    return f"```diff\n{diff}```" + (f"\n\n{listed}" if listed else "")
