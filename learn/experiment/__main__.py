@@ -8,13 +8,15 @@ demonstration made from its sources, and what each changes in the transcript.
       Prints the build settings EDIT asks for, as a CMake list: the C++
       standard (or "-"), then the compiler options.
   show --baseline BASE NAME=RUN...
-      Prints each run's change from BASE as a unified diff by row. BASE and
+      Prints each run's change from BASE as a unified diff by row, each row
+      marked with its object's name where BASE and RUN are records. BASE and
       each RUN are a record (.json), a transcript (.txt) or a program.
   check --baseline BASE DOCUMENT NAME=RUN...
       Fails unless each ```diff block of DOCUMENT, labelled "+++ NAME", is
-      exactly what show prints for that NAME.
+      that diff for that NAME with each object's name replaced by a label,
+      [1], [2], ..., followed by the list of what each label marks.
   update --baseline BASE DOCUMENT NAME=RUN...
-      Rewrites those blocks so.
+      Rewrites those blocks, and their lists, so.
 """
 import argparse
 import pathlib
@@ -24,7 +26,7 @@ from learn.docs.refresh import COMMAND as REFRESH
 from learn.record.format import RecordError
 
 from . import compare, edit
-from .compare import DIFF_BLOCK, label_of
+from .compare import PART, label_of
 
 
 # The first paragraph of the docstring, without the command's name.
@@ -51,28 +53,25 @@ def show(baseline, runs):
     return 0
 
 
-def expected(baseline, name, run):
-    diff, _ = compare.change(baseline, name, run)
-    return diff or f"--- golden\n+++ {name}\n"
-
-
 def check(document, baseline, runs):
     known = dict(pairs_of(runs))
     passed = failed = 0
-    for block in DIFF_BLOCK.findall(pathlib.Path(document).read_text(encoding="utf-8")):
-        name = label_of(block) or "(unlabelled)"
+    for match in PART.finditer(pathlib.Path(document).read_text(encoding="utf-8")):
+        name = label_of(match.group(1)) or "(unlabelled)"
         if name not in known:
             failed += 1
             print(f"FAIL {document} shows a diff block for {name}, which is no experiment "
                   f"(learn/experiments/{name}.edit)")
             continue
-        made = expected(baseline, name, known[name])
-        if block == made:
+        shown, made = match.group(0), compare.document_part(baseline, name, known[name])
+        if shown == made:
             passed += 1
             print(f"ok   {name}")
-        else:
-            failed += 1
-            print(f"FAIL {name}: {document} shows\n{block}but it prints\n{made}")
+            continue
+        failed += 1
+        which = "diff" if PART.match(made).group(1) != match.group(1) else "list of marks"
+        print(f"FAIL {name}: the {which} in {document} is not what the runs make; it shows\n"
+              f"{shown}\nbut they make\n{made}")
     print(f"experiments in {document}: {passed} passed, {failed} failed")
     if failed:
         print(f"refresh every generated part with: {REFRESH}; then read again what "
@@ -88,10 +87,10 @@ def update(document, baseline, runs):
         name = label_of(match.group(1))
         if name not in known:
             return match.group(0)
-        return "```diff\n" + expected(baseline, name, known[name]) + "```"
+        return compare.document_part(baseline, name, known[name])
 
     text = path.read_text(encoding="utf-8")
-    made = DIFF_BLOCK.sub(current, text)
+    made = PART.sub(current, text)
     if made != text:
         path.write_text(made, encoding="utf-8")
     return 0

@@ -1,7 +1,9 @@
 """What an experiment changes: its run's rows against the program's, as a
-unified diff by row, each row marked with the object it concerns where both
-runs are records, so that a row that reads the same but is another object's
-shows as changed."""
+unified diff by row. Where both runs are records, each row is marked with the
+object it concerns, so that a row that reads the same but is another object's
+shows as changed. The terminal marks a row with its object's name; a document,
+which may be read in a phone's column, marks it with a short label and names
+each label's object in a list after the diff, where prose wraps."""
 import difflib
 import json
 import pathlib
@@ -18,6 +20,11 @@ from .edit import EditError
 # names it. The guide's blocks are what make an experiment one of the
 # documents'.
 DIFF_BLOCK = re.compile(r"```diff\n(.*?)```", re.S)
+# What a document shows of an experiment: its diff block and, where the rows
+# are marked, after a blank line, the list of what each label marks, one item
+# "- [N] NAME" a label; the list is made and checked with the block.
+PART = re.compile(DIFF_BLOCK.pattern + r"(?:\n\n(?:- \[\d+\] [^\n]*\n)*- \[\d+\] [^\n]*)?",
+                  re.S)
 
 
 def label_of(block):
@@ -66,20 +73,78 @@ def load_run(path):
     return texts, [None] * len(texts), note
 
 
-def marked(texts, names, width):
-    return [(f"{text:<{width}}  ← {name}" if name else text) + "\n"
-            for text, name in zip(texts, names)]
+def span(start, stop):
+    """A hunk's range of rows, counted from 1, as a unified diff says it: an
+    empty range by the row before it."""
+    if stop - start == 1:
+        return f"{start + 1}"
+    return f"{start + 1 if stop > start else start},{stop - start}"
 
 
-def change(baseline, name, run):
-    """(the unified diff from the baseline's rows to the run's, the note on
-    how the run ended or None)."""
+def hunks_of(base_rows, rows, context=1):
+    """The hunks of the change from `base_rows` to `rows`, each row a (text,
+    object name or None) pair, with `context` unchanged rows around each
+    change: [(the baseline's range, the run's range, [(sign, text, object
+    name or None)])]."""
+    hunks = []
+    for group in difflib.SequenceMatcher(None, base_rows, rows).get_grouped_opcodes(context):
+        lines = []
+        for tag, base_from, base_to, run_from, run_to in group:
+            if tag == "equal":
+                lines += [(" ",) + row for row in base_rows[base_from:base_to]]
+                continue
+            lines += [("-",) + row for row in base_rows[base_from:base_to]]
+            lines += [("+",) + row for row in rows[run_from:run_to]]
+        hunks.append((span(group[0][1], group[-1][2]), span(group[0][3], group[-1][4]), lines))
+    return hunks
+
+
+def change_of(baseline, run):
+    """(the run's change from the baseline: the width of the longest row text
+    that is marked, and the hunks, as hunks_of gives them; the note on how the
+    run ended, or None)."""
     base_texts, base_names, _ = load_run(baseline)
     texts, names, note = load_run(run)
     if not any(base_names) or not any(names):
         base_names, names = [None] * len(base_texts), [None] * len(texts)
     width = max([len(text) for text, named in zip(base_texts + texts, base_names + names)
                  if named] or [0])
-    diff = "".join(difflib.unified_diff(marked(base_texts, base_names, width),
-                                        marked(texts, names, width), "golden", name, n=1))
-    return diff, note
+    return (width, hunks_of(list(zip(base_texts, base_names)), list(zip(texts, names)))), note
+
+
+def unified(name, made, mark):
+    """The change `made` (as change_of gives it) as a unified diff from
+    "golden" to `name`, each marked row's text followed by `mark(object
+    name)`; "" where nothing changed."""
+    width, hunks = made
+    if not hunks:
+        return ""
+    lines = ["--- golden\n", f"+++ {name}\n"]
+    for base, run, rows in hunks:
+        lines.append(f"@@ -{base} +{run} @@\n")
+        lines += [sign + (f"{text:<{width}}  ← {mark(named)}" if named else text) + "\n"
+                  for sign, text, named in rows]
+    return "".join(lines)
+
+
+def change(baseline, name, run):
+    """(the unified diff from the baseline's rows to the run's, each marked row
+    with its object's name, as the terminal shows it; the note on how the run
+    ended, or None)."""
+    made, note = change_of(baseline, run)
+    return unified(name, made, lambda named: named), note
+
+
+def document_part(baseline, name, run):
+    """What a document shows of the experiment `name` (see PART): each marked
+    row with the label of its object, numbered in the order the objects first
+    appear in the diff, and the list of the labels' objects after it."""
+    made, _ = change_of(baseline, run)
+    labels = {}
+    for _, _, rows in made[1]:
+        for _, _, named in rows:
+            if named and named not in labels:
+                labels[named] = f"[{len(labels) + 1}]"
+    diff = unified(name, made, labels.get) or f"--- golden\n+++ {name}\n"
+    listed = "\n".join(f"- {label} {named}" for named, label in labels.items())
+    return f"```diff\n{diff}```" + (f"\n\n{listed}" if listed else "")

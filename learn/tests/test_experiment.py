@@ -1,5 +1,8 @@
 """The edit format: what each kind of edit makes of a file, and where a
-mistake is reported."""
+mistake is reported; an experiment's diff, as the terminal and as a document
+shows it, and the check of a document's diffs and their lists of marks."""
+import contextlib
+import io
 import json
 import pathlib
 import shutil
@@ -7,6 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
+from learn.docs.refresh import COMMAND as REFRESH
+from learn.experiment import __main__ as cli
 from learn.experiment import compare
 from learn.experiment import edit as experiment
 from learn.tests import records
@@ -101,23 +106,99 @@ class EditTest(Fixture):
         self.assertIn(f"{self.work / 'src' / 'f.cpp'}:4:", build.stderr)
 
 
-class DiffTest(Fixture):
-    def test_a_row_of_another_object_shows_as_changed(self):
-        def record(names, path):
-            path = self.work / path
-            made = records.a_record(
-                [records.an_object(i + 1, name) for i, name in enumerate(names)],
-                [records.a_row(i + 1, f"  D destruction{i}", object=i + 1)
-                 for i in range(len(names))])
-            path.write_text(json.dumps(made))
-            return path
+class Runs(Fixture):
+    def record(self, path, rows):
+        """A record at `path` of `rows`, (text, name of its object), an object a name."""
+        names = list(dict.fromkeys(name for _, name in rows))
+        made = records.a_record(
+            [records.an_object(i + 1, name) for i, name in enumerate(names)],
+            [records.a_row(i + 1, text, object=names.index(name) + 1)
+             for i, (text, name) in enumerate(rows)])
+        path = self.work / path
+        path.write_text(json.dumps(made))
+        return path
 
-        base = record(["a", "b"], "base.json")
-        same = record(["a", "b"], "same.json")
-        other = record(["a", "temporary #1"], "other.json")
-        self.assertEqual(compare.change(base, "same", same), ("", None))
+    def runs(self):
+        """(the baseline, a run whose D is another object, both records)."""
+        base = self.record("base.json", [("  C built", "a"), ("  D built", "b"),
+                                         ("  D gone", "b"), ("  C gone", "a")])
+        other = self.record("other.json", [("  C built", "a"), ("  D built", "temporary #1"),
+                                           ("  D gone", "temporary #1"), ("  C gone", "a")])
+        return base, other
+
+
+class DiffTest(Runs):
+    def test_a_row_of_another_object_shows_as_changed(self):
+        base, other = self.runs()
+        self.assertEqual(compare.change(base, "same", base), ("", None))
         diff, _ = compare.change(base, "other", other)
-        self.assertIn("-  D destruction1  ← b\n+  D destruction1  ← temporary #1\n", diff)
+        self.assertIn("-  D built  ← b\n-  D gone   ← b\n"
+                      "+  D built  ← temporary #1\n+  D gone   ← temporary #1\n", diff)
+
+    def test_a_document_labels_the_objects_and_lists_them_after_the_diff(self):
+        base, other = self.runs()
+        self.assertEqual(compare.document_part(base, "other", other),
+                         "```diff\n--- golden\n+++ other\n@@ -1,4 +1,4 @@\n"
+                         "   C built  ← [1]\n-  D built  ← [2]\n-  D gone   ← [2]\n"
+                         "+  D built  ← [3]\n+  D gone   ← [3]\n   C gone   ← [1]\n```\n\n"
+                         "- [1] a\n- [2] b\n- [3] temporary #1")
+        self.assertEqual(compare.document_part(base, "same", base),
+                         "```diff\n--- golden\n+++ same\n```")
+
+    def test_a_diff_of_transcripts_has_no_labels_and_no_list(self):
+        (self.work / "base.txt").write_text("\n  C built\n  C gone\n")
+        (self.work / "run.txt").write_text("\n  C built\n  D built\n  C gone\n")
+        self.assertEqual(compare.document_part(self.work / "base.txt", "run",
+                                               self.work / "run.txt"),
+                         "```diff\n--- golden\n+++ run\n@@ -1,2 +1,3 @@\n"
+                         "   C built\n+  D built\n   C gone\n```")
+
+
+class DocumentTest(Runs):
+    """check and update of a document's diffs, with the prose around them."""
+
+    def command(self, *arguments):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status = cli.main(list(arguments))
+        return status, out.getvalue()
+
+    def test_check_fails_on_a_stale_part_and_update_makes_it_current(self):
+        base, other = self.runs()
+        # A transcript has no objects: its diff from a record's rows marks none.
+        (self.work / "run.txt").write_text("\n  C built\n  D built\n")
+        current = compare.document_part(base, "other", other)
+        plain = compare.document_part(base, "plain", self.work / "run.txt")
+        cases = [
+            ("current", current, plain, "other"),
+            ("a list item of another object", current.replace("- [2] b", "- [2] c"), plain,
+             "list of marks"),
+            ("a list item missing", current.replace("\n- [3] temporary #1", ""), plain,
+             "list of marks"),
+            ("no list", current.split("\n\n- [1]")[0], plain, "list of marks"),
+            ("a list after a diff that labels nothing", current, plain + "\n\n- [1] a",
+             "list of marks"),
+            ("the marks of the terminal",
+             "```diff\n" + compare.change(base, "other", other)[0] + "```", plain, "diff"),
+        ]
+        for name, other_part, plain_part, failing in cases:
+            with self.subTest(name):
+                document = self.work / "guide.md"
+                document.write_text(f"Before.\n\n{other_part}\n\nBetween.\n\n{plain_part}\n"
+                                    "\nAfter.\n")
+                runs = [f"other={other}", f"plain={self.work / 'run.txt'}"]
+                status, out = self.command("check", "--baseline", str(base), str(document),
+                                           *runs)
+                if name == "current":
+                    self.assertEqual((status, out.count("ok   ")), (0, 2), out)
+                    continue
+                self.assertEqual(status, 1, out)
+                self.assertIn(f"FAIL {'plain' if plain_part != plain else 'other'}: the "
+                              f"{failing} in {document}", out)
+                self.assertIn(f"refresh every generated part with: {REFRESH}", out)
+                self.command("update", "--baseline", str(base), str(document), *runs)
+                self.assertEqual(document.read_text(),
+                                 f"Before.\n\n{current}\n\nBetween.\n\n{plain}\n\nAfter.\n")
 
 
 if __name__ == "__main__":
