@@ -102,6 +102,7 @@ class Builder:
         self.exceptions, self.throwing = [], None
         self.main_seen = False
         self.seen_files = set()  # every file of the program's own that a frame was in
+        self.unseen_parameters = {}  # (address, type) -> its place, for parameters not yet seen
 
     # -- objects ----------------------------------------------------------------
 
@@ -328,7 +329,12 @@ class Builder:
             key = object_key(frame["this"])
             kind = frame["function"]["kind"]
             constructing = frame_key(frame) if kind == "constructor" else None
+            if constructing:
+                self.unseen_parameters.pop(key, None)  # a new object at that place
             entry = built.get(key) or self.entry(frame["this"], rows[0], running, constructing)
+            if kind == "destructor" and entry["construction"] is None and \
+                    key in self.unseen_parameters:
+                self.add_place(entry, self.unseen_parameters.pop(key))
             built[key] = entry
             self.learn_place(entry, facts.get(key, {}), cause_function)
             if kind in ("constructor", "destructor"):
@@ -338,6 +344,15 @@ class Builder:
             entry = self.current.get(object_key(named))
             if entry is not None:
                 self.add_place(entry, named["variable"])
+        for parameter in event.get("parameters", []):
+            key = object_key(parameter)
+            entry = self.current.get(key)
+            if entry is not None and entry["destruction"] is None:
+                self.add_place(entry, parameter["variable"])
+            else:
+                # Not seen yet, as a parameter whose constructor writes
+                # nothing is not: it is known by this name when it dies.
+                self.unseen_parameters[key] = parameter["variable"]
         return built
 
     def track_moves(self, chain, built, first, last):

@@ -598,6 +598,26 @@ class Probe:
                 self.located[key] = {"inside": None, "variable": where, "region": None}
         return named
 
+    def parameters(self, frames):
+        """Each parameter of a class type that our frames' functions take by
+        value, where it is: one whose constructor writes nothing is first
+        seen when it dies, after its function has returned."""
+        found = []
+        for _, frame, _, _ in frames:
+            function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
+            for symbol, facts in self.places.variables(frame, function):
+                if facts["storage"] != "parameter" or \
+                        plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
+                    continue
+                try:
+                    value = symbol.value(frame)
+                except (gdb.error, gdb.MemoryError, RuntimeError):
+                    continue
+                if value.address is not None:
+                    found.append({"address": int(value.address), "type": str(plain(value.type)),
+                                  "variable": {**facts, "path": []}})
+        return found
+
     def forget_destroyed(self, frames):
         """Once its destructor runs, a place may hold another object."""
         for entry, _, _, _ in frames:
@@ -615,6 +635,7 @@ class Probe:
             event["objects"] = self.objects(frames)
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
+            event["parameters"] = self.parameters(frames)
         self.emit(event)
         if kind == "write":
             self.forget_destroyed(frames)

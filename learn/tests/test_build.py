@@ -154,6 +154,30 @@ class MoveTest(Fixture):
         self.assertIsNone(rows[4]["moved_from"])
 
 
+class ParameterTest(Fixture):
+    def test_a_parameter_first_seen_as_it_dies_is_known_by_its_name(self):
+        parameter = {**local("u", function="use"), "storage": "parameter"}
+        record = self.run_events(
+            {**write("\n  D using U", [frame("use(U)", 9), main_frame(3)]),
+             "parameters": [{"address": D1, "type": "demo::U", "variable": parameter}]},
+            write("\n  U destruction", [frame("U::~U()", 9, D1, "destructor", cls="U"),
+                                         main_frame(3)], [where(D1, "U", region="stack")]))
+        entry = record["objects"][0]
+        self.assertEqual((entry["name"], entry["storage"]["kind"]),
+                         ("use's parameter `u`", "parameter"))
+
+    def test_a_name_a_constructor_comes_between_is_another_object_s(self):
+        parameter = {**local("u", function="use"), "storage": "parameter"}
+        record = self.run_events(
+            {**write("\n  D using U", [frame("use(U)", 9), main_frame(3)]),
+             "parameters": [{"address": D1, "type": "demo::U", "variable": parameter}]},
+            write("\n  U built", [frame("U::U()", 9, D1, "constructor", cls="U", sp=4),
+                                   main_frame(4)], [where(D1, "U", region="stack")]),
+            write("\n  U destruction", [frame("U::~U()", 9, D1, "destructor", cls="U"),
+                                         main_frame(4)], [where(D1, "U", region="stack")]))
+        self.assertEqual(record["objects"][0]["storage"]["kind"], "temporary")
+
+
 class ExceptionTest(Fixture):
     def test_a_constructor_left_by_an_exception_never_completes(self):
         d = where(D1, variable=local("d"))
