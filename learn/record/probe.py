@@ -361,6 +361,26 @@ class Places:
         return any(field.type is not None and str(plain(field.type)) == str(target_type)
                    for field in function.type.fields())
 
+    def parameters(self, frames):
+        """Each parameter of a class type that our frames' functions take by
+        value, where it is: one whose constructor writes nothing is first
+        seen when it dies, after its function has returned."""
+        found = []
+        for _, frame, _, _ in frames:
+            function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
+            for symbol, facts in self.variables(frame, function):
+                if facts["storage"] != "parameter" or \
+                        plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
+                    continue
+                try:
+                    value = symbol.value(frame)
+                except (gdb.error, gdb.MemoryError, RuntimeError):
+                    continue
+                if value.address is not None:
+                    found.append({"address": int(value.address), "type": str(plain(value.type)),
+                                  "variable": {**facts, "path": []}})
+        return found
+
     def locate(self, address, target_type, frames):
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
@@ -598,26 +618,6 @@ class Probe:
                 self.located[key] = {"inside": None, "variable": where, "region": None}
         return named
 
-    def parameters(self, frames):
-        """Each parameter of a class type that our frames' functions take by
-        value, where it is: one whose constructor writes nothing is first
-        seen when it dies, after its function has returned."""
-        found = []
-        for _, frame, _, _ in frames:
-            function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
-            for symbol, facts in self.places.variables(frame, function):
-                if facts["storage"] != "parameter" or \
-                        plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
-                    continue
-                try:
-                    value = symbol.value(frame)
-                except (gdb.error, gdb.MemoryError, RuntimeError):
-                    continue
-                if value.address is not None:
-                    found.append({"address": int(value.address), "type": str(plain(value.type)),
-                                  "variable": {**facts, "path": []}})
-        return found
-
     def forget_destroyed(self, frames):
         """Once its destructor runs, a place may hold another object."""
         for entry, _, _, _ in frames:
@@ -635,7 +635,7 @@ class Probe:
             event["objects"] = self.objects(frames)
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
-            event["parameters"] = self.parameters(frames)
+            event["parameters"] = self.places.parameters(frames)
         self.emit(event)
         if kind == "write":
             self.forget_destroyed(frames)
