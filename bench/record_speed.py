@@ -16,8 +16,8 @@ import time
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(PROJECT))
-from learn.experiment import edit  # noqa: E402  pylint: disable=wrong-import-position
-from learn.record import run  # noqa: E402  pylint: disable=wrong-import-position
+from learn.experiment import edit  # pylint: disable=wrong-import-position
+from learn.record import run  # pylint: disable=wrong-import-position
 
 # The floor: standard output unbuffered as the recorder makes it, and at
 # every write the frames a recorder must read at least (their function and

@@ -17,11 +17,11 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
 # pylint: disable=wrong-import-position
-from learn import compile as compiling  # noqa: E402
-from learn.experiment.edit import EditError  # noqa: E402
-from learn.page import make_page  # noqa: E402
-from learn.record import run  # noqa: E402
-from learn.record.format import RecordError  # noqa: E402
+from learn import compile as compiling
+from learn.experiment.edit import EditError
+from learn.page import make_page
+from learn.record import run
+from learn.record.format import RecordError
 
 PAGES = compiling.PROJECT / "build" / "learn" / "pages"
 

@@ -645,7 +645,8 @@ class Probe:
         given, demangled by gdb; None where it cannot be read."""
         frame = gdb.newest_frame()
         registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
-        if registers is None or frame.name() != "__cxa_throw":
+        # AddressSanitizer stands its own __cxa_throw in front of the runtime's.
+        if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
             return None
         try:
             info = int(frame.read_register(registers[1]))
