@@ -106,7 +106,7 @@ class Builder:
 
     # -- objects ----------------------------------------------------------------
 
-    def entry(self, ref, row, running, constructing_frame=None):
+    def entry(self, ref, running, constructing_frame=None):
         """The object at `ref`'s place: the one known there, or a new one
         where a constructor starts again after its destructor or in another
         call than the one that built it (a delegating constructor's frames
@@ -122,7 +122,7 @@ class Builder:
                      "storage": None, "whole": None, "role": None, "construction": None,
                      "destruction": None, "born": None, "died": None, "moves": [],
                      "_places": [], "_inside": None, "_region": None, "_by_value": False,
-                     "_made_in": None, "_built_by": constructing_frame, "_first": row}
+                     "_made_in": None, "_built_by": constructing_frame}
             self.objects.append(entry)
             self.current[key] = entry
         elif constructing_frame is not None and entry["_built_by"] is None:
@@ -331,7 +331,7 @@ class Builder:
             constructing = frame_key(frame) if kind == "constructor" else None
             if constructing:
                 self.unseen_parameters.pop(key, None)  # a new object at that place
-            entry = built.get(key) or self.entry(frame["this"], rows[0], running, constructing)
+            entry = built.get(key) or self.entry(frame["this"], running, constructing)
             if kind == "destructor" and entry["construction"] is None and \
                     key in self.unseen_parameters:
                 self.add_place(entry, self.unseen_parameters.pop(key))

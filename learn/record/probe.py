@@ -29,8 +29,9 @@ import threading
 
 import gdb  # pylint: disable=import-error
 
-# The first three integer arguments of a system call, by gdb's name of the
-# architecture. Elsewhere the probe cannot read what write(2) writes.
+# The first three integer arguments of a call, a function's or a system
+# call's alike, at its first instruction, by gdb's name of the architecture.
+# Elsewhere the probe cannot read what write(2) writes.
 ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
 STDOUT = 1
 
@@ -41,7 +42,9 @@ def in_the_runtime():
     std::terminate."""
     frame = gdb.newest_frame().older()
     while frame is not None:
-        if frame.name() in ("__cxa_throw", "__cxa_rethrow", "std::terminate()"):
+        # AddressSanitizer's own __cxa_throw stands in front of the runtime's.
+        name = frame.name() or ""
+        if name.endswith(("__cxa_throw", "__cxa_rethrow")) or name == "std::terminate()":
             return True
         frame = frame.older()
     return False
