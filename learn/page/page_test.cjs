@@ -589,7 +589,7 @@ const fixtures = [
     baseline: DEMO,
     says: {
       1: { changeSummary: "What the experiment changes: 3 lines in 2 files", about: "It departs first at row 9" },
-      9: { departure: "Departs here: the compound-objects run writes no such row at this point.", gone: "Destroyed by this row: unnamed U #1." },
+      9: { departure: "Departs here: the compound-objects run writes no such row at this point.", gone: "Destroyed by this row: useU's parameter u." },
       14: { "object makeD's d": "moved into main's d at rows 11–13" },
     },
   },
