@@ -310,7 +310,9 @@ def test(build, every_step=False):
             argument = f"{folder / name}={records / f'{stem}.json'}"
             tested.append(argument if stem == PROGRAM
                           else f"{argument}={records / f'{PROGRAM}.json'}")
-    command = ["node", str(PAGE_TEST), *(["--every-step"] if every_step else []),
+    # What the page's script does whatever the run, the fixtures' pages test
+    # (learn.page.browser); here each committed page's every step.
+    command = ["node", str(PAGE_TEST), "--rows-only", *(["--every-step"] if every_step else []),
                str(folder / "screenshots"), *tested]
     try:
         return subprocess.run(command, check=False).returncode

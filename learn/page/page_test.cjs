@@ -17,7 +17,10 @@
 //   node learn/page/page_test.cjs --fixtures FOLDER
 //       makes the pages of learn/tests/testdata's records in FOLDER (with
 //       python3, or PYTHON) and tests them, with the tables below
-//   node learn/page/page_test.cjs [--every-step] FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
+//   node learn/page/page_test.cjs [--every-step] [--rows-only] FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...
+//       tests those pages; with --rows-only, only what each step shows and
+//       the layout, leaving the link, predict mode, keyboard and axe-core to
+//       the fixtures' pages
 //   node learn/page/page_test.cjs --picture OUT.png --row N --width PX --scale S --from SELECTOR --to SELECTOR PAGE.html
 //       a picture of PAGE.html at row N, from the top of the first element
 //       to the bottom of the second; prints {"smallest": the size of its
@@ -469,7 +472,10 @@ async function keyboardCheck(page, fail) {
   }
 }
 
-async function testPage(context, tested, axePath, shots, everyStep) {
+// With rowsOnly, a page's rows, objects and layout are read at every step,
+// and what its script does whatever the run (predict mode, the keyboard, a
+// link to a row, accessibility) is left to the fixtures' pages, which test it.
+async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = false) {
   const record = readJson(tested.record);
   const baseline = tested.baseline ? readJson(tested.baseline) : null;
   const says = tested.says || {};
@@ -513,12 +519,17 @@ async function testPage(context, tested, axePath, shots, everyStep) {
       boxes.push(seen.departure);
       for (const problem of await page.evaluate(readLayout, [smallestText, oneLineColumns])) fail(problem);
       const telling = [0, Math.floor(rows.length / 2), rows.length - 1].includes(i);
-      if (telling) await axeCheck(page, axePath, fail, "stepping");
+      if (telling && !rowsOnly) await axeCheck(page, axePath, fail, "stepping");
       if (telling || everyStep || says[row.row]) await page.screenshot({ path: path.join(folder, `${width}-row-${String(row.row).padStart(2, "0")}.png`), fullPage: true });
     }
     where = "";
     if (baseline) {
       compareDepartures(await page.evaluate(readTranscript), boxes, await page.textContent("#about"), record, baseline, fail);
+    }
+    if (rowsOnly) {
+      for (const error of errors) fail(`console: ${error}`);
+      await page.close();
+      continue;
     }
     await page.keyboard.press("ArrowLeft");
     const back = await page.evaluate(() => location.hash);
@@ -747,7 +758,8 @@ async function picture(args) {
 
 async function test(args) {
   const everyStep = args.includes("--every-step");
-  const rest = args.filter((arg) => arg !== "--every-step");
+  const rowsOnly = args.includes("--rows-only");
+  const rest = args.filter((arg) => arg !== "--every-step" && arg !== "--rows-only");
   let shots;
   let pages;
   if (rest[0] === "--fixtures") {
@@ -757,7 +769,7 @@ async function test(args) {
   } else {
     const tested = rest.slice(1);
     shots = rest[0];
-    if (!shots || tested.length === 0) stop("usage: page_test.cjs [--every-step] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
+    if (!shots || tested.length === 0) stop("usage: page_test.cjs [--every-step] [--rows-only] SCREENSHOT_FOLDER PAGE.html=RECORD.json[=BASELINE.json] ...");
     pages = tested.map((argument) => {
       const [page, record, baseline] = argument.split("=");
       if (!page || !record) stop(`${argument}: give PAGE.html=RECORD.json[=BASELINE.json]`);
@@ -769,7 +781,7 @@ async function test(args) {
   const browser = await launchChromium({ viewport: { width: widths[0], height: 900 } });
   let failed = 0;
   for (const entry of pages) {
-    const failures = await testPage(browser.context, entry, axe, shots, everyStep);
+    const failures = await testPage(browser.context, entry, axe, shots, everyStep, rowsOnly);
     const rows = readJson(entry.record).rows.length;
     for (const failure of failures.slice(0, 20)) console.log(`FAIL ${failure}`);
     if (failures.length > 20) console.log(`FAIL ... and ${failures.length - 20} more`);
