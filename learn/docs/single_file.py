@@ -7,8 +7,9 @@ headers first, each after the headers it includes, then the sources, main's
 last. Include guards and project includes are left out, and every standard
 header the parts include is gathered at the top.
 
-  single_file.py SOURCES            writes the file
-  single_file.py SOURCES --check    fails unless the file is what this would write
+  python3 -m learn.docs.single_file SOURCES           writes the file
+  python3 -m learn.docs.single_file SOURCES --check   fails unless the file is what this
+                                                     would write
 
 SOURCES is BUILD/compound_demo_sources.txt of a configured build folder.
 """
@@ -91,7 +92,7 @@ def single_file(files):
         bodies.append(f"// ---- {part} ----\n\n{text}\n")
     includes = "".join(f"#include <{header}>\n" for header in sorted(standard))
     head = ("// The compound-objects demonstration in a single file, made by\n"
-            "// learn/single_file.py from the project's sources: edit those, not this.\n"
+            "// learn/docs/single_file.py from the project's sources: edit those, not this.\n"
             "// Build it alone with any C++17 compiler, for example: g++ -std=c++17\n"
             "// compound-objects.cpp && ./a.out\n\n")
     return head + includes + "\n" + "\n".join(bodies)
@@ -120,7 +121,7 @@ def main():
     if arguments.check:
         if not OUTPUT.exists() or OUTPUT.read_text() != text:
             print(f"{shown} is not current: refresh every generated part with {REFRESH}, "
-                  f"or this file alone with python3 learn/single_file.py {arguments.sources}")
+                  f"or this file alone with python3 -m learn.docs.single_file {arguments.sources}")
             return 1
         print(f"{shown} is current")
         return 0
