@@ -16,7 +16,7 @@ import time
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(PROJECT))
-from learn.experiment import edit  # pylint: disable=wrong-import-position
+from learn import compile as compiling  # pylint: disable=wrong-import-position
 from learn.record import run  # pylint: disable=wrong-import-position
 
 # The floor: standard output unbuffered as the recorder makes it, and at
@@ -50,17 +50,11 @@ while True:
 
 
 def build(work):
-    """The program of bench/record_speed.edit, built for the debugger."""
-    files = ["demo/include/demo/traced_objects.h", "demo/src/main.cpp",
-             "demo/src/traced_objects.cpp"]
-    copy = work / "copy"
-    edit.edit_copies(PROJECT / "bench" / "record_speed.edit", PROJECT, copy, files)
-    program = work / "program"
-    sources = [copy / "demo/src/main.cpp", copy / "demo/src/traced_objects.cpp",
-               *sorted((PROJECT / "utilities" / "src").glob("*.cpp"))]
-    subprocess.run(["g++", "-std=c++17", "-g", "-O0", f"-I{copy / 'demo/include'}",
-                    f"-I{PROJECT / 'utilities/include'}", *map(str, sources), "-o", str(program)],
-                   check=True)
+    """The program of bench/record_speed.edit, built for the debugger as an
+    experiment is: (program, its source root)."""
+    objects = compiling.utilities(work, "g++")
+    program, copy, _ = compiling.experiment_program(PROJECT / "bench" / "record_speed.edit",
+                                                    work, objects)
     return program, copy
 
 
