@@ -12,13 +12,13 @@ from the program's; the lines its .edit file wrote come from its own record.
                                   [--shared] --output OUT.html
 """
 import argparse
-import difflib
 import html
 import json
 import pathlib
 import sys
 
 from learn import reasons
+from learn.experiment import align
 from learn.record import format as record_format
 from learn.record.format import RecordError
 
@@ -54,10 +54,6 @@ def _texts(rows):
     return [row["text"] for row in rows]
 
 
-def _opcodes(base_keys, run_keys):
-    return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
-
-
 def _aligned(baseline, run):
     """How `run`'s rows line up with `baseline`'s: ("same", base index, run
     index) for a row both have, ("departed", base start, base end, run start,
@@ -74,10 +70,10 @@ def _aligned(baseline, run):
     # the same count as the same row for another object.
     keyed = [[(row["text"], _name(record, row)) for row in record["rows"]]
              for record in (baseline, run)]
-    for tag, base_start, base_end, run_start, run_end in _opcodes(*keyed):
+    for tag, base_start, base_end, run_start, run_end in align.opcodes(*keyed):
         if tag == "equal":
             continue
-        for inner, *span in _opcodes(_texts(base_rows[base_start:base_end]),
+        for inner, *span in align.opcodes(_texts(base_rows[base_start:base_end]),
                                      _texts(run_rows[run_start:run_end])):
             span = (base_start + span[0], base_start + span[1], run_start + span[2],
                     run_start + span[3])
