@@ -755,6 +755,9 @@ const fixtures = [
           "This run has no row 99: its rows are 0 to 33. Shown here is its last, row 33."],
         ["#row-x", "#row-0", "Step 1 of 34, row 0: Engine built",
           "This run has no row “x”: its rows are 0 to 33. Shown here is its first, row 0."],
+        // Not percent-encoded text, read as it is.
+        ["#row-%E0", "#row-0", "Step 1 of 34, row 0: Engine built",
+          "This run has no row “%E0”: its rows are 0 to 33. Shown here is its first, row 0."],
       ],
     },
     reasons: (row, i) => ({
