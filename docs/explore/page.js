@@ -198,11 +198,11 @@
     return node;
   }
 
-  // A function's frame, and the box of the temporaries its statements made,
-  // are drawn only while the record shows the function on the stack: main
-  // while main runs, the function whose statement wrote the row, or one
-  // that holds an object now. The other frames are left out, not drawn
-  // empty: the record does not say that they exist.
+  // Whether a box that holds nothing now is drawn, empty. A function's frame,
+  // and the box of the temporaries its statements made, are drawn empty only
+  // where the record shows the function on the stack: main while main runs,
+  // and the function whose statement wrote the row. Any other frame is left
+  // out: the record does not say that it exists now.
   function onStack(key, step) {
     const [kind, owner] = key.split(/:(.*)/s);
     if (kind !== "frame" && kind !== "temporary") return true;
@@ -636,7 +636,13 @@
   // the last, any other that is not a row of this run the first, and the
   // page says so.
   function rowFromHash() {
-    const match = /^#row-(.*)$/s.exec(decodeURIComponent(location.hash));
+    let hash = location.hash;
+    try {
+      hash = decodeURIComponent(hash);
+    } catch {
+      // Not percent-encoded text: read as it is.
+    }
+    const match = /^#row-(.*)$/s.exec(hash);
     if (!match) return [0, null];
     const asked = /^\d+$/.test(match[1]) ? Number(match[1]) : null;
     const found = rows.findIndex((row) => row.row === asked);
