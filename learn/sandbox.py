@@ -171,8 +171,10 @@ def sandbox_arguments(reads, writes):
 def namespace_arguments():
     """unshare's: a PID namespace whose first process is the command, killed
     when unshare is, with a /proc of its own, in a user namespace so that no
-    privilege is needed."""
-    return [shutil.which("unshare") or "unshare", "--user", "--map-root-user", "--pid",
+    privilege is needed. The user is itself there, not root, so that the
+    command holds no capability in it, which would let the program attach
+    to gdb."""
+    return [shutil.which("unshare") or "unshare", "--map-current-user", "--pid",
             "--fork", "--kill-child", "--mount-proc", "--"]
 
 
