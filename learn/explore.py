@@ -76,8 +76,14 @@ def explore(arguments):
                                             arguments.flag, room)
                 baseline_made = pool.submit(record_demonstration, room, objects,
                                             arguments.compiler)
-                program, root, said = program_built.result()
-                baseline = baseline_made.result()
+                try:
+                    program, root, said = program_built.result()
+                    baseline = baseline_made.result()
+                except BaseException:
+                    # Ctrl-C, or the other's failure: the pool waits for
+                    # both, so neither may run on.
+                    room.end()
+                    raise
             output = pathlib.Path(arguments.output or PAGES / f"{file.stem}.html")
         else:
             program, root, said = compiling.learner_program(
