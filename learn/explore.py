@@ -102,8 +102,8 @@ def explore(arguments):
         notes.append(f"the program was ended by {made['exit']['signal']}: the page shows the "
                      "rows up to then")
     if not room.sandboxed:
-        notes.append("the program ran without a sandbox (bubblewrap is not installed): it "
-                     "could read and write what you can")
+        notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
+                     "run here): it could read and write what you can")
     if not made["rows"]:
         notes.append("the program wrote nothing to standard output" +
                      (", only to standard error" if made["stderr"] else ""))
