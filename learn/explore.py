@@ -103,7 +103,7 @@ def explore(arguments):
                      "rows up to then")
     if not room.sandboxed:
         notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
-                     "run here): it could read and write what you can")
+                     "run here): it could reach the network and any file that its user may")
     if not made["rows"]:
         notes.append("the program wrote nothing to standard output" +
                      (", only to standard error" if made["stderr"] else ""))
