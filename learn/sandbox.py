@@ -237,18 +237,19 @@ for _ in range(100):
 
 
 class Room:
-    """A folder, `work`, and the commands run in it, contained. Use it as a
+    """A folder, `work`, and the commands run in it, contained, with
+    `given`, a folder that they may read and not change. Use it as a
     context manager: at its end every command it runs is ended and the
-    folder removed. `reads` are the folders its commands may read (the
-    learner's folder, the project's sources), read-only. A room `as_caller`
-    runs its commands as the process that makes it, root included: for the
-    project's own programs, which are trusted, from folders only root may
-    read."""
+    folders removed; what a command left in `work` is read by `read`.
+    `reads` are the other folders its commands may read (the learner's
+    folder, the project's sources), read-only. A room `as_caller` runs its
+    commands as the process that makes it, root included: for the project's
+    own programs, which are trusted, from folders only root may read."""
 
     def __init__(self, reads=(), bubblewrap=True, as_caller=False):
         self.kind = containment(bubblewrap)
         self.reads = []
-        self.work = None
+        self.folder = self.work = self.given = None
         self.as_caller = as_caller
         self.uid, self.claim, self.janitor = None, None, None
         self.running = set()
@@ -283,10 +284,18 @@ class Room:
             raise ContainError(f"the temporary folder {tempfile.gettempdir()} is readable by "
                                "its owner only: the program runs as a user of its own, never "
                                "root, who must reach its folder there (set TMPDIR)")
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="learn-run-")).resolve()
+        # The room's folder holds `work`, the commands' own, and `given`,
+        # what they are given to read and may not change. Neither can be
+        # moved or replaced from inside: the folder above them is not theirs.
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="learn-run-")).resolve()
+        self.work, self.given = self.folder / "work", self.folder / "given"
         try:
+            for folder in (self.work, self.given):
+                folder.mkdir()
+            for folder, mode in ((self.folder, 0o755), (self.given, 0o755), (self.work, 0o700)):
+                folder.chmod(mode)
             self.janitor = subprocess.Popen(
-                [sys.executable, "-c", JANITOR, str(self.work)], stdin=subprocess.PIPE,
+                [sys.executable, "-c", JANITOR, str(self.folder)], stdin=subprocess.PIPE,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
             if self.spare_uid:
                 self.uid, self.claim = spare_uid()
@@ -298,8 +307,8 @@ class Room:
 
     def __exit__(self, *_):
         self.end()
-        if self.work is not None:
-            shutil.rmtree(self.work, ignore_errors=True)
+        if self.folder is not None:
+            shutil.rmtree(self.folder, ignore_errors=True)
         if self.janitor is not None:
             self.janitor.stdin.close()
             self.janitor.wait()
@@ -324,6 +333,22 @@ class Room:
             except (ProcessLookupError, PermissionError):
                 pass
         process.kill()
+
+    def read(self, path, most=COMMAND_FILE_SIZE):
+        """What a command wrote at `path`, in the room's `work`: at most
+        `most` bytes of a plain file, never through a link that a program
+        left there to have another file read from outside; b"" where there
+        is none."""
+        path = pathlib.Path(path)
+        if not os.path.lexists(path):
+            return b""
+        real = path.resolve()
+        if real != path.absolute() or self.work not in real.parents or \
+                not stat.S_ISREG(os.lstat(real).st_mode):
+            raise ContainError(f"the run left {path.relative_to(self.work)} as something "
+                               "other than the plain file it wrote")
+        with open(real, "rb") as file:
+            return file.read(most)
 
     def hand_over(self):
         """Gives the room's folder, and what was put in it, to the room's uid."""

@@ -31,12 +31,10 @@ def find_gdb():
     return gdb
 
 
-def read_events(path):
+def read_events(data):
     """The probe's events; a last line cut short by a stopped gdb is dropped."""
     events = []
-    if not path.exists():
-        return events
-    for line in path.read_text(encoding="utf-8").splitlines():
+    for line in data.decode("utf-8", "replace").splitlines():
         try:
             events.append(json.loads(line))
         except json.JSONDecodeError:
@@ -74,10 +72,10 @@ def probe_settings(work, room, sources, limits, program):
     return path
 
 
-def outcome(work, finished, program):
+def outcome(room, work, finished, program):
     """(the probe's events, the program's standard output and error) of a
     run that gdb ended, or that was killed at its time."""
-    events = read_events(work / "facts")
+    events = read_events(room.read(work / "facts"))
     if finished.timed_out and not any(event["kind"] == "end" for event in events):
         events.append({"kind": "end", "status": None, "signal": None, "stopped": "time"})
     error = next((event["message"] for event in events if event["kind"] == "error"), None)
@@ -87,10 +85,8 @@ def outcome(work, finished, program):
         said = (finished.stderr or finished.stdout).decode("utf-8", "replace").strip()
         raise RecordError(f"gdb recorded no end of {program}'s run: "
                           f"{(said.splitlines() or ['no message'])[-1]}")
-    stdout = (work / "stdout").read_bytes().decode("latin-1") \
-        if (work / "stdout").exists() else ""
-    stderr = (work / "stderr").read_bytes().decode("latin-1") \
-        if (work / "stderr").exists() else ""
+    stdout = room.read(work / "stdout").decode("latin-1")
+    stderr = room.read(work / "stderr").decode("latin-1")
     return events, stdout, stderr
 
 
@@ -130,7 +126,7 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
                          "LEARN_PROBE_SETTINGS": str(probe_settings(work, room, sources,
                                                                     limits, program))},
                         processes=limits.processes)
-    events, stdout, stderr = outcome(work, finished, program)
+    events, stdout, stderr = outcome(room, work, finished, program)
     made = build.build_record(events, name or program.name, sources)
     made["stderr"] = stderr
     if made["exit"]["stopped"] is None and stdout != made["transcript"]:
