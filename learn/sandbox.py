@@ -220,6 +220,42 @@ def processes_of(uid):
     return count
 
 
+class Channel:
+    """A pipe that a room's command writes to, for the room's maker to read:
+    what comes through it no program that the command runs can reach, nor
+    change after it was written, as it could a file. The command gets it as
+    the descriptor `fd`, which it must keep from what it runs."""
+
+    def __init__(self):
+        self.read_end, self.fd = os.pipe()
+        self.data = b""
+        self.reader = None
+
+    def start(self):
+        """Begins to read, the command started: the maker's copy of the
+        write end is closed, so that the command's end is the pipe's."""
+        os.close(self.fd)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        chunks, size = [], 0
+        with os.fdopen(self.read_end, "rb") as pipe:
+            while chunk := pipe.read1(1 << 16):
+                if size < COMMAND_FILE_SIZE:
+                    chunks.append(chunk)
+                size += len(chunk)
+        self.data = b"".join(chunks)
+
+    def finish(self):
+        """Waits for the pipe's end, the command ended."""
+        if self.reader is None:
+            os.close(self.fd)
+            os.close(self.read_end)
+        else:
+            self.reader.join()
+
+
 # -- the janitor -----------------------------------------------------------------
 
 # Waits for its standard input to close, as it does when the room's maker
@@ -383,27 +419,37 @@ class Room:
             return [*limited, *namespace_arguments(), *command]
         return [*limited, *command]
 
-    def run(self, command, timeout, env=None, processes=None, memory=None):
+    def run(self, command, timeout, env=None, processes=None, memory=None, channel=None):
         """Runs `command` in the room, in its folder, with only `env` in its
         environment (and PATH, HOME, TMPDIR), at most `processes` processes
         beyond its own and `memory` bytes of address space each; kills it
         with all it started after `timeout` seconds. Returns Finished.
         Raises RunEnded where the room is ended meanwhile; a
-        KeyboardInterrupt ends the command before it goes on."""
+        KeyboardInterrupt ends the command before it goes on. A Channel
+        given is passed to the command, and read until it ends."""
         timeout = min(timeout, MAX_TIME + 60)
         home = str(self.work)
         env = {"PATH": "/usr/bin:/bin", "HOME": home, "TMPDIR": "/tmp" if self.sandboxed
                else home, "LANG": "C.UTF-8", **(env or {})}
         self.hand_over()
         line = self.command_line(command, env, processes, memory)
-        with self.lock:
-            if self.ended:
-                raise RunEnded("the run was ended")
-            # pylint: disable-next=consider-using-with
-            process = subprocess.Popen(line, cwd=self.work, env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                       start_new_session=True, **user_of(self.uid))
-            self.running.add(process)
+        try:
+            with self.lock:
+                if self.ended:
+                    raise RunEnded("the run was ended")
+                # pylint: disable-next=consider-using-with
+                process = subprocess.Popen(line, cwd=self.work, env=env,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, start_new_session=True,
+                                           pass_fds=(channel.fd,) if channel else (),
+                                           **user_of(self.uid))
+                self.running.add(process)
+        except BaseException:
+            if channel:
+                channel.finish()
+            raise
+        if channel:
+            channel.start()
         timed_out = False
         try:
             try:
@@ -419,6 +465,8 @@ class Room:
         finally:
             with self.lock:
                 self.running.discard(process)
+            if channel:
+                channel.finish()
         if self.ended:
             raise RunEnded("the run was ended")
         return Finished(process.returncode, out, err, timed_out)

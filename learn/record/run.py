@@ -52,9 +52,9 @@ def has_shadow_memory(program):
     return any(name in data for name in SHADOW_RUNTIMES)
 
 
-def probe_settings(work, room, sources, limits, program):
+def probe_settings(work, room, sources, limits, program, facts):
     """Writes the probe's settings into `work`, in `room`; returns their path."""
-    settings = {"facts": str(work / "facts"),
+    settings = {"facts": facts.fd,
                 # Relative to the room's folder, where gdb runs: a path
                 # that gdb's shell reads needs no quoting.
                 "stdout": str((work / "stdout").relative_to(room.work)),
@@ -72,10 +72,21 @@ def probe_settings(work, room, sources, limits, program):
     return path
 
 
-def outcome(room, work, finished, program):
+def probe_environment(settings):
+    """gdb's environment, and so the program's, with the probe's settings."""
+    # Under AddressSanitizer the run is recorded as the program's own:
+    # without LeakSanitizer, which cannot work under a debugger, and with
+    # each frame on the stack, where a check of returns after use would
+    # move it to the heap. The last setting of an option wins.
+    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
+                                       "detect_stack_use_after_return=0"]))
+    return {"ASAN_OPTIONS": sanitizer, "LEARN_PROBE_SETTINGS": str(settings)}
+
+
+def outcome(room, work, finished, program, facts):
     """(the probe's events, the program's standard output and error) of a
     run that gdb ended, or that was killed at its time."""
-    events = read_events(room.read(work / "facts"))
+    events = read_events(facts.data)
     if finished.timed_out and not any(event["kind"] == "end" for event in events):
         events.append({"kind": "end", "status": None, "signal": None, "stopped": "time"})
     error = next((event["message"] for event in events if event["kind"] == "error"), None)
@@ -112,21 +123,16 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
         room.add_read(folder)
     work = room.work / f"record-{name or program.name}"
     work.mkdir()
-    # Under AddressSanitizer the run is recorded as the program's own:
-    # without LeakSanitizer, which cannot work under a debugger, and with
-    # each frame on the stack, where a check of returns after use would
-    # move it to the heap. The last setting of an option wins.
-    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
-                                       "detect_stack_use_after_return=0"]))
+    # The probe's facts come through a pipe, which the program cannot write.
+    facts = sandbox.Channel()
     # gdb's own worker threads would count against the run's processes.
     command = [gdb, "-q", "-batch", "-nx", "-iex", "maint set worker-threads 0",
                "-x", str(PROBE), "--args", str(program)]
     finished = room.run(command, limits.time + GDB_GRACE,
-                        {"ASAN_OPTIONS": sanitizer,
-                         "LEARN_PROBE_SETTINGS": str(probe_settings(work, room, sources,
-                                                                    limits, program))},
-                        processes=limits.processes)
-    events, stdout, stderr = outcome(room, work, finished, program)
+                        probe_environment(probe_settings(work, room, sources, limits, program,
+                                                         facts)),
+                        processes=limits.processes, channel=facts)
+    events, stdout, stderr = outcome(room, work, finished, program, facts)
     made = build.build_record(events, name or program.name, sources)
     made["stderr"] = stderr
     if made["exit"]["stopped"] is None and stdout != made["transcript"]:
