@@ -11,13 +11,13 @@ import concurrent.futures
 import json
 import pathlib
 import sys
-import tempfile
 
 # Run as a script, from anywhere: the tools are the package of the folder above.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
 # pylint: disable=wrong-import-position
 from learn import compile as compiling
+from learn import sandbox
 from learn.experiment.edit import EditError
 from learn.page import make_page
 from learn.record import run
@@ -50,47 +50,60 @@ def arguments_of(argv):
     return parser.parse_args(argv)
 
 
-def record_demonstration(work, objects, compiler):
-    program, root, _ = compiling.demonstration_program(work, objects, compiler)
-    return run.record(program, "compound-objects", root)
+def record_demonstration(room, objects, compiler):
+    program, root, _ = compiling.demonstration_program(room.work, objects, compiler, room)
+    return run.record(program, "compound-objects", root, room=room)
 
 
 def explore(arguments):
     """Makes the page; returns (its path, what to tell the learner)."""
     file = pathlib.Path(arguments.file)
     notes = []
-    with tempfile.TemporaryDirectory(prefix="learn-explore-") as work:
+    limits = sandbox.Limits(time=arguments.time_limit, rows=arguments.max_rows)
+    # The learner's folder is read, never written, by what runs in the room:
+    # the page and the record are written here, after the run.
+    with sandbox.Room([file.resolve().parent, compiling.PROJECT]) as room:
+        work = room.work
         if file.suffix == ".edit":
             if not file.is_file():
                 raise ExploreError(f"{file} does not exist")
-            objects = compiling.utilities(work, arguments.compiler)
+            objects = compiling.utilities(work, arguments.compiler, room)
             # The experiment's page marks where it departs from the program,
             # whose run is recorded beside it.
             with concurrent.futures.ThreadPoolExecutor() as pool:
                 program_built = pool.submit(compiling.experiment_program, file, work, objects,
                                             arguments.compiler, arguments.standard,
-                                            arguments.flag)
-                baseline_made = pool.submit(record_demonstration, work, objects,
+                                            arguments.flag, room)
+                baseline_made = pool.submit(record_demonstration, room, objects,
                                             arguments.compiler)
-                program, root, said = program_built.result()
-                baseline = baseline_made.result()
+                try:
+                    program, root, said = program_built.result()
+                    baseline = baseline_made.result()
+                except BaseException:
+                    # Ctrl-C, or the other's failure: the pool waits for
+                    # both, so neither may run on.
+                    room.end()
+                    raise
             output = pathlib.Path(arguments.output or PAGES / f"{file.stem}.html")
         else:
             program, root, said = compiling.learner_program(
-                file, work, arguments.compiler, arguments.standard, arguments.flag)
+                file, work, arguments.compiler, arguments.standard, arguments.flag, room)
             baseline = None
             output = pathlib.Path(arguments.output or file.with_suffix(".html"))
         if said:
             notes.append(f"the compiler warned:\n{said}")
-        made = run.record(program, file.stem, root, arguments.time_limit, arguments.max_rows)
+        made = run.record(program, file.stem, root, limits=limits, room=room)
+        made["sandboxed"] = room.sandboxed
     stopped = made["exit"]["stopped"]
     if stopped:
-        notes.append(f"the run was stopped at its limit of "
-                     f"{'time' if stopped == 'time' else 'output'}: the page shows the rows "
+        notes.append(f"the run was stopped at its limit of {stopped}: the page shows the rows "
                      "up to then")
     elif made["exit"]["signal"]:
         notes.append(f"the program was ended by {made['exit']['signal']}: the page shows the "
                      "rows up to then")
+    if not room.sandboxed:
+        notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
+                     "run here): it could reach the network and any file that its user may")
     if not made["rows"]:
         notes.append("the program wrote nothing to standard output" +
                      (", only to standard error" if made["stderr"] else ""))
@@ -108,7 +121,8 @@ def main(argv=None):
     arguments = arguments_of(argv)
     try:
         output, notes = explore(arguments)
-    except (ExploreError, compiling.CompileError, EditError, RecordError, OSError) as error:
+    except (ExploreError, compiling.CompileError, EditError, RecordError, sandbox.ContainError,
+            OSError) as error:
         print(f"explore: {error}", file=sys.stderr)
         return 1
     for note in notes:
