@@ -168,6 +168,13 @@ class Files:
         return self.own[name]
 
 
+def vector_bounds(low, used, high, size):
+    """Whether three pointers can be a vector's of elements of `size` bytes:
+    in order, whole elements apart, and of a size memory can hold."""
+    return size > 0 and low <= used <= high and high - low <= MAX_STORAGE and \
+        (high - low) % size == 0 and (used - low) % size == 0
+
+
 class Places:
     """Where an object is, from gdb's types and the program's variables:
     inside which whole, in which variable and by which steps, reached by
@@ -257,14 +264,19 @@ class Places:
         fallback = [{"within": True}] if within else None
         if not whole:
             return fallback
-        if str(value_type).startswith("std::vector<"):
-            return self.element_path(value, address, target_type, depth) or fallback
+        return self.standard_path(value, address, target_type, depth) or fallback
+
+    def standard_path(self, value, address, target_type, depth):
+        """Steps from a standard library object to the object at `address`
+        in what it holds, or None."""
+        if str(plain(value.type)).startswith("std::vector<"):
+            return self.element_path(value, address, target_type, depth)
         try:
             printer = gdb.default_visualizer(value)
             children = list(itertools.islice(printer.children(), CHILDREN)) \
                 if printer and hasattr(printer, "children") else []
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
-            return fallback
+            return None
         for index, (label, child) in enumerate(children):
             if not isinstance(child, gdb.Value):
                 continue
@@ -276,7 +288,7 @@ class Places:
             step = {"value": True} if "contained value" in label else \
                 {"element": int(label.strip("[]")) if label.strip("[]").isdigit() else index}
             return [step] + rest
-        return fallback
+        return None
 
     def element_path(self, vector, address, target_type, depth):
         """Steps from a std::vector to the object at `address` in its
@@ -294,8 +306,7 @@ class Places:
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
             return None
         size = element.sizeof
-        if size == 0 or not low <= used <= high or (high - low) % size or \
-                (used - low) % size or high - low > MAX_STORAGE or not low <= address < high:
+        if not vector_bounds(low, used, high, size) or not low <= address < high:
             return None
         index = (address - low) // size
         try:
