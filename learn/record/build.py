@@ -115,19 +115,26 @@ class Builder:
         key = object_key(ref)
         entry = self.current.get(key)
         new = entry is None or constructing_frame is not None and (
-            entry["destruction"] is not None or
+            entry["destruction"] is not None or entry["_destroyed"] is not None or
             entry["_built_by"] not in (None, constructing_frame) and
             entry["_built_by"] not in running)
         if new:
-            entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
-                     "storage": None, "whole": None, "role": None, "construction": None,
-                     "destruction": None, "born": None, "died": None, "moves": [],
-                     "_places": [], "_inside": None, "_region": None, "_by_value": False,
-                     "_made_in": None, "_built_by": constructing_frame}
-            self.objects.append(entry)
-            self.current[key] = entry
-        elif constructing_frame is not None and entry["_built_by"] is None:
+            return self.create(ref, constructing_frame)
+        if constructing_frame is not None and entry["_built_by"] is None:
             entry["_built_by"] = constructing_frame
+        return entry
+
+    def create(self, ref, built_by):
+        """A new object at `ref`'s place, which a constructor's frame
+        `built_by` (or none seen) builds."""
+        entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
+                 "storage": None, "whole": None, "role": None, "construction": None,
+                 "destruction": None, "born": None, "died": None, "moves": [],
+                 "_places": [], "_inside": None, "_region": None, "_by_value": False,
+                 "_made_in": None, "_built_by": built_by, "_completed": None,
+                 "_destroyed": None}
+        self.objects.append(entry)
+        self.current[object_key(ref)] = entry
         return entry
 
     def learn_place(self, entry, facts, cause_function):
@@ -233,6 +240,10 @@ class Builder:
                                        if frame["function"]["kind"] == "constructor"]}
         self.exceptions.append(exception)
         self.throwing = exception
+        for facts in event.get("objects", []):
+            entry = self.current.get(object_key(facts))
+            if entry is not None:
+                self.learn_place(entry, facts, None)
 
     def catch(self, event, last_row):
         if self.throwing is None:
@@ -273,6 +284,8 @@ class Builder:
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
                 self.catch(event, last_row)
+            elif event["kind"] in ("construct", "constructed", "destroy"):
+                self.member(event, last_row)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
             elif event["kind"] == "write":
@@ -285,6 +298,45 @@ class Builder:
         if self.throwing is not None:  # never caught: every constructor it met was left
             self.leave(self.throwing, set())
         return self.finish(rows, writes, ended)
+
+    def member(self, event, last_row):
+        """A constructor's start or completion, or a destructor's start, of
+        the program's own classes, whether or not it writes: the object's
+        life begins after the last row before its constructor returns, and
+        ends before the first row after its destructor starts."""
+        key = object_key(event["this"])
+        if event["kind"] == "construct":
+            self.unseen_parameters.pop(key, None)  # a new object at that place
+            self.constructing(event)
+            return
+        entry = self.current.get(key)
+        if entry is None and event["kind"] == "destroy" and event.get("frames"):
+            entry = self.entry(event["this"], {frame_key(frame) for frame in event["frames"]})
+        if entry is None:
+            return
+        if event.get("frames"):
+            cause, _ = self.cause(event["frames"])
+            self.learn_place(entry, next((facts for facts in event["objects"]
+                                          if object_key(facts) == key), {}),
+                             unqualified(cause["function"]["name"])
+                             if cause and not cause["function"]["artificial"] else None)
+        if event["kind"] == "constructed":
+            # A delegating constructor completes after the one it delegates to.
+            entry["_completed"] = last_row
+        if event["kind"] == "destroy" and entry["_destroyed"] is None:
+            entry["_destroyed"] = last_row + 1
+
+    def constructing(self, event):
+        """The object a constructor starts on: the one already under
+        construction at its place, where this constructor is one that
+        another delegates to, or else a new one."""
+        entry = self.current.get(object_key(event["this"]))
+        built_by = (event["function"]["name"], event["frame"])
+        ongoing = entry is not None and entry["destruction"] is None and \
+            entry["_destroyed"] is None and entry["_completed"] is None and \
+            (entry["construction"] is None or entry["construction"]["completed"])
+        if not ongoing:
+            self.create(event["this"], built_by)
 
     def write(self, event, own, first, last):
         """The rows `own` that a write made, from `first` to `last`; the
@@ -386,11 +438,15 @@ class Builder:
             if construction is not None and construction["completed"] and \
                     construction["last"] is not None:
                 entry["born"] = construction["last"]
+            elif construction is None and entry["_completed"] is not None:
+                entry["born"] = entry["_completed"]
             elif construction is None and entry["storage"]["kind"] == "static":
                 # Built before the first row, by a constructor that writes nothing.
                 entry["born"] = 0
             if entry["destruction"] is not None:
                 entry["died"] = entry["destruction"]["first"]
+            elif entry["_destroyed"] is not None:
+                entry["died"] = entry["_destroyed"]
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)

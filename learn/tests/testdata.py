@@ -34,6 +34,7 @@ RECORDS = {
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
     "places": ("fixture", {}),
+    "silent": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }
