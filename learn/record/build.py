@@ -285,7 +285,10 @@ class Builder:
             elif event["kind"] == "catch":
                 self.catch(event, last_row)
             elif event["kind"] in ("construct", "constructed", "destroy"):
-                self.member(event, last_row)
+                # The first row that shows what happens between two rows is
+                # the later one: the state after a row is the state as it is
+                # written.
+                self.member(event, last_row + 1 if rows else 0)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
             elif event["kind"] == "write":
@@ -299,11 +302,12 @@ class Builder:
             self.leave(self.throwing, set())
         return self.finish(rows, writes, ended)
 
-    def member(self, event, last_row):
+    def member(self, event, next_row):
         """A constructor's start or completion, or a destructor's start, of
-        the program's own classes, whether or not it writes: the object's
-        life begins after the last row before its constructor returns, and
-        ends before the first row after its destructor starts."""
+        the program's own classes, whether or not it writes, before row
+        `next_row`: an object built between two rows is first alive at the
+        later one, and one destroyed between them is last alive at the
+        earlier."""
         key = object_key(event["this"])
         if event["kind"] == "construct":
             self.unseen_parameters.pop(key, None)  # a new object at that place
@@ -322,9 +326,9 @@ class Builder:
                              if cause and not cause["function"]["artificial"] else None)
         if event["kind"] == "constructed":
             # A delegating constructor completes after the one it delegates to.
-            entry["_completed"] = last_row
+            entry["_completed"] = next_row
         if event["kind"] == "destroy" and entry["_destroyed"] is None:
-            entry["_destroyed"] = last_row + 1
+            entry["_destroyed"] = next_row
 
     def constructing(self, event):
         """The object a constructor starts on: the one already under

@@ -125,6 +125,80 @@ class LivesTest(Fixture):
                          (None, "D d;", ["D()"], "before main"))
 
 
+def construct(address, name="D::D()", sp=5, cls="D"):
+    return {"kind": "construct", "this": ref(address, cls),
+            "function": {"name": name, "kind": "constructor", "class": cls, "deleting": False,
+                         "artificial": False}, "frame": sp}
+
+
+def constructed(address, cls="D", *objects):
+    event = {"kind": "constructed", "this": ref(address, cls)}
+    if objects:
+        event.update(frames=[main_frame(2)], objects=list(objects))
+    return event
+
+
+def destroy(address, cls="D"):
+    return {"kind": "destroy", "this": ref(address, cls)}
+
+
+class SilentTest(Fixture):
+    """Objects followed by their constructors' and destructors' starts and
+    completions, with no write of their own."""
+
+    def test_lives_between_rows(self):
+        d = where(D1, variable=local("d"))
+        before, after = write("before\n", [main_frame(2)]), write("after\n", [main_frame(3)])
+        cases = [
+            # (the events, each object's (name, born, died)), between
+            # "before" (row 0) and "after" (row 1): alive at a row is alive
+            # as it is written, so one that lives between two rows only is
+            # alive at none.
+            ("built and destroyed between rows",
+             [before, construct(D1), constructed(D1, "D", d), destroy(D1), after],
+             [("main's `d`", 1, 1)]),
+            ("built between rows, destroyed after the last",
+             [before, construct(D1), constructed(D1, "D", d), after, destroy(D1)],
+             [("main's `d`", 1, 2)]),
+            ("built before the first row",
+             [construct(D1), constructed(D1, "D", d), before, destroy(D1), after],
+             [("main's `d`", 0, 1)]),
+            # Its place again, after its destructor: another object.
+            ("a place used twice",
+             [construct(D1), constructed(D1, "D", d), before, destroy(D1),
+              construct(D1), constructed(D1, "D", d), after, destroy(D1)],
+             [("main's `d`", 0, 1), ("main's `d`", 1, 2)]),
+            # A constructor another delegates to: one object, complete when
+            # the delegating constructor returns.
+            ("a delegating constructor",
+             [construct(D1, "D::D(int)"), construct(D1, "D::D()", sp=4),
+              constructed(D1, "D", d), before, constructed(D1, "D", d), after, destroy(D1)],
+             [("main's `d`", 1, 2)]),
+        ]
+        for label, events, lives in cases:
+            with self.subTest(label):
+                record = self.run_events(*[dict(event) for event in events])
+                self.assertEqual([(entry["name"], entry["born"], entry["died"])
+                                  for entry in record["objects"]], lives)
+
+    def test_a_constructor_an_exception_leaves_is_tried_again_on_another_object(self):
+        d = where(D1, variable=local("d"))
+        ctor = frame("D::D()", 9, D1, "constructor", sp=5)
+        record = self.run_events(
+            construct(D1),
+            {"kind": "throw", "exception": "int", "frames": [ctor, main_frame(2)],
+             "objects": [d]},
+            {"kind": "catch", "exception": None, "frames": [main_frame(3)]},
+            write("retry\n", [main_frame(4)]),
+            construct(D1), constructed(D1, "D", d), write("done\n", [main_frame(5)]),
+            destroy(D1))
+        first, second = record["objects"]
+        self.assertEqual((first["name"], first["born"], first["construction"]["completed"]),
+                         ("main's `d`", None, False))
+        self.assertEqual(record["exceptions"][0]["left"], [first["id"]])
+        self.assertEqual((second["born"], second["died"]), (1, 2))
+
+
 class MoveTest(Fixture):
     def test_a_member_a_move_leaves_out_is_built_from_nothing(self):
         whole_source = where(D1, variable=local("d"))
