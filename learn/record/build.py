@@ -309,11 +309,17 @@ class Builder:
         later one, and one destroyed between them is last alive at the
         earlier."""
         key = object_key(event["this"])
-        if event["kind"] == "construct":
-            self.unseen_parameters.pop(key, None)  # a new object at that place
-            self.constructing(event)
-            return
         entry = self.current.get(key)
+        if event["kind"] == "construct":
+            # The object already under construction at its place, where this
+            # constructor is one that another delegates to; else a new one.
+            self.unseen_parameters.pop(key, None)
+            ongoing = entry is not None and entry["destruction"] is None and \
+                entry["_destroyed"] is None and entry["_completed"] is None and \
+                (entry["construction"] is None or entry["construction"]["completed"])
+            if not ongoing:
+                self.create(event["this"], (event["function"]["name"], event["frame"]))
+            return
         if entry is None and event["kind"] == "destroy" and event.get("frames"):
             entry = self.entry(event["this"], {frame_key(frame) for frame in event["frames"]})
         if entry is None:
@@ -329,18 +335,6 @@ class Builder:
             entry["_completed"] = next_row
         if event["kind"] == "destroy" and entry["_destroyed"] is None:
             entry["_destroyed"] = next_row
-
-    def constructing(self, event):
-        """The object a constructor starts on: the one already under
-        construction at its place, where this constructor is one that
-        another delegates to, or else a new one."""
-        entry = self.current.get(object_key(event["this"]))
-        built_by = (event["function"]["name"], event["frame"])
-        ongoing = entry is not None and entry["destruction"] is None and \
-            entry["_destroyed"] is None and entry["_completed"] is None and \
-            (entry["construction"] is None or entry["construction"]["completed"])
-        if not ongoing:
-            self.create(event["this"], built_by)
 
     def write(self, event, own, first, last):
         """The rows `own` that a write made, from `first` to `last`; the

@@ -131,8 +131,8 @@ def construct(address, name="D::D()", sp=5, cls="D"):
                          "artificial": False}, "frame": sp}
 
 
-def constructed(address, cls="D", *objects):
-    event = {"kind": "constructed", "this": ref(address, cls)}
+def constructed(address, *objects):
+    event = {"kind": "constructed", "this": ref(address)}
     if objects:
         event.update(frames=[main_frame(2)], objects=list(objects))
     return event
@@ -155,24 +155,24 @@ class SilentTest(Fixture):
             # as it is written, so one that lives between two rows only is
             # alive at none.
             ("built and destroyed between rows",
-             [before, construct(D1), constructed(D1, "D", d), destroy(D1), after],
+             [before, construct(D1), constructed(D1, d), destroy(D1), after],
              [("main's `d`", 1, 1)]),
             ("built between rows, destroyed after the last",
-             [before, construct(D1), constructed(D1, "D", d), after, destroy(D1)],
+             [before, construct(D1), constructed(D1, d), after, destroy(D1)],
              [("main's `d`", 1, 2)]),
             ("built before the first row",
-             [construct(D1), constructed(D1, "D", d), before, destroy(D1), after],
+             [construct(D1), constructed(D1, d), before, destroy(D1), after],
              [("main's `d`", 0, 1)]),
             # Its place again, after its destructor: another object.
             ("a place used twice",
-             [construct(D1), constructed(D1, "D", d), before, destroy(D1),
-              construct(D1), constructed(D1, "D", d), after, destroy(D1)],
+             [construct(D1), constructed(D1, d), before, destroy(D1),
+              construct(D1), constructed(D1, d), after, destroy(D1)],
              [("main's `d`", 0, 1), ("main's `d`", 1, 2)]),
             # A constructor another delegates to: one object, complete when
             # the delegating constructor returns.
             ("a delegating constructor",
              [construct(D1, "D::D(int)"), construct(D1, "D::D()", sp=4),
-              constructed(D1, "D", d), before, constructed(D1, "D", d), after, destroy(D1)],
+              constructed(D1, d), before, constructed(D1, d), after, destroy(D1)],
              [("main's `d`", 1, 2)]),
         ]
         for label, events, lives in cases:
@@ -190,9 +190,9 @@ class SilentTest(Fixture):
              "objects": [d]},
             {"kind": "catch", "exception": None, "frames": [main_frame(3)]},
             write("retry\n", [main_frame(4)]),
-            construct(D1), constructed(D1, "D", d), write("done\n", [main_frame(5)]),
+            construct(D1), constructed(D1, d), write("done\n", [main_frame(5)]),
             destroy(D1))
-        first, second = record["objects"]
+        first, second = record["objects"][0], record["objects"][1]
         self.assertEqual((first["name"], first["born"], first["construction"]["completed"]),
                          ("main's `d`", None, False))
         self.assertEqual(record["exceptions"][0]["left"], [first["id"]])
