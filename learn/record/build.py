@@ -85,6 +85,11 @@ def operation_name(frame):
     return function["name"]
 
 
+def assignment(frame):
+    """Whether a frame's function is its class's assignment operator."""
+    return frame["this"] is not None and "::operator=(" in frame["function"]["name"]
+
+
 def unqualified(name):
     """'D::useU(U&)' -> 'useU', 'makeD()' -> 'makeD'."""
     return name.split("(")[0].split("::")[-1]
@@ -132,7 +137,7 @@ class Builder:
                  "destruction": None, "born": None, "died": None, "moves": [],
                  "_places": [], "_inside": None, "_region": None, "_by_value": False,
                  "_made_in": None, "_built_by": built_by, "_completed": None,
-                 "_destroyed": None}
+                 "_destroyed": None, "_source": (None, None)}
         self.objects.append(entry)
         self.current[object_key(ref)] = entry
         return entry
@@ -210,6 +215,11 @@ class Builder:
         part of the whole's source."""
         if frame["source"] is not None:
             return self.current.get(object_key(frame["source"])), frame["source"]["kind"]
+        if assignment(frame):
+            return None, None
+        target = built.get(object_key(frame["this"]))
+        if target is not None and target["_source"][0] is not None:
+            return target["_source"]
         if frame["function"]["name"].endswith("()"):
             # A default constructor builds from nothing, even within a move:
             # a member that a move constructor leaves out is built so.
@@ -318,7 +328,11 @@ class Builder:
                 entry["_destroyed"] is None and entry["_completed"] is None and \
                 (entry["construction"] is None or entry["construction"]["completed"])
             if not ongoing:
-                self.create(event["this"], (event["function"]["name"], event["frame"]))
+                entry = self.create(event["this"], (event["function"]["name"], event["frame"]))
+            if event.get("source"):
+                # Read at its start, as a parameter without a name is.
+                entry["_source"] = (self.current.get(object_key(event["source"])),
+                                    event["source"]["kind"])
             return
         if entry is None and event["kind"] == "destroy" and event.get("frames"):
             entry = self.entry(event["this"], {frame_key(frame) for frame in event["frames"]})
@@ -351,7 +365,8 @@ class Builder:
         innermost = next((frame for frame in reversed(chain) if frame["this"] is not None), None)
         target = built.get(object_key(innermost["this"])) if innermost else None
         moved = None
-        if innermost is not None and innermost["function"]["kind"] == "constructor":
+        if innermost is not None and (innermost["function"]["kind"] == "constructor" or
+                                      assignment(innermost)):
             moved = self.source_of(innermost, chain, built)[0]
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
@@ -408,21 +423,26 @@ class Builder:
         return built
 
     def track_moves(self, chain, built, first, last):
-        """Each constructor of the chain that builds from a source: the
-        source's move into it spans these rows too."""
+        """Each constructor or assignment of the chain that builds or
+        assigns from a source: the source's move or copy into it spans these
+        rows too. An object is built once, but may be assigned to again: an
+        assignment goes on only while the rows that write it follow on."""
         for frame in chain:
-            if frame["this"] is None or frame["function"]["kind"] != "constructor":
+            if frame["this"] is None or frame["function"]["kind"] != "constructor" and \
+                    not assignment(frame):
                 continue
             source, kind = self.source_of(frame, chain, built)
             if source is None:
                 continue
             target = built[object_key(frame["this"])]
-            move = next((move for move in source["moves"] if move["into"] == target["id"]), None)
-            if move is None:
-                source["moves"].append({"into": target["id"], "first": first, "last": last,
-                                        "kind": kind})
+            ongoing = [move for move in source["moves"] if move["into"] == target["id"] and
+                       move["_assigns"] == assignment(frame) and
+                       (not move["_assigns"] or move["last"] + 1 >= first)]
+            if ongoing:
+                ongoing[-1]["last"] = last
             else:
-                move["last"] = last
+                source["moves"].append({"into": target["id"], "first": first, "last": last,
+                                        "kind": kind, "_assigns": assignment(frame)})
 
     # -- names and storage ------------------------------------------------------
 
@@ -455,6 +475,8 @@ class Builder:
         for entry in self.objects:
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
+            for move in entry["moves"]:
+                del move["_assigns"]
         for exception in self.exceptions:
             del exception["_constructors"]
         record = {"format": record_format.FORMAT, "program": self.name,

@@ -38,12 +38,9 @@ import gdb  # pylint: disable=import-error
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
 from learn.record.members import split_scope, vector_bounds  # noqa: E402
-from learn.record.stops import Members, ProbeError, WriteStop, catch_writes  # noqa: E402
+from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,  # noqa: E402
+                                WriteStop, catch_writes)
 
-# The first three integer arguments of a call, a function's or a system
-# call's alike, at its first instruction, by gdb's name of the architecture.
-# Elsewhere the probe cannot read what write(2) writes.
-ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
 STDOUT = 1
 # What one stop reads of a standard object through its printer, whatever its
 # bytes say: the children of a list or a map beyond these go unread.
@@ -600,8 +597,9 @@ class Probe:
         return facts
 
     def source_of(self, frame, this_type):
-        """The object a move or copy constructor builds from, where its
-        parameter has a name: (address, type)."""
+        """The object a move or copy constructor builds from, or an
+        assignment assigns from, where its parameter has a name: (address,
+        type, "move" or "copy")."""
         block = frame.block()
         while block is not None and block.function is None:
             block = block.superblock
@@ -630,7 +628,8 @@ class Probe:
                 this = self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
-                    if this and facts["kind"] == "constructor" else None
+                    if this and (facts["kind"] == "constructor" or
+                                 "::operator=(" in facts["name"]) else None
                 file, line = self.files.place(sal.symtab, sal.line)
                 # A constructor's frame tells one call from another: an
                 # exception may leave it, and a second call at the same

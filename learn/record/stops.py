@@ -9,6 +9,34 @@ import gdb  # pylint: disable=import-error
 from learn.record.members import class_of, declared_name, special_member
 
 
+# The first three integer arguments of a call, a function's or a system
+# call's alike, at its first instruction, by gdb's name of the architecture.
+# Elsewhere the probe cannot read what write(2) writes.
+ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
+
+
+def copied_from(frame, this_type):
+    """The object a copy or move constructor whose parameter has no name
+    builds from, at its start: (address, "copy" or "move"), or None. Its
+    second argument, the reference, is still where the call put it."""
+    function = frame.function()
+    registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+    if function is None or function.type is None or registers is None:
+        return None
+    parameters = [field for field in function.type.fields() if not field.artificial]
+    if len(parameters) != 1 or parameters[0].type is None:
+        return None
+    reference = parameters[0].type.strip_typedefs()
+    if reference.code not in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) or \
+            str(reference.target().strip_typedefs().unqualified()) != str(this_type):
+        return None
+    try:
+        address = int(frame.read_register(registers[1]))
+    except (gdb.error, ValueError):
+        return None
+    return address, "move" if reference.code == gdb.TYPE_CODE_RVALUE_REF else "copy"
+
+
 class ProbeError(Exception):
     """Something the probe cannot go on from, with gdb's own words."""
 
@@ -128,8 +156,12 @@ class Members:
             return
         key = (this[0], str(this[1]))
         if kind == "constructor":
+            named = self.probe.source_of(frame, this[1])
+            source = (named[0], named[2]) if named else copied_from(frame, this[1])
             self.probe.emit({"kind": "construct", "this": self.probe.reference(*this),
-                             "function": facts, "frame": int(frame.read_register("sp"))})
+                             "function": facts, "frame": int(frame.read_register("sp")),
+                             "source": {**self.probe.reference(source[0], this[1]),
+                                        "kind": source[1]} if source else None})
             self.followed.add(key)
             Completion(frame, this, self)
             return
