@@ -137,7 +137,8 @@ class Builder:
                  "destruction": None, "born": None, "died": None, "moves": [],
                  "_places": [], "_inside": None, "_region": None, "_by_value": False,
                  "_made_in": None, "_built_by": built_by, "_completed": None,
-                 "_destroyed": None, "_source": (None, None)}
+                 "_destroyed": None, "_source": (None, None), "_assignments": 0,
+                 "_assigned_from": (None, None)}
         self.objects.append(entry)
         self.current[object_key(ref)] = entry
         return entry
@@ -215,9 +216,9 @@ class Builder:
         part of the whole's source."""
         if frame["source"] is not None:
             return self.current.get(object_key(frame["source"])), frame["source"]["kind"]
-        if assignment(frame):
-            return None, None
         target = built.get(object_key(frame["this"]))
+        if assignment(frame):
+            return target["_assigned_from"] if target is not None else (None, None)
         if target is not None and target["_source"][0] is not None:
             return target["_source"]
         if frame["function"]["name"].endswith("()"):
@@ -294,7 +295,7 @@ class Builder:
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
                 self.catch(event, last_row)
-            elif event["kind"] in ("construct", "constructed", "destroy"):
+            elif event["kind"] in ("construct", "constructed", "destroy", "assign"):
                 # The first row that shows what happens between two rows is
                 # the later one: the state after a row is the state as it is
                 # written.
@@ -333,6 +334,14 @@ class Builder:
                 # Read at its start, as a parameter without a name is.
                 entry["_source"] = (self.current.get(object_key(event["source"])),
                                     event["source"]["kind"])
+            return
+        if event["kind"] == "assign":
+            if entry is not None:
+                # Each assignment is one of its own, from its own source.
+                entry["_assignments"] += 1
+                entry["_assigned_from"] = (self.current.get(object_key(event["source"])),
+                                           event["source"]["kind"]) \
+                    if event["source"] else (None, None)
             return
         if entry is None and event["kind"] == "destroy" and event.get("frames"):
             entry = self.entry(event["this"], {frame_key(frame) for frame in event["frames"]})
@@ -425,8 +434,8 @@ class Builder:
     def track_moves(self, chain, built, first, last):
         """Each constructor or assignment of the chain that builds or
         assigns from a source: the source's move or copy into it spans these
-        rows too. An object is built once, but may be assigned to again: an
-        assignment goes on only while the rows that write it follow on."""
+        rows too. An object is built once, but may be assigned to again:
+        each assignment whose start was seen is one of its own."""
         for frame in chain:
             if frame["this"] is None or frame["function"]["kind"] != "constructor" and \
                     not assignment(frame):
@@ -435,14 +444,14 @@ class Builder:
             if source is None:
                 continue
             target = built[object_key(frame["this"])]
-            ongoing = [move for move in source["moves"] if move["into"] == target["id"] and
-                       move["_assigns"] == assignment(frame) and
-                       (not move["_assigns"] or move["last"] + 1 >= first)]
-            if ongoing:
-                ongoing[-1]["last"] = last
-            else:
+            operation = target["_assignments"] if assignment(frame) else None
+            move = next((move for move in source["moves"] if move["into"] == target["id"] and
+                         move["_by"] == operation), None)
+            if move is None:
                 source["moves"].append({"into": target["id"], "first": first, "last": last,
-                                        "kind": kind, "_assigns": assignment(frame)})
+                                        "kind": kind, "_by": operation})
+            else:
+                move["last"] = last
 
     # -- names and storage ------------------------------------------------------
 
@@ -476,7 +485,7 @@ class Builder:
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
             for move in entry["moves"]:
-                del move["_assigns"]
+                del move["_by"]
         for exception in self.exceptions:
             del exception["_constructors"]
         record = {"format": record_format.FORMAT, "program": self.name,

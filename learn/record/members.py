@@ -48,8 +48,9 @@ def declared_name(declaration):
 
 
 def special_member(name):
-    """'constructor' or 'destructor' where `name`, as declared_name gives
-    it, is a class's own constructor or destructor; else None."""
+    """'constructor', 'destructor' or 'assignment' where `name`, as
+    declared_name gives it, is a class's own constructor, destructor or
+    assignment operator; else None."""
     scopes = split_scope(name.split("(")[0]) if name else []
     if len(scopes) < 2:
         return None
@@ -58,6 +59,8 @@ def special_member(name):
         return "constructor"
     if last == "~" + own:
         return "destructor"
+    if last == "operator=":
+        return "assignment"
     return None
 
 

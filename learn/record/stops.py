@@ -16,9 +16,10 @@ ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x
 
 
 def copied_from(frame, this_type):
-    """The object a copy or move constructor whose parameter has no name
-    builds from, at its start: (address, "copy" or "move"), or None. Its
-    second argument, the reference, is still where the call put it."""
+    """The object a copy or move constructor or assignment whose parameter
+    has no name builds or assigns from, at its start: (address, "copy" or
+    "move"), or None. Its second argument, the reference, is still where
+    the call put it."""
     function = frame.function()
     registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
     if function is None or function.type is None or registers is None:
@@ -152,9 +153,16 @@ class Members:
         if this is None:
             return
         facts = self.probe.function_facts(frame, this[1])
-        if facts["deleting"] or facts["kind"] != kind:
+        if facts["deleting"] or facts["kind"] != {"assignment": "member"}.get(kind, kind):
             return
         key = (this[0], str(this[1]))
+        if kind == "assignment":
+            named = self.probe.source_of(frame, this[1])
+            source = (named[0], named[2]) if named else copied_from(frame, this[1])
+            self.probe.emit({"kind": "assign", "this": self.probe.reference(*this),
+                             "source": {**self.probe.reference(source[0], this[1]),
+                                        "kind": source[1]} if source else None})
+            return
         if kind == "constructor":
             named = self.probe.source_of(frame, this[1])
             source = (named[0], named[2]) if named else copied_from(frame, this[1])

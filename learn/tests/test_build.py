@@ -228,6 +228,37 @@ class MoveTest(Fixture):
         self.assertIsNone(rows[4]["moved_from"])
 
 
+class AssignmentTest(Fixture):
+    def test_an_assignment_names_its_source_each_time(self):
+        d, e = where(D1, variable=local("d")), where(D2, variable=local("e", declared=3))
+
+        def assign(kind, line):
+            operation = frame(f"D::operator=({'D&&' if kind == 'move' else 'const D&'})", 9,
+                              D2, source=D1)
+            operation["source"]["kind"] = kind
+            return [{"kind": "assign", "this": ref(D2), "source": {**ref(D1), "kind": kind}},
+                    write(f"\n  D {kind} assignment", [operation, main_frame(line)], [e, d])]
+
+        record = self.run_events(
+            construct(D1), constructed(D1, d), construct(D2), constructed(D2, e),
+            *assign("copy", 4), *assign("copy", 4), *assign("move", 5),
+            # A copy constructor whose parameter has no name: its source
+            # comes from where it started.
+            {**construct(T, "D::D(const D&)", sp=0), "source": {**ref(D1), "kind": "copy"}},
+            write("\n  D copy construction", [frame("D::D(const D&)", 9, T, "constructor"),
+                                               main_frame(6)],
+                  [where(T, variable=local("t", declared=6))]))
+        rows = {row["row"]: row for row in record["rows"]}
+        names = {entry["id"]: entry["name"] for entry in record["objects"]}
+        self.assertEqual([names.get(rows[n]["moved_from"]) for n in (1, 2, 3, 4)],
+                         ["main's `d`"] * 4)
+        # Two assignments one after the other are each a copy of their own.
+        self.assertEqual([(move["into"], move["first"], move["last"], move["kind"])
+                          for move in record["objects"][0]["moves"]],
+                         [(2, 1, 1, "copy"), (2, 2, 2, "copy"), (2, 3, 3, "move"),
+                          (3, 4, 4, "copy")])
+
+
 class ParameterTest(Fixture):
     def test_a_parameter_first_seen_as_it_dies_is_known_by_its_name(self):
         parameter = {**local("u", function="use"), "storage": "parameter"}

@@ -20,9 +20,11 @@ class MembersTest(unittest.TestCase):
             ("void Outer::Inner::Inner(int);", "Outer::Inner::Inner(int)", "constructor"),
             # A constructor template's instance.
             ("void Box<D>::Box<int>(int);", "Box<D>::Box<int>(int)", "constructor"),
-            # Neither: an assignment, a member named as another class, a free
-            # function, a namespace's function of the namespace's name.
-            ("Note &Note::operator=(Note const&);", "Note::operator=(Note const&)", None),
+            # None: a member named as another class, a free function.
+            ("Note &Note::operator=(Note const&);", "Note::operator=(Note const&)",
+             "assignment"),
+            ("Box<D> &Box<D>::operator=(Box<D>&&);", "Box<D>::operator=(Box<D>&&)",
+             "assignment"),
             ("void Lamp::Label(int);", "Lamp::Label(int)", None),
             ("void climb(int);", "climb(int)", None),
             ("int main();", "main()", None),
