@@ -12,6 +12,7 @@ import json
 import os
 import pathlib
 
+from . import facts as facts_format
 from . import format as record_format
 from . import rows as row_rule
 
@@ -712,4 +713,5 @@ def place_name(place, type_name=None, context=None):
 
 def build_record(events, name, sources):
     """The record of the run the probe's `events` describe."""
+    facts_format.validate(events)
     return record_format.validate(Builder(events, name, sources).build())

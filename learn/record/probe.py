@@ -37,6 +37,7 @@ import gdb  # pylint: disable=import-error
 # Run by gdb as a script: the tools' own modules are those of the project.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
+from learn.record import facts as facts_format  # noqa: E402
 from learn.record.members import split_scope, vector_bounds  # noqa: E402
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,  # noqa: E402
                                 WriteStop, catch_writes)
@@ -613,8 +614,8 @@ class Probe:
         return None
 
     def reference(self, address, value_type):
-        return {"address": address, "type": str(value_type), "size": value_type.sizeof,
-                "class": self.names.short(str(value_type))}
+        return facts_format.reference(address, str(value_type), value_type.sizeof,
+                                      self.names.short(str(value_type)))
 
     def frames(self):
         """Our frames, innermost first: each as (facts, gdb frame, `this` as
@@ -638,7 +639,7 @@ class Probe:
                          "frame": int(frame.read_register("sp"))
                          if facts["kind"] == "constructor" else None,
                          "this": self.reference(*this) if this else None,
-                         "source": {**self.reference(*source[:2]), "kind": source[2]}
+                         "source": facts_format.moved(self.reference(*source[:2]), source[2])
                          if source else None}
                 found.append((entry, frame, this, source))
                 if function.name.split("(")[0] == "main":

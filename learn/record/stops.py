@@ -6,6 +6,7 @@ import pathlib
 
 import gdb  # pylint: disable=import-error
 
+from learn.record import facts as facts_format
 from learn.record.members import class_of, declared_name, special_member
 
 
@@ -160,16 +161,16 @@ class Members:
             named = self.probe.source_of(frame, this[1])
             source = (named[0], named[2]) if named else copied_from(frame, this[1])
             self.probe.emit({"kind": "assign", "this": self.probe.reference(*this),
-                             "source": {**self.probe.reference(source[0], this[1]),
-                                        "kind": source[1]} if source else None})
+                             "source": facts_format.moved(self.probe.reference(source[0], this[1]),
+                                                         source[1]) if source else None})
             return
         if kind == "constructor":
             named = self.probe.source_of(frame, this[1])
             source = (named[0], named[2]) if named else copied_from(frame, this[1])
             self.probe.emit({"kind": "construct", "this": self.probe.reference(*this),
                              "function": facts, "frame": int(frame.read_register("sp")),
-                             "source": {**self.probe.reference(source[0], this[1]),
-                                        "kind": source[1]} if source else None})
+                             "source": facts_format.moved(self.probe.reference(source[0], this[1]),
+                                                         source[1]) if source else None})
             self.followed.add(key)
             Completion(frame, this, self)
             return

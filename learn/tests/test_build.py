@@ -5,14 +5,14 @@ import shutil
 import tempfile
 import unittest
 
-from learn.record import build
+from learn.record import build, facts
 
 MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
 D1, D2, T = 0x10, 0x20, 0x30
 
 
 def ref(address, cls="D"):
-    return {"address": address, "type": f"demo::{cls}", "size": 8, "class": cls}
+    return facts.reference(address, f"demo::{cls}", 8, cls)
 
 
 def frame(name, line, this=None, kind=None, cls="D", sp=0, source=None, artificial=False,
@@ -22,12 +22,11 @@ def frame(name, line, this=None, kind=None, cls="D", sp=0, source=None, artifici
                 "artificial": artificial}
     return {"function": function, "file": "main.cpp", "line": line, "frame": sp,
             "this": ref(this, cls) if this is not None else None,
-            "source": {**ref(source, cls), "kind": "move"} if source is not None else None}
+            "source": facts.moved(ref(source, cls), "move") if source is not None else None}
 
 
 def local(name, function="main", declared=2, block=(1, 6), body=True, path=()):
-    return {"variable": name, "function": function, "storage": "automatic",
-            "declared": declared, "block": list(block), "body": body, "path": list(path)}
+    return facts.place(name, function, "automatic", declared, block, body, path)
 
 
 def where(address, cls="D", variable=None, inside=None, region=None):
@@ -128,7 +127,7 @@ class LivesTest(Fixture):
 def construct(address, name="D::D()", sp=5, cls="D"):
     return {"kind": "construct", "this": ref(address, cls),
             "function": {"name": name, "kind": "constructor", "class": cls, "deleting": False,
-                         "artificial": False}, "frame": sp}
+                         "artificial": False}, "frame": sp, "source": None}
 
 
 def constructed(address, *objects):
