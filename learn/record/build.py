@@ -478,10 +478,20 @@ class Builder:
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
+        # Alive at a row from its birth up to its death: a sweep over the
+        # rows, in the objects' order, whatever their number.
+        starting, alive = {}, {}
+        for entry in self.objects:
+            if entry["born"] is not None:
+                starting.setdefault(entry["born"], []).append(entry)
+        begun = sorted(starting)
         for row in rows:
-            row["alive"] = [entry["id"] for entry in self.objects
-                            if entry["born"] is not None and entry["born"] <= row["row"] and
-                            (entry["died"] is None or entry["died"] > row["row"])]
+            while begun and begun[0] <= row["row"]:
+                alive.update((entry["id"], entry) for entry in starting[begun.pop(0)])
+            for number in [number for number, entry in alive.items()
+                           if entry["died"] is not None and entry["died"] <= row["row"]]:
+                del alive[number]
+            row["alive"] = sorted(alive)
         for entry in self.objects:
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]

@@ -100,6 +100,7 @@ class Completion(gdb.FinishBreakpoint):
 
     def stop(self):
         self.members.completed(self.this)
+        self.members.finished.append(self)
         return False
 
     def out_of_scope(self):
@@ -115,6 +116,10 @@ class Members:
     def __init__(self, probe):
         self.probe = probe
         self.followed = set()  # (address, type) of each object seen constructed, not destroyed
+        # Completions that have stopped: a breakpoint that lets the program
+        # go on is not deleted by gdb, and one cannot delete itself, but
+        # each left costs every stop after it.
+        self.finished = []
 
     def follow(self):
         """A breakpoint at the start of each, found from the program's own
@@ -149,6 +154,10 @@ class Members:
         """At a constructor's start, its object, function and frame; at a
         destructor's, its object, and where it was never seen built, the
         frames and where it is."""
+        for completion in self.finished:
+            if completion.is_valid():
+                completion.delete()
+        self.finished.clear()
         frame = gdb.newest_frame()
         this = self.probe.this_of(frame)
         if this is None:
