@@ -478,20 +478,7 @@ class Builder:
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
-        # Alive at a row from its birth up to its death: a sweep over the
-        # rows, in the objects' order, whatever their number.
-        starting, alive = {}, {}
-        for entry in self.objects:
-            if entry["born"] is not None:
-                starting.setdefault(entry["born"], []).append(entry)
-        begun = sorted(starting)
-        for row in rows:
-            while begun and begun[0] <= row["row"]:
-                alive.update((entry["id"], entry) for entry in starting[begun.pop(0)])
-            for number in [number for number, entry in alive.items()
-                           if entry["died"] is not None and entry["died"] <= row["row"]]:
-                del alive[number]
-            row["alive"] = sorted(alive)
+        mark_alive(self.objects, rows)
         for entry in self.objects:
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
@@ -555,8 +542,12 @@ class Builder:
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
+                # The nearest container: in a vector of vectors, the inner.
+                container = max(index for index, step in enumerate(first["path"])
+                                if "element" in step)
                 kind, owner, owned_by = "heap", "container", \
-                    place_name({**first, "path": []}, context=self.context)
+                    place_name({**first, "path": first["path"][:container]},
+                               context=self.context)
             elif any("value" in step or "within" in step for step in first["path"]):
                 # In a standard object's own storage, as an optional's value
                 # is: that object, not the block, ends its life.
@@ -579,11 +570,11 @@ class Builder:
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
-        owners = [place for place in reached if place["path"][0].get("pointee") == "owns"]
+        owners = [place for place in reached if place["path"][-1].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
-                            "owned_by": place_name({**owners[0], "path": []}, context=self.context)
-                            if owners else None,
+                            "owned_by": place_name({**owners[0], "path": owners[0]["path"][:-1]},
+                                                   context=self.context) if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
             entry["name"] = place_name(reached[0], entry["type"], self.context)
@@ -593,6 +584,23 @@ class Builder:
         label = {"unnamed": "unnamed", "temporary": "temporary", "static": "static",
                  "heap": "heap"}[kind]
         entry["name"] = f"{label} `{entry['type']}` #{number}"
+
+
+def mark_alive(objects, rows):
+    """Each row's objects alive, from their birth up to their death: one
+    sweep over the rows, whatever their number and the objects'."""
+    starting, alive = {}, {}
+    for entry in objects:
+        if entry["born"] is not None:
+            starting.setdefault(entry["born"], []).append(entry)
+    begun = sorted(starting)
+    for row in rows:
+        while begun and begun[0] <= row["row"]:
+            alive.update((entry["id"], entry) for entry in starting[begun.pop(0)])
+        for number in [number for number, entry in alive.items()
+                       if entry["died"] is not None and entry["died"] <= row["row"]]:
+            del alive[number]
+        row["alive"] = sorted(alive)
 
 
 def indirect(place):

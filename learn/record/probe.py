@@ -43,6 +43,9 @@ from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,  # noqa
                                 WriteStop, catch_writes)
 
 STDOUT = 1
+# The standard types whose objects hold others outside themselves, read
+# when they are a member of a class of the program's own.
+HOLDERS = ("std::vector<", "std::unique_ptr<", "std::shared_ptr<")
 # What one stop reads of a standard object through its printer, whatever its
 # bytes say: the children of a list or a map beyond these go unread.
 CHILDREN = 64
@@ -151,6 +154,17 @@ class Files:
         return self.own[name]
 
 
+def call_numbers(frames):
+    """Which call of its function each frame is, 1 for the outermost:
+    a recursive function's frames each hold their own locals."""
+    numbers, seen = [], {}
+    for _, frame, _, _ in reversed(frames):
+        key = frame.function().linkage_name or frame.function().name
+        seen[key] = seen.get(key, 0) + 1
+        numbers.append(seen[key])
+    return list(reversed(numbers))
+
+
 class Places:
     """Where an object is, from gdb's types and the program's variables:
     inside which whole, in which variable and by which steps, reached by
@@ -164,6 +178,7 @@ class Places:
         self.by_value = {}     # (function, class) -> whether it takes the class by value
         self.calls = {}        # a function's start -> {line: addresses it calls}
         self.stop_this = None  # at this stop, the `this` of every frame, once asked
+        self.holders = {}      # a class -> its members that may hold objects outside it
 
     def path_in(self, value_type, offset, target_type):
         """The steps from an object of `value_type` to the subobject of
@@ -232,8 +247,11 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
-        if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
+        if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
+        if not str(value_type).startswith("std::"):
+            return self.member_path(value, address, target_type, depth) \
+                if whole and not within else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
         # engaged, or after).
@@ -241,6 +259,34 @@ class Places:
         if not whole:
             return fallback
         return self.standard_path(value, address, target_type, depth) or fallback
+
+    def member_path(self, value, address, target_type, depth):
+        """Steps from an object of the program's own class to the object at
+        `address` outside it, held by one of its members: an element of a
+        vector member, what a smart pointer member owns."""
+        for name in self.holding_members(plain(value.type)):
+            try:
+                rest = self.children_paths(value[name], address, target_type, depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                continue
+            if rest is not None and not (rest and "pointee" in rest[0] and
+                                         rest[0]["pointee"] == "points"):
+                return [{"member": name}] + rest
+        return None
+
+    def holding_members(self, value_type):
+        """The data members of a class that may hold objects outside it: its
+        vectors and smart pointers, and members of its own classes, read once."""
+        key = str(value_type)
+        if key not in self.holders:
+            self.holders[key] = [
+                field.name for field in value_type.fields()
+                if field.name and not field.is_base_class and not field.artificial and
+                getattr(field, "bitpos", None) is not None and
+                plain(field.type).code == gdb.TYPE_CODE_STRUCT and
+                (str(plain(field.type)).startswith(HOLDERS) or
+                 not str(plain(field.type)).startswith("std::"))]
+        return self.holders[key]
 
     def standard_path(self, value, address, target_type, depth):
         """Steps from a standard library object to the object at `address`
@@ -282,15 +328,25 @@ class Places:
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
             return None
         size = element.sizeof
-        if not vector_bounds(low, used, high, size) or not low <= address < high:
+        if not vector_bounds(low, used, high, size):
             return None
-        index = (address - low) // size
-        try:
-            rest = self.children_paths((start + index).dereference(), address, target_type,
-                                       depth + 1)
-        except (gdb.error, gdb.MemoryError, RuntimeError):
+        if low <= address < high:
+            indices = [(address - low) // size]
+        elif str(element).startswith(HOLDERS) or element.code == gdb.TYPE_CODE_STRUCT and \
+                not str(element).startswith("std::") and self.holding_members(element):
+            # Held outside the storage, by an element: the first few are asked.
+            indices = range(min((used - low) // size, CHILDREN))
+        else:
             return None
-        return None if rest is None else [{"element": index, "storage": low}] + rest
+        for index in indices:
+            try:
+                rest = self.children_paths((start + index).dereference(), address, target_type,
+                                           depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                continue
+            if rest is not None:
+                return [{"element": index, "storage": low}] + rest
+        return None
 
     def block_lines(self, block):
         """[first, last] line of a block, in the sources as built."""
@@ -366,17 +422,6 @@ class Places:
                 frame = frame.older()
         return address in self.stop_this
 
-    @staticmethod
-    def call_numbers(frames):
-        """Which call of its function each frame is, 1 for the outermost:
-        a recursive function's frames each hold their own locals."""
-        numbers, seen = [], {}
-        for _, frame, _, _ in reversed(frames):
-            key = frame.function().linkage_name or frame.function().name
-            seen[key] = seen.get(key, 0) + 1
-            numbers.append(seen[key])
-        return list(reversed(numbers))
-
     def global_variables(self, frame):
         """The variables of static storage of the frame's file, as
         (symbol, facts)."""
@@ -446,7 +491,7 @@ class Places:
         value, where it is: one whose constructor writes nothing is first
         seen when it dies, after its function has returned."""
         found = []
-        for (_, frame, _, _), call in zip(frames, self.call_numbers(frames)):
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
             for symbol, facts, _ in self.variables(frame, function, call):
                 if facts["storage"] != "parameter" or \
@@ -465,7 +510,7 @@ class Places:
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
         candidates = []
-        for (_, frame, _, _), call in zip(frames, self.call_numbers(frames)):
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
             candidates += [(symbol, facts, frame, whole)
                            for symbol, facts, whole in self.variables(frame, function, call)]
