@@ -99,6 +99,8 @@ class PlacesTest(unittest.TestCase):
         record = recorded("held")
         cases = [
             # (name, what owns it, and which)
+            # Returned, its place is the caller's variable: two calls, two names.
+            ("reprint's `copy` = main's `first`", None, None),
             ("element 0 of main's `book.pages`", "main's `book.pages`", "container"),
             ("the `Page` that main's `book.cover` owns", "main's `book.cover`",
              "smart pointer"),
@@ -106,6 +108,7 @@ class PlacesTest(unittest.TestCase):
             # In a vector of vectors, the inner vector holds it.
             ("element 0 of element 0 of main's `shelves`", "element 0 of main's `shelves`",
              "container"),
+            ("reprint's `copy` = main's `second`", None, None),
         ]
         self.assertEqual([(entry["name"], entry["storage"]["owned_by"],
                            entry["storage"]["owner"]) for entry in record["objects"]
