@@ -459,6 +459,7 @@ class Builder:
     def finish(self, rows, writes, ended):
         counts = {}
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
+        number_the_reached(self.objects, self.context)
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
@@ -577,13 +578,29 @@ class Builder:
                                                    context=self.context) if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
-            entry["name"] = place_name(reached[0], entry["type"], self.context)
+            entry["name"] = place_name(reached[0], entry["type"], self.context,
+                                       entry.get("_nth"))
             return
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         number = counts[(kind, entry["type"])]
         label = {"unnamed": "unnamed", "temporary": "temporary", "static": "static",
                  "heap": "heap"}[kind]
         entry["name"] = f"{label} `{entry['type']}` #{number}"
+
+
+def number_the_reached(objects, context):
+    """Objects that one pointer reaches, one after another (a smart
+    pointer given a new object, a pointer assigned again), are its 1st,
+    its 2nd, ...: the old and the new may be alive at once."""
+    groups = {}
+    for entry in objects:
+        places = entry["_places"]
+        if entry["_inside"] is None and places and all(indirect(place) for place in places):
+            groups.setdefault(place_name(places[0], entry["type"], context),
+                              []).append(entry)
+    for entries in groups.values():
+        for number, entry in enumerate(entries, 1):
+            entry["_nth"] = ordinal(number) if len(entries) > 1 else None
 
 
 def mark_alive(objects, rows):
@@ -686,12 +703,12 @@ class Context:
         return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
 
 
-def place_name(place, type_name=None, context=None):
+def place_name(place, type_name=None, context=None, nth=None):
     """A variable's name for what it holds, with the steps into it:
     "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
     "element 0 of main's `v`", "the `D` that main's `p` owns",
     "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
-    2nd storage"."""
+    2nd storage", and with `nth` "the 2nd `D` that main's `p` owns"."""
     context = context or Context([])
     owner = place["function"]
     if place["storage"] == "parameter":
@@ -725,7 +742,8 @@ def place_name(place, type_name=None, context=None):
             phrase = f"the `{type_name or 'object'}` in {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
-            phrase = f"the `{type_name or 'object'}` that {current()} {verb}"
+            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
+                f"{current()} {verb}"
     return current()
 
 

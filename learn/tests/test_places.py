@@ -114,6 +114,12 @@ class PlacesTest(unittest.TestCase):
                            entry["storage"]["owner"]) for entry in record["objects"]
                           if entry["type"] == "Page"], cases)
 
+    def test_a_pointers_objects_one_after_another_are_numbered(self):
+        record = recorded("held")
+        self.assertEqual([entry["name"] for entry in record["objects"] if entry["type"] == "Tag"],
+                         ["the 1st `Tag` that main's `label` owns",
+                          "the 2nd `Tag` that main's `label` owns"])
+
     def test_no_two_objects_alive_at_one_row_share_a_name(self):
         for name in testdata.RECORDS:
             record = recorded(name)
