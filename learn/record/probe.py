@@ -37,9 +37,9 @@ import gdb  # pylint: disable=import-error
 # Run by gdb as a script: the tools' own modules are those of the project.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
-from learn.record import facts as facts_format  # noqa: E402
-from learn.record.members import split_scope, vector_bounds  # noqa: E402
-from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,  # noqa: E402
+from learn.record import facts as facts_format
+from learn.record.members import split_scope, vector_bounds
+from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
 
 STDOUT = 1
