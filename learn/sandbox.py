@@ -59,13 +59,16 @@ class Limits:
     `processes` processes and threads the program may have at once,
     `file_size` bytes of any file it writes, `output` bytes and `rows` rows
     of its standard output."""
-    time: float = 10.0
+    # The defaults agree: a run of `rows` rows records within `time` on a
+    # loaded machine, which records some 150 rows a second where each row
+    # takes three writes and each object is followed (bench/record_speed.py).
+    time: float = 20.0
     cpu: float = 10.0
     memory: int = 1 << 30
     processes: int = 32
     file_size: int = 16 << 20
     output: int = 1 << 20
-    rows: int = 5000
+    rows: int = 2000
 
     def checked(self):
         """These limits, or ContainError where one is not a positive, finite

@@ -12,6 +12,7 @@ import json
 import os
 import pathlib
 
+from . import facts as facts_format
 from . import format as record_format
 from . import rows as row_rule
 
@@ -92,6 +93,11 @@ def operation_name(frame):
     return function["name"]
 
 
+def assignment(frame):
+    """Whether a frame's function is its class's assignment operator."""
+    return frame["this"] is not None and "::operator=(" in frame["function"]["name"]
+
+
 def unqualified(name):
     """'D::useU(U&)' -> 'useU', 'makeD()' -> 'makeD'."""
     return name.split("(")[0].split("::")[-1]
@@ -110,6 +116,7 @@ class Builder:
         self.main_seen = False
         self.seen_files = set()  # every file of the program's own that a frame was in
         self.unseen_parameters = {}  # (address, type) -> its place, for parameters not yet seen
+        self.context = Context([])
 
     # -- objects ----------------------------------------------------------------
 
@@ -121,19 +128,27 @@ class Builder:
         key = object_key(ref)
         entry = self.current.get(key)
         new = entry is None or constructing_frame is not None and (
-            entry["destruction"] is not None or
+            entry["destruction"] is not None or entry["_destroyed"] is not None or
             entry["_built_by"] not in (None, constructing_frame) and
             entry["_built_by"] not in running)
         if new:
-            entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
-                     "storage": None, "whole": None, "role": None, "construction": None,
-                     "destruction": None, "born": None, "died": None, "moves": [],
-                     "_places": [], "_inside": None, "_region": None, "_by_value": False,
-                     "_made_in": None, "_built_by": constructing_frame}
-            self.objects.append(entry)
-            self.current[key] = entry
-        elif constructing_frame is not None and entry["_built_by"] is None:
+            return self.create(ref, constructing_frame)
+        if constructing_frame is not None and entry["_built_by"] is None:
             entry["_built_by"] = constructing_frame
+        return entry
+
+    def create(self, ref, built_by):
+        """A new object at `ref`'s place, which a constructor's frame
+        `built_by` (or none seen) builds."""
+        entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
+                 "storage": None, "whole": None, "role": None, "construction": None,
+                 "destruction": None, "born": None, "died": None, "moves": [],
+                 "_places": [], "_inside": None, "_region": None, "_by_value": False,
+                 "_made_in": None, "_built_by": built_by, "_completed": None,
+                 "_destroyed": None, "_source": (None, None), "_assignments": 0,
+                 "_assigned_from": (None, None)}
+        self.objects.append(entry)
+        self.current[object_key(ref)] = entry
         return entry
 
     def learn_place(self, entry, facts, cause_function):
@@ -154,6 +169,7 @@ class Builder:
     def add_place(entry, variable):
         place = {key: variable[key] for key in ("variable", "function", "storage", "declared",
                                                 "block", "body", "path")}
+        place["call"] = variable.get("call", 1)
         if place not in entry["_places"]:
             entry["_places"].append(place)
 
@@ -208,6 +224,11 @@ class Builder:
         part of the whole's source."""
         if frame["source"] is not None:
             return self.current.get(object_key(frame["source"])), frame["source"]["kind"]
+        target = built.get(object_key(frame["this"]))
+        if assignment(frame):
+            return target["_assigned_from"] if target is not None else (None, None)
+        if target is not None and target["_source"][0] is not None:
+            return target["_source"]
         if frame["function"]["name"].endswith("()"):
             # A default constructor builds from nothing, even within a move:
             # a member that a move constructor leaves out is built so.
@@ -238,6 +259,10 @@ class Builder:
                                        if frame["function"]["kind"] == "constructor"]}
         self.exceptions.append(exception)
         self.throwing = exception
+        for facts in event.get("objects", []):
+            entry = self.current.get(object_key(facts))
+            if entry is not None:
+                self.learn_place(entry, facts, None)
 
     def catch(self, event, last_row):
         if self.throwing is None:
@@ -278,6 +303,11 @@ class Builder:
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
                 self.catch(event, last_row)
+            elif event["kind"] in ("construct", "constructed", "destroy", "assign"):
+                # The first row that shows what happens between two rows is
+                # the later one: the state after a row is the state as it is
+                # written.
+                self.member(event, last_row + 1 if rows else 0)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
             elif event["kind"] == "write":
@@ -290,6 +320,52 @@ class Builder:
         if self.throwing is not None:  # never caught: every constructor it met was left
             self.leave(self.throwing, set())
         return self.finish(rows, writes, ended)
+
+    def member(self, event, next_row):
+        """A constructor's start or completion, or a destructor's start, of
+        the program's own classes, whether or not it writes, before row
+        `next_row`: an object built between two rows is first alive at the
+        later one, and one destroyed between them is last alive at the
+        earlier."""
+        key = object_key(event["this"])
+        entry = self.current.get(key)
+        if event["kind"] == "construct":
+            # The object already under construction at its place, where this
+            # constructor is one that another delegates to; else a new one.
+            self.unseen_parameters.pop(key, None)
+            ongoing = entry is not None and entry["destruction"] is None and \
+                entry["_destroyed"] is None and entry["_completed"] is None and \
+                (entry["construction"] is None or entry["construction"]["completed"])
+            if not ongoing:
+                entry = self.create(event["this"], (event["function"]["name"], event["frame"]))
+            if event.get("source"):
+                # Read at its start, as a parameter without a name is.
+                entry["_source"] = (self.current.get(object_key(event["source"])),
+                                    event["source"]["kind"])
+            return
+        if event["kind"] == "assign":
+            if entry is not None:
+                # Each assignment is one of its own, from its own source.
+                entry["_assignments"] += 1
+                entry["_assigned_from"] = (self.current.get(object_key(event["source"])),
+                                           event["source"]["kind"]) \
+                    if event["source"] else (None, None)
+            return
+        if entry is None and event["kind"] == "destroy" and event.get("frames"):
+            entry = self.entry(event["this"], {frame_key(frame) for frame in event["frames"]})
+        if entry is None:
+            return
+        if event.get("frames"):
+            cause, _ = self.cause(event["frames"])
+            self.learn_place(entry, next((facts for facts in event["objects"]
+                                          if object_key(facts) == key), {}),
+                             unqualified(cause["function"]["name"])
+                             if cause and not cause["function"]["artificial"] else None)
+        if event["kind"] == "constructed":
+            # A delegating constructor completes after the one it delegates to.
+            entry["_completed"] = next_row
+        if event["kind"] == "destroy" and entry["_destroyed"] is None:
+            entry["_destroyed"] = next_row
 
     def write(self, event, own, first, last):
         """The rows `own` that a write made, from `first` to `last`; the
@@ -306,7 +382,8 @@ class Builder:
         innermost = next((frame for frame in reversed(chain) if frame["this"] is not None), None)
         target = built.get(object_key(innermost["this"])) if innermost else None
         moved = None
-        if innermost is not None and innermost["function"]["kind"] == "constructor":
+        if innermost is not None and (innermost["function"]["kind"] == "constructor" or
+                                      assignment(innermost)):
             moved = self.source_of(innermost, chain, built)[0]
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
@@ -365,19 +442,24 @@ class Builder:
         return built
 
     def track_moves(self, chain, built, first, last):
-        """Each constructor of the chain that builds from a source: the
-        source's move into it spans these rows too."""
+        """Each constructor or assignment of the chain that builds or
+        assigns from a source: the source's move or copy into it spans these
+        rows too. An object is built once, but may be assigned to again:
+        each assignment whose start was seen is one of its own."""
         for frame in chain:
-            if frame["this"] is None or frame["function"]["kind"] != "constructor":
+            if frame["this"] is None or frame["function"]["kind"] != "constructor" and \
+                    not assignment(frame):
                 continue
             source, kind = self.source_of(frame, chain, built)
             if source is None:
                 continue
             target = built[object_key(frame["this"])]
-            move = next((move for move in source["moves"] if move["into"] == target["id"]), None)
+            operation = target["_assignments"] if assignment(frame) else None
+            move = next((move for move in source["moves"] if move["into"] == target["id"] and
+                         move["_by"] == operation), None)
             if move is None:
                 source["moves"].append({"into": target["id"], "first": first, "last": last,
-                                        "kind": kind})
+                                        "kind": kind, "_by": operation})
             else:
                 move["last"] = last
 
@@ -385,6 +467,8 @@ class Builder:
 
     def finish(self, rows, writes, ended):
         counts = {}
+        self.context = Context([place for entry in self.objects for place in entry["_places"]])
+        number_the_reached(self.objects, self.context)
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
@@ -392,21 +476,24 @@ class Builder:
             if construction is not None and construction["completed"] and \
                     construction["last"] is not None:
                 entry["born"] = construction["last"]
+            elif construction is None and entry["_completed"] is not None:
+                entry["born"] = entry["_completed"]
             elif construction is None and entry["storage"]["kind"] == "static":
                 # Built before the first row, by a constructor that writes nothing.
                 entry["born"] = 0
             if entry["destruction"] is not None:
                 entry["died"] = entry["destruction"]["first"]
+            elif entry["_destroyed"] is not None:
+                entry["died"] = entry["_destroyed"]
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
-        for row in rows:
-            row["alive"] = [entry["id"] for entry in self.objects
-                            if entry["born"] is not None and entry["born"] <= row["row"] and
-                            (entry["died"] is None or entry["died"] > row["row"])]
+        mark_alive(self.objects, rows)
         for entry in self.objects:
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
+            for move in entry["moves"]:
+                del move["_by"]
         for exception in self.exceptions:
             del exception["_constructors"]
         record = {"format": record_format.FORMAT, "program": self.name,
@@ -456,8 +543,8 @@ class Builder:
         if direct:
             # One object under several names: a return value elided into
             # the caller's variable is both.
-            entry["name"] = " = ".join(dict.fromkeys(place_name(place, entry["type"])
-                                                     for place in direct))
+            entry["name"] = " = ".join(dict.fromkeys(
+                place_name(place, entry["type"], self.context) for place in direct))
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -465,11 +552,17 @@ class Builder:
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
-                kind, owner, owned_by = "heap", "container", place_name({**first, "path": []})
+                # The nearest container: in a vector of vectors, the inner.
+                container = max(index for index, step in enumerate(first["path"])
+                                if "element" in step)
+                kind, owner, owned_by = "heap", "container", \
+                    place_name({**first, "path": first["path"][:container]},
+                               context=self.context)
             elif any("value" in step or "within" in step for step in first["path"]):
                 # In a standard object's own storage, as an optional's value
                 # is: that object, not the block, ends its life.
-                owner, owned_by = "standard object", place_name({**first, "path": []})
+                owner, owned_by = "standard object", \
+                    place_name({**first, "path": []}, context=self.context)
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}
@@ -478,7 +571,8 @@ class Builder:
         region = entry["_region"] or "stack"
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
-            bound = " = ".join(dict.fromkeys(place_name(place) for place in references))
+            bound = " = ".join(dict.fromkeys(place_name(place, context=self.context)
+                                             for place in references))
             entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
                                 "block": None, "bound_to": bound, "owned_by": None,
                                 "owner": None}
@@ -486,19 +580,53 @@ class Builder:
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
-        owners = [place for place in reached if place["path"][0].get("pointee") == "owns"]
+        owners = [place for place in reached if place["path"][-1].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
-                            "owned_by": place_name({**owners[0], "path": []}) if owners else None,
+                            "owned_by": place_name({**owners[0], "path": owners[0]["path"][:-1]},
+                                                   context=self.context) if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
-            entry["name"] = place_name(reached[0], entry["type"])
+            entry["name"] = place_name(reached[0], entry["type"], self.context,
+                                       entry.get("_nth"))
             return
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         number = counts[(kind, entry["type"])]
         label = {"unnamed": "unnamed", "temporary": "temporary", "static": "static",
                  "heap": "heap"}[kind]
         entry["name"] = f"{label} `{entry['type']}` #{number}"
+
+
+def number_the_reached(objects, context):
+    """Objects that one pointer reaches, one after another (a smart
+    pointer given a new object, a pointer assigned again), are its 1st,
+    its 2nd, ...: the old and the new may be alive at once."""
+    groups = {}
+    for entry in objects:
+        places = entry["_places"]
+        if entry["_inside"] is None and places and all(indirect(place) for place in places):
+            groups.setdefault(place_name(places[0], entry["type"], context),
+                              []).append(entry)
+    for entries in groups.values():
+        for number, entry in enumerate(entries, 1):
+            entry["_nth"] = ordinal(number) if len(entries) > 1 else None
+
+
+def mark_alive(objects, rows):
+    """Each row's objects alive, from their birth up to their death: one
+    sweep over the rows, whatever their number and the objects'."""
+    starting, alive = {}, {}
+    for entry in objects:
+        if entry["born"] is not None:
+            starting.setdefault(entry["born"], []).append(entry)
+    begun = sorted(starting)
+    for row in rows:
+        while begun and begun[0] <= row["row"]:
+            alive.update((entry["id"], entry) for entry in starting[begun.pop(0)])
+        for number in [number for number, entry in alive.items()
+                       if entry["died"] is not None and entry["died"] <= row["row"]]:
+            del alive[number]
+        row["alive"] = sorted(alive)
 
 
 def indirect(place):
@@ -540,10 +668,57 @@ def part_name(path, whole_name):
     return f"`{code.lstrip('.')}` of {name}" if code else name
 
 
-def place_name(place, type_name=None):
+def ordinal(number):
+    """1 -> '1st', 2 -> '2nd', 11 -> '11th', 23 -> '23rd'."""
+    ending = "th" if 10 <= number % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(
+        number % 10, "th")
+    return f"{number}{ending}"
+
+
+class Context:
+    """What a place's name needs to know of the others of its run, so that
+    two objects alive at once never share a name: the functions whose
+    locals were seen in more than one call at once (a recursive function's),
+    and the storages each vector was seen with, in the order first seen (a
+    vector that grows moves its elements to new storage, and the old and
+    the new element 0 live side by side while it does)."""
+
+    def __init__(self, places):
+        self.recursive = {place["function"] for place in places if place.get("call", 1) > 1}
+        self.storages = {}
+        for place in places:
+            for index, step in enumerate(place["path"]):
+                if "storage" in step:
+                    found = self.storages.setdefault(self.container(place, index), [])
+                    if step["storage"] not in found:
+                        found.append(step["storage"])
+
+    @staticmethod
+    def container(place, index):
+        return (place["variable"], place["function"], place.get("call", 1), place["storage"],
+                repr(place["path"][:index]))
+
+    def call(self, place):
+        """' in its 2nd call' where the place's function was seen recursive."""
+        if place["function"] not in self.recursive:
+            return ""
+        return f" in its {ordinal(place.get('call', 1))} call"
+
+    def storage(self, place, index):
+        """' in its 2nd storage' where the vector had more than one."""
+        found = self.storages.get(self.container(place, index), [])
+        if len(found) < 2:
+            return ""
+        return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
+
+
+def place_name(place, type_name=None, context=None, nth=None):
     """A variable's name for what it holds, with the steps into it:
     "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
-    "element 0 of main's `v`", "the `D` that main's `p` owns"."""
+    "element 0 of main's `v`", "the `D` that main's `p` owns",
+    "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
+    2nd storage", and with `nth` "the 2nd `D` that main's `p` owns"."""
+    context = context or Context([])
     owner = place["function"]
     if place["storage"] == "parameter":
         owner = f"{owner}'s parameter"
@@ -556,9 +731,10 @@ def place_name(place, type_name=None):
     def current():
         if phrase is not None:
             return phrase
-        return f"{owner} `{code}`" if owner else f"`{code}`"
+        named = f"{owner} `{code}`" if owner else f"`{code}`"
+        return named + context.call(place)
 
-    for step in place["path"]:
+    for index, step in enumerate(place["path"]):
         if "index" in step and phrase is None:
             code += f"[{step['index']}]"
         elif "member" in step and phrase is None:
@@ -568,17 +744,19 @@ def place_name(place, type_name=None):
         elif "base" in step:
             phrase = f"{step['base']} part of {current()}"
         elif "element" in step:
-            phrase = f"element {step['element']} of {current()}"
+            phrase = f"element {step['element']} of {current()}{context.storage(place, index)}"
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:
             phrase = f"the `{type_name or 'object'}` in {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
-            phrase = f"the `{type_name or 'object'}` that {current()} {verb}"
+            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
+                f"{current()} {verb}"
     return current()
 
 
 def build_record(events, name, sources):
     """The record of the run the probe's `events` describe."""
+    facts_format.validate(events)
     return record_format.validate(Builder(events, name, sources).build())

@@ -8,8 +8,11 @@ program's own sources and writes one event, a line of JSON, to the facts
 file: what was written, the frames (function, its class and kind from gdb's
 types, file and line, `this`, a move's source) and, for every object seen,
 where it is: inside which object of an outer frame, which variable, or what
-points at it. What these facts mean is worked out outside gdb
-(learn/record/build.py), where it is tested without gdb.
+points at it. It also stops where each constructor and destructor of the
+program's own classes starts, and where a constructor returns to, so that an
+object is followed whether or not it writes (learn/record/stops.py). What
+these facts mean is worked out outside gdb (learn/record/build.py), where it
+is tested without gdb.
 
 The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
   facts        the file to write the events to, or the descriptor of a pipe
@@ -31,6 +34,7 @@ sees them, and a watchdog kills it with SIGKILL at its time or its count of
 processes.
 """
 import ctypes
+import itertools
 import json
 import math
 import os
@@ -38,15 +42,20 @@ import pathlib
 import re
 import resource
 import signal
+import sys
 import threading
 import time
 
 import gdb  # pylint: disable=import-error
 
-# The first three integer arguments of a call, a function's or a system
-# call's alike, at its first instruction, by gdb's name of the architecture.
-# Elsewhere the probe cannot read what write(2) writes.
-ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
+# Run by gdb as a script: the tools' own modules are those of the project.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
+# pylint: disable=wrong-import-position
+from learn.record import facts as facts_format
+from learn.record.members import split_scope, vector_bounds
+from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
+                                WriteStop, catch_writes)
+
 STDOUT = 1
 PR_SET_DUMPABLE = 4
 # The signals that the program's limits raise, and the limit each shows.
@@ -55,6 +64,12 @@ LIMIT_SIGNALS = {"SIGXCPU": "cpu", "SIGXFSZ": "file size"}
 FATAL_SIGNALS = ("SIGABRT", "SIGSEGV", "SIGBUS")
 # How often the watchdog looks at the clock and the processes, in seconds.
 WATCH_PERIOD = 0.05
+# The standard types whose objects hold others outside themselves, read
+# when they are a member of a class of the program's own.
+HOLDERS = ("std::vector<", "std::unique_ptr<", "std::shared_ptr<")
+# What one stop reads of a standard object through its printer, whatever its
+# bytes say: the children of a list or a map beyond these go unread.
+CHILDREN = 64
 
 
 def in_the_runtime():
@@ -71,36 +86,12 @@ def in_the_runtime():
     return False
 
 
-class ProbeError(Exception):
-    """Something the probe cannot go on from, with gdb's own words."""
-
-
 def run(command):
     return gdb.execute(command, to_string=True)
 
 
 def plain(value_type):
     return value_type.strip_typedefs().unqualified()
-
-
-def split_scope(name):
-    """'demo::Box<demo::D>::Inner' -> ['demo', 'Box<demo::D>', 'Inner']:
-    the components of a qualified name, never split inside <> or ()."""
-    parts, depth, start, index = [], 0, 0, 0
-    while index < len(name):
-        char = name[index]
-        if char in "<(":
-            depth += 1
-        elif char in ">)":
-            depth -= 1
-        elif depth == 0 and name.startswith("::", index):
-            parts.append(name[start:index])
-            index += 2
-            start = index
-            continue
-        index += 1
-    parts.append(name[start:])
-    return parts
 
 
 class Names:
@@ -171,15 +162,28 @@ class Files:
         return tuple(found) if found else (full, line)
 
     def ours(self, symtab):
-        if symtab is None:
+        return symtab is not None and self.ours_path(symtab.fullname())
+
+    def ours_path(self, name):
+        if not name:
             return False
-        name = symtab.fullname()
         if name not in self.own:
             path = pathlib.Path(name)
             # Libraries without their sources name files relative to nowhere.
             self.own[name] = path.is_absolute() and path.is_file() and any(
                 root in path.resolve().parents for root in self.roots)
         return self.own[name]
+
+
+def call_numbers(frames):
+    """Which call of its function each frame is, 1 for the outermost:
+    a recursive function's frames each hold their own locals."""
+    numbers, seen = [], {}
+    for _, frame, _, _ in reversed(frames):
+        key = frame.function().linkage_name or frame.function().name
+        seen[key] = seen.get(key, 0) + 1
+        numbers.append(seen[key])
+    return list(reversed(numbers))
 
 
 class Places:
@@ -194,6 +198,8 @@ class Places:
         self.globals = {}      # a file -> its variables of static storage
         self.by_value = {}     # (function, class) -> whether it takes the class by value
         self.calls = {}        # a function's start -> {line: addresses it calls}
+        self.stop_this = None  # at this stop, the `this` of every frame, once asked
+        self.holders = {}      # a class -> its members that may hold objects outside it
 
     def path_in(self, value_type, offset, target_type):
         """The steps from an object of `value_type` to the subobject of
@@ -208,7 +214,17 @@ class Places:
             index = offset // element.sizeof
             rest = self.path_in(element, offset - index * element.sizeof, target_type)
             return None if rest is None else [{"index": index}] + rest
-        if value_type.code != gdb.TYPE_CODE_STRUCT or str(value_type).startswith("std::"):
+        if value_type.code != gdb.TYPE_CODE_STRUCT:
+            return None
+        if str(value_type).startswith("std::array<"):
+            # Its elements are its own, and indexed as a built-in array's are.
+            elements = next((field for field in value_type.fields()
+                             if field.name == "_M_elems"), None)
+            if elements is None or plain(elements.type).code != gdb.TYPE_CODE_ARRAY:
+                return None
+            return self.path_in(elements.type, offset - elements.bitpos // 8, target_type) \
+                if offset >= elements.bitpos // 8 else None
+        if str(value_type).startswith("std::"):
             return None
         for field in value_type.fields():
             if field.artificial or getattr(field, "bitpos", None) is None or \
@@ -225,14 +241,19 @@ class Places:
                 return [step] + rest
         return None
 
-    def children_paths(self, value, address, target_type, depth=0):
-        """Steps from `value` to the object at `address`, through gdb's
-        pretty-printers of the standard library's types: the elements of a
-        vector, the value of an optional, what a smart pointer owns."""
+    def children_paths(self, value, address, target_type, depth=0, whole=True):
+        """Steps from `value` to the object at `address`: by the layout of
+        its type; into a vector's storage by its three pointers; through
+        gdb's printers of the standard library's other types, a few children
+        at most: the value of an optional, what a smart pointer owns. Where
+        `whole` is false the value's bytes may not hold an object yet, and
+        only its layout is used."""
         if depth > 3:
             return None
         value_type = plain(value.type)
         if value_type.code == gdb.TYPE_CODE_PTR:
+            if not whole:
+                return None
             pointee = plain(value_type.target())
             # A pointer to a base at the object's own address points at the object.
             if int(value) == address and (str(pointee) == str(target_type) or
@@ -247,19 +268,59 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
-        if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
+        if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
+        if not str(value_type).startswith("std::"):
+            return self.member_path(value, address, target_type, depth) \
+                if whole and not within else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
         # engaged, or after).
         fallback = [{"within": True}] if within else None
+        if not whole:
+            return fallback
+        return self.standard_path(value, address, target_type, depth) or fallback
+
+    def member_path(self, value, address, target_type, depth):
+        """Steps from an object of the program's own class to the object at
+        `address` outside it, held by one of its members: an element of a
+        vector member, what a smart pointer member owns."""
+        for name in self.holding_members(plain(value.type)):
+            try:
+                rest = self.children_paths(value[name], address, target_type, depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                continue
+            if rest is not None and not (rest and "pointee" in rest[0] and
+                                         rest[0]["pointee"] == "points"):
+                return [{"member": name}] + rest
+        return None
+
+    def holding_members(self, value_type):
+        """The data members of a class that may hold objects outside it: its
+        vectors and smart pointers, and members of its own classes, read once."""
+        key = str(value_type)
+        if key not in self.holders:
+            self.holders[key] = [
+                field.name for field in value_type.fields()
+                if field.name and not field.is_base_class and not field.artificial and
+                getattr(field, "bitpos", None) is not None and
+                plain(field.type).code == gdb.TYPE_CODE_STRUCT and
+                (str(plain(field.type)).startswith(HOLDERS) or
+                 not str(plain(field.type)).startswith("std::"))]
+        return self.holders[key]
+
+    def standard_path(self, value, address, target_type, depth):
+        """Steps from a standard library object to the object at `address`
+        in what it holds, or None."""
+        if str(plain(value.type)).startswith("std::vector<"):
+            return self.element_path(value, address, target_type, depth)
         try:
             printer = gdb.default_visualizer(value)
-            children = list(printer.children()) if printer and hasattr(printer, "children") \
-                else []
+            children = list(itertools.islice(printer.children(), CHILDREN)) \
+                if printer and hasattr(printer, "children") else []
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
-            return fallback
-        for index, (label, child) in enumerate(children[:4096]):
+            return None
+        for index, (label, child) in enumerate(children):
             if not isinstance(child, gdb.Value):
                 continue
             rest = self.children_paths(child, address, target_type, depth + 1)
@@ -270,7 +331,43 @@ class Places:
             step = {"value": True} if "contained value" in label else \
                 {"element": int(label.strip("[]")) if label.strip("[]").isdigit() else index}
             return [step] + rest
-        return fallback
+        return None
+
+    def element_path(self, vector, address, target_type, depth):
+        """Steps from a std::vector to the object at `address` in its
+        storage, [_M_start, _M_end_of_storage): an element, or one being
+        built or destroyed at its end. The storage is named by its start,
+        since a vector that grows moves its elements to new storage. None
+        where the pointers are not those of a vector at all, as a vector's
+        bytes before its declaration has run are not."""
+        try:
+            impl = vector["_M_impl"]
+            start, finish, end = (impl[field] for field in
+                                  ("_M_start", "_M_finish", "_M_end_of_storage"))
+            element = plain(plain(start.type).target())
+            low, used, high = int(start), int(finish), int(end)
+        except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
+            return None
+        size = element.sizeof
+        if not vector_bounds(low, used, high, size):
+            return None
+        if low <= address < high:
+            indices = [(address - low) // size]
+        elif str(element).startswith(HOLDERS) or element.code == gdb.TYPE_CODE_STRUCT and \
+                not str(element).startswith("std::") and self.holding_members(element):
+            # Held outside the storage, by an element: the first few are asked.
+            indices = range(min((used - low) // size, CHILDREN))
+        else:
+            return None
+        for index in indices:
+            try:
+                rest = self.children_paths((start + index).dereference(), address, target_type,
+                                           depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                continue
+            if rest is not None:
+                return [{"element": index, "storage": low}] + rest
+        return None
 
     def block_lines(self, block):
         """[first, last] line of a block, in the sources as built."""
@@ -300,26 +397,51 @@ class Places:
             self.blocks[key] = found
         return self.blocks[key]
 
-    def variables(self, frame, function):
-        """Each variable of `frame` in scope there, as (symbol, facts)."""
+    def variables(self, frame, function, call=1):
+        """Each variable of `frame` in scope there whose lifetime may have
+        begun, as (symbol, facts, whole): `whole` is false for one whose
+        declaration is the statement running, whose bytes may hold nothing
+        yet. A block's symbols include the variables declared further down
+        it, and at a loop's next turn its body's variables from the last
+        turn: those are left out until the line of their declaration."""
         sal = frame.find_sal()
         here = self.files.place(sal.symtab, sal.line)
         found, block = [], frame.block()
         while block is not None:
             for symbol, facts, reference in self.block_variables(block, function):
                 declared = facts["declared"]
-                facts = {**facts, "declared": declared[1]}
+                facts = {**facts, "declared": declared[1], "call": call}
+                whole = True
                 if reference:
                     # A reference names its object once its declaration has
                     # run; a reference parameter is only a way to reach one.
                     if symbol.is_argument or declared[0] != here[0] or declared[1] >= here[1]:
                         continue
                     facts["storage"] = "reference"
-                found.append((symbol, facts))
+                elif facts["storage"] == "automatic":
+                    if declared[0] != here[0] or declared[1] == here[1]:
+                        whole = False
+                    elif declared[1] > here[1]:
+                        continue
+                found.append((symbol, facts, whole))
             if block.function is not None:
                 break
             block = block.superblock
         return found
+
+    def building(self, address):
+        """Whether a function of any frame, the library's too, runs on the
+        object at `address`, as a vector's constructor runs on its variable
+        while its declaration does."""
+        if self.stop_this is None:
+            self.stop_this, frame = set(), gdb.newest_frame()
+            while frame is not None:
+                try:
+                    self.stop_this.add(int(frame.read_var("this")))
+                except (ValueError, gdb.error, RuntimeError):
+                    pass
+                frame = frame.older()
+        return address in self.stop_this
 
     def global_variables(self, frame):
         """The variables of static storage of the frame's file, as
@@ -330,7 +452,7 @@ class Places:
             self.globals[file] = [
                 (symbol, {"variable": split_scope(symbol.name)[-1], "function": None,
                           "storage": "static", "declared": symbol.line, "block": None,
-                          "body": False})
+                          "body": False, "call": 1})
                 for scope in (block.static_block, block.global_block) for symbol in scope
                 if symbol.is_variable and symbol.type is not None and
                 not symbol.name.startswith("_")]
@@ -390,9 +512,9 @@ class Places:
         value, where it is: one whose constructor writes nothing is first
         seen when it dies, after its function has returned."""
         found = []
-        for _, frame, _, _ in frames:
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
-            for symbol, facts in self.variables(frame, function):
+            for symbol, facts, _ in self.variables(frame, function, call):
                 if facts["storage"] != "parameter" or \
                         plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
                     continue
@@ -409,20 +531,22 @@ class Places:
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
         candidates = []
-        for _, frame, _, _ in frames:
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
-            candidates += [(symbol, facts, frame)
-                           for symbol, facts in self.variables(frame, function)]
+            candidates += [(symbol, facts, frame, whole)
+                           for symbol, facts, whole in self.variables(frame, function, call)]
         for _, frame, _, _ in frames:
-            candidates += [(symbol, facts, None)
+            candidates += [(symbol, facts, None, True)
                            for symbol, facts in self.global_variables(frame)]
         found = []
-        for symbol, facts, frame in candidates:
+        for symbol, facts, frame, whole in candidates:
             try:
                 value = symbol.value(frame) if frame is not None else symbol.value()
                 if facts["storage"] == "reference":
                     value = value.referenced_value()
-                path = self.children_paths(value, address, target_type)
+                if not whole and value.address is not None:
+                    whole = self.building(int(value.address))
+                path = self.children_paths(value, address, target_type, whole=whole)
             except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
                 continue
             if path is None:
@@ -604,8 +728,9 @@ class Probe:
         return facts
 
     def source_of(self, frame, this_type):
-        """The object a move or copy constructor builds from, where its
-        parameter has a name: (address, type)."""
+        """The object a move or copy constructor builds from, or an
+        assignment assigns from, where its parameter has a name: (address,
+        type, "move" or "copy")."""
         block = frame.block()
         while block is not None and block.function is None:
             block = block.superblock
@@ -619,20 +744,23 @@ class Probe:
         return None
 
     def reference(self, address, value_type):
-        return {"address": address, "type": str(value_type), "size": value_type.sizeof,
-                "class": self.names.short(str(value_type))}
+        return facts_format.reference(address, str(value_type), value_type.sizeof,
+                                      self.names.short(str(value_type)))
 
     def frames(self):
         """Our frames, innermost first: each as (facts, gdb frame, `this` as
         (address, gdb type) or None, a move's source the same way or None)."""
         found, frame = [], gdb.newest_frame()
         while frame is not None:
-            sal = frame.find_sal()
-            if frame.function() is not None and self.files.ours(sal.symtab):
+            function = frame.function()
+            # A frame without debugging information is none of ours.
+            sal = frame.find_sal() if function is not None else None
+            if sal is not None and self.files.ours(sal.symtab):
                 this = self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
-                    if this and facts["kind"] == "constructor" else None
+                    if this and (facts["kind"] == "constructor" or
+                                 "::operator=(" in facts["name"]) else None
                 file, line = self.files.place(sal.symtab, sal.line)
                 # A constructor's frame tells one call from another: an
                 # exception may leave it, and a second call at the same
@@ -641,9 +769,11 @@ class Probe:
                          "frame": int(frame.read_register("sp"))
                          if facts["kind"] == "constructor" else None,
                          "this": self.reference(*this) if this else None,
-                         "source": {**self.reference(*source[:2]), "kind": source[2]}
+                         "source": facts_format.moved(self.reference(*source[:2]), source[2])
                          if source else None}
                 found.append((entry, frame, this, source))
+                if function.name.split("(")[0] == "main":
+                    break  # what calls main is the C library's
             frame = frame.older()
         return found
 
@@ -717,9 +847,11 @@ class Probe:
     # -- the run -----------------------------------------------------------------
 
     def event(self, kind, **facts):
+        self.places.stop_this = None
         frames = self.frames()
         event = {"kind": kind, "frames": [entry for entry, _, _, _ in frames], **facts}
-        if kind == "write":
+        if kind in ("write", "throw"):
+            # At a throw, where each constructor it may leave is working.
             event["objects"] = self.objects(frames)
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
@@ -771,6 +903,9 @@ class Probe:
         entry = re.search(r"Entry point: (0x[0-9a-f]+)", run("info files"))
         if entry is None:
             raise ProbeError("gdb shows no entry point of the program")
+        # Before the libraries are loaded, only the program's own functions
+        # are listed: quick to look through.
+        Members(self).follow()
         run(f"tbreak *{entry.group(1)}")
         run("continue")
         # Unbuffered from the first instruction on, so that each write leaves
@@ -785,9 +920,9 @@ class Probe:
         except (gdb.error, RuntimeError):
             run("catch throw")
             catches[gdb.breakpoints()[-1].number] = "throw"
-        for what in ("syscall write", "catch"):
-            run(f"catch {what}")
-            catches[gdb.breakpoints()[-1].number] = what.split()[-1]
+        run("catch catch")
+        catches[gdb.breakpoints()[-1].number] = "catch"
+        catches[catch_writes(self)] = "write"
         return catches
 
     def stop_run(self, why):
@@ -861,6 +996,9 @@ class Probe:
             self.guard.allocation_failed |= thrown == "std::bad_alloc"
             self.event(what, exception=thrown)
             return None
+        if isinstance(stop.breakpoints[0], WriteStop):
+            stop.breakpoints[0].raise_error()
+            return "output"
         entering[0] = not entering[0]  # a system call stops on entry and on return
         return "output" if entering[0] and self.written() else None
 
@@ -880,7 +1018,6 @@ class Probe:
         self.bytes += len(data)
         self.rows += data.count("\n")
         return self.bytes > self.settings["max_bytes"] or self.rows > self.settings["max_rows"]
-
 
 
 def lineage():

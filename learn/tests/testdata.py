@@ -35,6 +35,9 @@ RECORDS = {
     "own-program": ("fixture", {}),
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
+    "places": ("fixture", {}),
+    "silent": ("fixture", {}),
+    "held": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }
