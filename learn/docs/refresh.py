@@ -12,7 +12,14 @@ import pathlib
 import shutil
 import sys
 
-COMMAND = "cmake --build build --target refresh"
+
+
+def command(build):
+    """The refresh, as a check that finds a part stale names it for its build folder."""
+    return f"cmake --build {build} --target refresh"
+
+
+COMMAND = command("build")
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
 BROWSER = PROJECT / "learn" / "browser"
