@@ -1,24 +1,26 @@
 """The step-through pages committed under docs/explore/, for learners without
 gdb: one of the demonstration and one of each experiment
-(learn/experiments/NAME.edit), made from a build's records, sharing one copy
-of the page's script and style (page.js, page.css) beside them; and step.png,
-a picture of the demonstration's page at one step, which the README shows.
+(learn/experiments/NAME.edit), made from a build's records, each one file with
+its script and style inlined, so that a page copied alone still works; and
+step.png, a picture of the demonstration's page at one step, which the README
+shows.
 
   python3 -m learn.docs.pages refresh BUILD
-      rewrites the pages, their script and style, and the picture where what
-      it shows has changed, from BUILD's records (the picture needs node and
+      rewrites the pages, and the picture where what it shows has changed, from BUILD's records (the picture needs node and
       Chromium, checked before anything is written)
   python3 -m learn.docs.pages check BUILD
-      fails unless the pages, the script and style and the picture are those
-      of BUILD's records and of learn/page, and the picture's text is large
+      fails unless the pages and the picture are those of BUILD's records and of learn/page, and the picture's text is large
       enough as the README shows it on a phone (needs neither gdb nor a browser)
   python3 -m learn.docs.pages test BUILD [--every-step]
-      makes the pages of BUILD's records in BUILD/learn/page-test and tests
-      them in Chromium, with screenshots there (needs node and Chromium)
+      makes the pages of BUILD's records in BUILD/learn/page-test, each in a
+      folder of its own, and tests them in Chromium, with screenshots there
+      (needs node and Chromium)
 
-The picture carries the hash of what it shows and the size of its smallest
-text in its own pixels, so that it is checked without comparing pixels, and
-taken again only when what it shows changes.
+The picture carries the size of its smallest text in its own pixels; the hash
+of what it shows is kept beside it (step.png.sha256), so that it is checked
+without a browser. It is taken again only when what it shows changes, and
+written only when its pixels do: what it shows may change where the picture
+does not (a reason of another row, reworded).
 """
 import argparse
 import hashlib
@@ -49,7 +51,8 @@ PICTURE_SCALE = 1
 PICTURE_CLIP = (".layout", ".panel.objects")
 README_COLUMN = 368
 SMALLEST_SHOWN = 8
-PICTURE_KEY = b"page-sha256"
+# The hash of what the picture shows, a file beside it.
+PICTURE_SHOWS = "step.png.sha256"
 # The size of the picture's smallest text in its own pixels, under the
 # keyword that the documents' check of pictures reads.
 SMALLEST_KEY = b"Smallest font size"
@@ -77,14 +80,10 @@ def records_of(build):
 
 
 def pages(records):
-    """Each file of docs/explore but the picture, and what it should hold:
-    the shared script and style, and every page."""
-    made = {name: make_page.asset(name) + "\n" for name in make_page.ASSETS}
+    """Each page of docs/explore, and what it should hold."""
     baseline = records[PROGRAM]
-    for name, record in records.items():
-        made[f"{name}.html"] = make_page.make_page(
-            record, None if name == PROGRAM else baseline, shared=True)
-    return made
+    return {f"{name}.html": make_page.make_page(record, None if name == PROGRAM else baseline)
+            for name, record in records.items()}
 
 
 def picture_row(record):
@@ -207,20 +206,23 @@ def stale(build, docs=DOCS):
             continue
         difference = first_difference(path.read_text(encoding="utf-8"), text)
         if difference:
-            what = "learn/page's" if name in make_page.ASSETS else "the page of this build's record"
-            failures.append(f"{shown_path(path)} is not {what}: {difference}")
-    for path in sorted(docs.glob("*.html")):
-        if path.name not in wanted:
-            failures.append(f"{shown_path(path)} is the page of no experiment")
-    problem = picture_problem(docs / PICTURE, records[PROGRAM])
+            failures.append(f"{shown_path(path)} is not the page of this build's record: "
+                            f"{difference}")
+    for path in sorted(docs.iterdir()):
+        if path.name not in wanted and path.name not in (PICTURE, PICTURE_SHOWS):
+            failures.append(f"{shown_path(path)} is the page of no experiment" if
+                            path.suffix == ".html" else f"{shown_path(path)} is made by nothing")
+    problem = picture_problem(docs, records[PROGRAM])
     return failures + ([problem] if problem else [])
 
 
-def picture_problem(picture, record):
-    """What is wrong with the picture at `picture` of `record`'s page, or None."""
+def picture_problem(docs, record):
+    """What is wrong with the picture in `docs` of `record`'s page, or None."""
+    picture = docs / PICTURE
     try:
         png = picture.read_bytes()
-        if text_of(png, PICTURE_KEY) != picture_hash(record):
+        shows = docs / PICTURE_SHOWS
+        if not shows.is_file() or shows.read_text(encoding="utf-8").strip() != picture_hash(record):
             return f"{shown_path(picture)} is not a picture of {PROGRAM}.html as it is now"
         if shown_text_size(png) < SMALLEST_SHOWN:
             return (f"{shown_path(picture)} shows text of {shown_text_size(png):.1f} px in the "
@@ -238,7 +240,7 @@ def check(build, docs=DOCS):
         for failure in failures:
             print(f"FAIL {failure}")
         return 1
-    print("docs/explore: the pages, their script and style and the picture are current")
+    print("docs/explore: the pages and the picture are current")
     return 0
 
 
@@ -255,18 +257,31 @@ def node(arguments, what):
 def take_picture(record, folder):
     """The picture of `record`'s page, taken in `folder`, with what it shows."""
     folder = pathlib.Path(folder)
-    for name in make_page.ASSETS:
-        shutil.copyfile(make_page.HERE / name, folder / name)
     page = folder / f"{PROGRAM}.html"
-    page.write_text(make_page.make_page(record, shared=True), encoding="utf-8")
+    page.write_text(make_page.make_page(record), encoding="utf-8")
     shot = folder / PICTURE
     printed = node(["--picture", str(shot), "--row", str(picture_row(record)),
                     "--width", str(PICTURE_WIDTH), "--scale", str(PICTURE_SCALE),
                     "--from", PICTURE_CLIP[0], "--to", PICTURE_CLIP[1], str(page)],
                    "taking the picture")
     smallest = json.loads(printed.strip().splitlines()[-1])["smallest"]
-    return with_text(shot.read_bytes(), {PICTURE_KEY: picture_hash(record),
-                                         SMALLEST_KEY: f"{smallest * PICTURE_SCALE:g}"})
+    return with_text(shot.read_bytes(), {SMALLEST_KEY: f"{smallest * PICTURE_SCALE:g}"})
+
+
+def pixels(png):
+    """What `png` draws, apart from its text chunks: its header and its image
+    data unpacked (the same pixels, encoded by the same encoder, unpack alike)."""
+    chunks = list(png_chunks(png))
+    return ([body for kind, body in chunks if kind == b"IHDR"],
+            zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT")),
+            text_of(png, SMALLEST_KEY))
+
+
+def same_picture(path, png):
+    try:
+        return pixels(path.read_bytes()) == pixels(png)
+    except (OSError, ValueError, zlib.error):
+        return False
 
 
 def refresh(build, docs=DOCS):
@@ -276,12 +291,12 @@ def refresh(build, docs=DOCS):
     # The picture first, since it needs a browser: nothing is written unless
     # everything can be.
     png = None
-    if picture_problem(picture, records[PROGRAM]):
+    if picture_problem(docs, records[PROGRAM]):
         with tempfile.TemporaryDirectory() as work:
             png = take_picture(records[PROGRAM], work)
     docs.mkdir(parents=True, exist_ok=True)
-    for path in docs.glob("*.html"):
-        if path.name not in wanted:
+    for path in docs.iterdir():
+        if path.name not in wanted and path.name not in (PICTURE, PICTURE_SHOWS):
             path.unlink()
     written = 0
     for name, text in wanted.items():
@@ -290,7 +305,11 @@ def refresh(build, docs=DOCS):
             path.write_text(text, encoding="utf-8")
             written += 1
     if png is not None:
-        picture.write_bytes(png)
+        if not same_picture(picture, png):
+            picture.write_bytes(png)
+            written += 1
+        (docs / PICTURE_SHOWS).write_text(picture_hash(records[PROGRAM]) + "\n",
+                                          encoding="utf-8")
         written += 1
     print(f"docs/explore: {written} files written, the others were current")
     return 0
@@ -303,13 +322,18 @@ def test(build, every_step=False):
     folder.mkdir(parents=True, exist_ok=True)
     tested = []
     for name, text in made.items():
-        (folder / name).write_text(text, encoding="utf-8")
-        if name.endswith(".html"):
-            # Each page as PAGE=RECORD, or PAGE=RECORD=BASELINE for an experiment's.
-            stem = name[:-len(".html")]
-            argument = f"{folder / name}={records / f'{stem}.json'}"
-            tested.append(argument if stem == PROGRAM
-                          else f"{argument}={records / f'{PROGRAM}.json'}")
+        # Each page in a folder of its own, as a learner may copy one: it
+        # must need nothing beside it.
+        stem = name[:-len(".html")]
+        alone = folder / stem
+        if alone.is_dir():
+            shutil.rmtree(alone)
+        alone.mkdir()
+        (alone / name).write_text(text, encoding="utf-8")
+        # Each page as PAGE=RECORD, or PAGE=RECORD=BASELINE for an experiment's.
+        argument = f"{alone / name}={records / f'{stem}.json'}"
+        tested.append(argument if stem == PROGRAM
+                      else f"{argument}={records / f'{PROGRAM}.json'}")
     # What the page's script does whatever the run, the fixtures' pages test
     # (learn.page.browser); here each committed page's every step.
     command = ["node", str(PAGE_TEST), "--rows-only", *(["--every-step"] if every_step else []),
