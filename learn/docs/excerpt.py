@@ -29,10 +29,11 @@ def function(source, name):
     return source[start.start():end.end()]
 
 
-def excerpt(source, shown_path):
-    """The part's Markdown: FUNCTIONS, in that order, in one C++ block."""
+def excerpt(source, path):
+    """The part's Markdown: FUNCTIONS, in that order, in one C++ block headed
+    by the source's `path`."""
     code = "\n\n".join(function(source, name) for name in FUNCTIONS)
-    return f"```cpp\n// {shown_path}\n{code}\n```\n"
+    return f"```cpp\n// {path}\n{code}\n```\n"
 
 
 def main(argv=None):

@@ -6,11 +6,13 @@ step.png, a picture of the demonstration's page at one step, which the README
 shows.
 
   python3 -m learn.docs.pages refresh BUILD
-      rewrites the pages, and the picture where what it shows has changed, from BUILD's records (the picture needs node and
-      Chromium, checked before anything is written)
+      rewrites the pages, and the picture where what it shows has changed,
+      from BUILD's records (the picture needs node and Chromium, checked
+      before anything is written)
   python3 -m learn.docs.pages check BUILD
-      fails unless the pages and the picture are those of BUILD's records and of learn/page, and the picture's text is large
-      enough as the README shows it on a phone (needs neither gdb nor a browser)
+      fails unless the pages and the picture are those of BUILD's records
+      and of learn/page, and the picture's text is large enough as the
+      README shows it on a phone (needs neither gdb nor a browser)
   python3 -m learn.docs.pages test BUILD [--every-step]
       makes the pages of BUILD's records in BUILD/learn/page-test, each in a
       folder of its own, and tests them in Chromium, with screenshots there
