@@ -9,22 +9,45 @@ import subprocess
 from learn.experiment import edit
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
-
-
-def demo_files():
-    """The demonstration's files as an experiment copies them, relative to
-    the project: its headers and sources, as the folders hold them."""
-    return sorted(path.relative_to(PROJECT).as_posix()
-                  for pattern in ("demo/include/**/*.h", "demo/src/*.cpp")
-                  for path in PROJECT.glob(pattern))
-
-
-def utility_sources():
-    return sorted(PROJECT.glob("utilities/src/*.cpp"))
+# The one list of the demonstration's files, which CMake builds its targets from.
+SOURCE_LIST = PROJECT / "cmake" / "demo-sources.txt"
+# The targets whose files an experiment copies and edits; the utilities'
+# it builds as they are, as a library.
+DEMONSTRATION = ("compound_demo_driver", "compound_demo")
+UTILITIES = "compound_utilities"
 
 
 class CompileError(Exception):
     """A program that cannot be built, with what the compiler said."""
+
+
+def listed(targets):
+    """The files, relative to the project, that the list gives `targets`, in
+    the list's order."""
+    try:
+        lines = SOURCE_LIST.read_text(encoding="utf-8").splitlines()
+    except OSError as error:
+        raise CompileError(f"cannot read {SOURCE_LIST}: {error.strerror}") from error
+    files = []
+    for number, line in enumerate(lines, 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split()
+        if len(fields) != 2:
+            raise CompileError(f"{SOURCE_LIST}:{number}: {line!r} is not TARGET PATH")
+        if fields[0] in targets:
+            files.append(fields[1])
+    return files
+
+
+def demo_files():
+    """The demonstration's files as an experiment copies them, relative to
+    the project: its headers and sources."""
+    return listed(DEMONSTRATION)
+
+
+def utility_sources():
+    return [PROJECT / name for name in listed((UTILITIES,)) if name.endswith(".cpp")]
 
 
 def find_compiler(compiler):
