@@ -35,8 +35,8 @@ import sys
 import tempfile
 import zlib
 
-from learn.docs.refresh import COMMAND as REFRESH
-from learn.experiment.compare import DIFF_BLOCK, label_of
+from learn.docs import experiments
+from learn.docs.refresh import command as refresh_command
 from learn.page import make_page
 from learn.record.format import RecordError
 
@@ -66,13 +66,11 @@ class DocsError(Exception):
 
 def names():
     """The demonstration's name, then each experiment's that the learner's
-    guide shows: its diff block ("+++ NAME") makes an experiment one of the
-    documents'. A learner's own .edit file, which the guide does not show,
-    gets a page of its own build (explore-NAME) and no committed one."""
+    guide shows, by marking its part. A learner's own .edit file, which the
+    guide does not show, gets a page of its own build (explore-NAME) and no
+    committed one."""
     guide = (ROOT / "docs" / "guide.md").read_text(encoding="utf-8")
-    shown = {label_of(block) for block in DIFF_BLOCK.findall(guide)}
-    return [PROGRAM] + sorted(path.stem for path in (ROOT / "learn" / "experiments").glob("*.edit")
-                              if path.stem in shown)
+    return [PROGRAM] + sorted(experiments.shown(guide))
 
 
 def records_of(build):
@@ -238,7 +236,8 @@ def check(build, docs=DOCS):
     failures = stale(build, docs)
     if failures:
         # What to do first; then what differs, for whoever wants to know why.
-        print(f"docs/explore is stale: refresh every generated part with `{REFRESH}`")
+        print("docs/explore is stale: refresh every generated part with "
+              f"`{refresh_command(build)}`")
         for failure in failures:
             print(f"FAIL {failure}")
         return 1
@@ -363,7 +362,8 @@ def main(argv=None):
             return test(build, args.every_step)
         return (refresh if args.action == "refresh" else check)(build)
     except RecordError as error:
-        print(f"learn.docs.pages: {error}; {REFRESH} makes every record first", file=sys.stderr)
+        print(f"learn.docs.pages: {error}; {refresh_command(build)} makes every record first",
+              file=sys.stderr)
     except DocsError as error:
         print(f"learn.docs.pages: {error}", file=sys.stderr)
     return 1

@@ -19,7 +19,8 @@ def command(build):
     return f"cmake --build {build} --target refresh"
 
 
-COMMAND = command("build")
+# The same where the check is not told its build folder.
+COMMAND = command("BUILD")
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
 BROWSER = PROJECT / "learn" / "browser"

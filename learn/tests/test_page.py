@@ -16,7 +16,7 @@ import unittest
 import zlib
 from unittest import mock
 
-from learn.docs import pages
+from learn.docs import pages, refresh
 from learn.page import make_page
 from learn.record.format import RecordError
 
@@ -389,7 +389,8 @@ class DocsCheckTest(unittest.TestCase):
                 fault()
                 status, out = self.check()
                 self.assertEqual(status, 1, out)
-                self.assertIn(f"refresh every generated part with `{pages.REFRESH}`", out)
+                self.assertIn("refresh every generated part with "
+                              f"`{refresh.command(self.build)}`", out)
                 self.assertIn(message, out)
 
     def test_refresh_writes_nothing_if_the_picture_cannot_be_taken(self):
