@@ -1,4 +1,4 @@
-"""The README's rows: one item per row of a record, with its line, its
+"""The list of rows (docs/rows.md): one item per row of a record, with its line, its
 object, its statement (with the calls in between) and its reason, laid out to
 be read in a phone's column: a table of five columns cannot be, so each row is
 a list item of short lines, and the reason wraps under them."""
