@@ -16,9 +16,11 @@ fails until the prose says so too:
 - the size the prose gives the output ("writes the same 495 bytes") is the
   transcript's;
 - a row the prose names ("row 14", "rows 10–12") is a row of the run, and
-  where its clause names an object, the row is one of that object's (or of
-  its parts', or its source's), of the kind the clause says (built or
-  destroyed).
+  where its clause names an object (after the row, or before a sentence's
+  first row: "makeD's `u` is built at row 7"), the row is one of that
+  object's (or of its parts', or its source's), of the kind the clause says
+  (built or destroyed). An experiment's prose is of the experiment's run,
+  but for "the original's row 14", which is the program's.
 """
 import re
 
