@@ -4,7 +4,7 @@ be read in a phone's column: a table of five columns cannot be, so each row is
 a list item of short lines, and the reason wraps under them."""
 from learn import reasons
 from learn.record import format as record_format
-from learn.record.shapes import Record, Row
+from learn.record.shapes import Reason, Record, Row
 
 
 def code(text):
@@ -34,7 +34,7 @@ def source_of(row: Row) -> str:
     return source + (f", via {chain}" if chain else "")
 
 
-def why(reason):
+def why(reason: Reason) -> str:
     link = f" ([cppreference]({reason['url']}))" if reason["url"] else ""
     return reason["text"] + link
 

@@ -1,7 +1,8 @@
 """The record's structures as types, for the type checker: what a reader of
-a record may count on, field by field. learn/record/format.py checks a record
-at run time and says what each field means; learn/tests/test_shapes.py holds
-these types to its field lists and to recorded runs."""
+a record, or of the reason learn.reasons gives each of its rows, may count on,
+field by field. learn/record/format.py checks a record at run time and says
+what each field means; learn/tests/test_shapes.py holds these types to its
+field lists, to recorded runs and to their reasons."""
 from typing import Literal, Optional, TypedDict
 
 StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed"]
@@ -108,3 +109,12 @@ class Record(TypedDict):
     objects: list[Object]
     exceptions: list[Thrown]
     rows: list[Row]
+
+
+class Reason(TypedDict):
+    """Why a row is written: the rule's name, its sentence, and its section
+    of the standard and a page about it, where the rule has them."""
+    rule: str
+    text: str
+    section: Optional[str]
+    url: Optional[str]

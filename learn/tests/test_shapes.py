@@ -7,6 +7,7 @@ import pathlib
 import typing
 import unittest
 
+from learn import reasons
 from learn.record import format as record_format
 from learn.record import shapes
 
@@ -73,6 +74,13 @@ class ShapesTest(unittest.TestCase):
             with self.subTest(path.name):
                 record = json.loads(path.read_text(encoding="utf-8"))
                 self.assertEqual(mismatches(record, shapes.Record, "the record"), [])
+
+    def test_every_reason_of_a_recorded_run_is_of_its_type(self):
+        for path in sorted(TESTDATA.glob("*.json")):
+            with self.subTest(path.name):
+                record = json.loads(path.read_text(encoding="utf-8"))
+                self.assertEqual(mismatches(reasons.explain(record), list[shapes.Reason],
+                                            "the reasons"), [])
 
     def test_a_record_of_another_shape_is_told_apart(self):
         record = json.loads((TESTDATA / "compound-objects.json").read_text(encoding="utf-8"))
