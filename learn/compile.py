@@ -16,22 +16,49 @@ COMPILE_MEMORY = 2 << 30
 COMPILE_PROCESSES = 16
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
-
-
-def demo_files():
-    """The demonstration's files as an experiment copies them, relative to
-    the project: its headers and sources, as the folders hold them."""
-    return sorted(path.relative_to(PROJECT).as_posix()
-                  for pattern in ("demo/include/**/*.h", "demo/src/*.cpp")
-                  for path in PROJECT.glob(pattern))
-
-
-def utility_sources():
-    return sorted(PROJECT.glob("utilities/src/*.cpp"))
+# The one list of the demonstration's files, which CMake builds its targets from.
+SOURCE_LIST = PROJECT / "cmake" / "demo-sources.txt"
+# The targets whose files an experiment copies and edits; the utilities'
+# it builds as they are, as a library.
+DEMONSTRATION = ("compound_demo_driver", "compound_demo")
+UTILITIES = "compound_utilities"
 
 
 class CompileError(Exception):
     """A program that cannot be built, with what the compiler said."""
+
+
+def listed(targets, root=None):
+    """The files, relative to the project, that the list gives `targets`, in
+    the list's order. `root` is a copy of the project's demonstration, laid
+    out as the project is, with its own list (default: the project)."""
+    source_list = SOURCE_LIST if root is None else \
+        pathlib.Path(root) / SOURCE_LIST.relative_to(PROJECT)
+    try:
+        lines = source_list.read_text(encoding="utf-8").splitlines()
+    except OSError as error:
+        raise CompileError(f"cannot read {source_list}: {error.strerror}") from error
+    files = []
+    for number, line in enumerate(lines, 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split()
+        if len(fields) != 2:
+            raise CompileError(f"{source_list}:{number}: {line!r} is not TARGET PATH")
+        if fields[0] in targets:
+            files.append(fields[1])
+    return files
+
+
+def demo_files(root=None):
+    """The demonstration's files as an experiment copies them, relative to
+    the project (or `root`): its headers and sources."""
+    return listed(DEMONSTRATION, root)
+
+
+def utility_sources(root=None):
+    return [pathlib.Path(root or PROJECT) / name for name in listed((UTILITIES,), root)
+            if name.endswith(".cpp")]
 
 
 def find_compiler(compiler):
@@ -83,14 +110,15 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     raise CompileError(f"the compiler stopped:\n{said}")
 
 
-def utilities(work, compiler, room=None):
+def utilities(work, compiler, root=None, room=None):
     """The utilities' objects, compiled side by side: C++17 whatever the
     program's standard, as their library is built."""
-    sources = utility_sources()
+    sources = utility_sources(root)
     objects = [pathlib.Path(work) / f"{source.stem}.o" for source in sources]
     with concurrent.futures.ThreadPoolExecutor() as pool:
         for made in [pool.submit(compile_program, compiler, "17", ["-c"], [source], output,
-                                 [PROJECT / "utilities/include"], room=room)
+                                 [pathlib.Path(root or PROJECT) / "utilities/include"],
+                                 room=room)
                      for source, output in zip(sources, objects)]:
             made.result()
     return objects
@@ -108,31 +136,35 @@ def learner_program(source, work, compiler="g++", standard="17", flags=(), room=
 
 
 def experiment_program(edit_file, work, objects, compiler="g++", standard="17", flags=(),
-                       room=None):
+                       root=None, room=None):
     """(program, source root, the compiler's warnings) of an experiment: its
-    copies of the demonstration's files, built with the utilities, at the
-    standard and with the options its .edit file asks for."""
+    copies of the demonstration's files (the project's, or those of `root`),
+    built with the utilities, at the standard and with the options its .edit
+    file asks for."""
+    root = pathlib.Path(root or PROJECT)
     edit_file = pathlib.Path(edit_file)
     if not edit_file.is_file():
         raise CompileError(f"{edit_file} does not exist")
     settings = edit.read_edit(edit_file)
     copy = pathlib.Path(work) / "copy"
     program = pathlib.Path(work) / edit_file.stem
-    files = demo_files()
-    edit.edit_copies(edit_file, PROJECT, copy, files)
+    files = demo_files(root)
+    edit.edit_copies(edit_file, root, copy, files)
     said = compile_program(compiler, settings["standard"] or standard,
                            [*flags, *settings["options"]],
                            [copy / name for name in files if name.endswith(".cpp")], program,
-                           includes=[copy / "demo/include", PROJECT / "utilities/include"],
+                           includes=[copy / "demo/include", root / "utilities/include"],
                            objects=objects, room=room)
     return program, copy, said
 
 
-def demonstration_program(work, objects, compiler="g++", room=None):
-    """(program, source root, warnings) of the demonstration itself."""
+def demonstration_program(work, objects, compiler="g++", root=None, room=None):
+    """(program, source root, warnings) of the demonstration itself (the
+    project's, or that of `root`)."""
+    root = pathlib.Path(root or PROJECT)
     program = pathlib.Path(work) / "compound-objects"
-    sources = [PROJECT / name for name in demo_files() if name.endswith(".cpp")]
+    sources = [root / name for name in demo_files(root) if name.endswith(".cpp")]
     said = compile_program(compiler, "17", [], sources, program,
-                           includes=[PROJECT / "demo/include", PROJECT / "utilities/include"],
+                           includes=[root / "demo/include", root / "utilities/include"],
                            objects=objects, room=room)
-    return program, PROJECT, said
+    return program, root, said

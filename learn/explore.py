@@ -3,8 +3,7 @@ an .edit file of the demonstration), records its run under gdb and writes a
 page that steps through it, row by row.
 
   python3 learn/explore.py FILE.cpp        writes FILE.html beside it
-  python3 learn/explore.py NAME.edit       writes build/learn/pages/NAME.html,
-                                           beside the demonstration's page
+  python3 learn/explore.py NAME.edit       writes NAME.html in the current folder
 """
 import argparse
 import concurrent.futures
@@ -22,9 +21,6 @@ from learn.experiment.edit import EditError
 from learn.page import make_page
 from learn.record import run
 from learn.record.format import RecordError
-
-PAGES = compiling.PROJECT / "build" / "learn" / "pages"
-
 
 class ExploreError(Exception):
     """Why no page could be made."""
@@ -84,7 +80,7 @@ def explore(arguments):
                     # both, so neither may run on.
                     room.end()
                     raise
-            output = pathlib.Path(arguments.output or PAGES / f"{file.stem}.html")
+            output = pathlib.Path(arguments.output or f"{file.stem}.html")
         else:
             program, root, said = compiling.learner_program(
                 file, work, arguments.compiler, arguments.standard, arguments.flag, room)

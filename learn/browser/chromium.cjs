@@ -75,8 +75,16 @@ async function launch(options = {}) {
         "--disable-component-update", "--disable-sync"],
     });
   } catch (error) {
-    remove();
-    throw new BrowserError(`Chromium (${executablePath}) does not start: ${error.message.split("\n")[0]}`);
+    // A browser that failed may still be writing into its profile, and the
+    // profile then cannot be removed: that is said after why it failed,
+    // never in its place.
+    let left = "";
+    try {
+      remove();
+    } catch (removal) {
+      left = `; its profile ${profile} is left (${removal.code || removal.message})`;
+    }
+    throw new BrowserError(`Chromium (${executablePath}) does not start: ${error.message.split("\n")[0]}${left}`);
   }
   return {
     context,

@@ -4,8 +4,9 @@
 // diagrams drawn by Mermaid itself. Writes a PNG of each document at each
 // width, and fails, with one line per fault, where a reader would be let down:
 //
-// - at 1280 px a table is wider than its column (a forge then hides its right
-//   part behind a scroll bar; at 400 px that scroll is accepted);
+// - a table is wider than its column, at either width (a forge then hides its
+//   right part behind a scroll bar, and a reader of a phone never sees the
+//   columns it hides);
 // - at 400 px a diagram draws text under 8 px, or a picture shows its text
 //   under 8 px: the font size that the picture says its smallest text has,
 //   in its own pixels, times the width it is shown at over its own width
@@ -169,14 +170,15 @@ function measure(lowestContrast) {
     Math.min(a.right, b.right) - Math.max(a.left, b.left) > slack &&
     Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > slack;
 
+  const headingOf = (element) => {
+    let at = element;
+    while (at && !/^H[1-6]$/.test(at.tagName)) at = at.previousElementSibling || at.parentElement;
+    return at && at !== column ? at.textContent.trim() : "(top)";
+  };
   const tables = [...column.querySelectorAll("table")].map((table, index) => ({
     index: index + 1,
     width: Math.round(table.scrollWidth),
-    heading: (() => {
-      let at = table;
-      while (at && !/^H[1-6]$/.test(at.tagName)) at = at.previousElementSibling;
-      return at ? at.textContent.trim() : "(top)";
-    })(),
+    heading: headingOf(table),
     hiddenColumns: [...(table.rows[0] ? table.rows[0].cells : [])]
       .filter((cell) => box(cell).left >= box(table).right - 1).map((cell) => cell.textContent.trim()),
   }));
@@ -309,7 +311,16 @@ function measure(lowestContrast) {
     .filter((image) => image.complete && image.naturalWidth > 0)
     .map((image) => ({ source: image.getAttribute("src"), url: image.currentSrc || image.src,
       natural: image.naturalWidth, shown: box(image).width }));
-  return { columnWidth, tables, diagrams, brokenImages, images };
+  // A code block scrolls inside itself where a line is longer than the
+  // column: the part beyond the column's edge is hidden until scrolled to.
+  const blocks = [...column.querySelectorAll("pre")].map((pre, index) => ({
+    index: index + 1,
+    width: Math.round(pre.scrollWidth),
+    shown: Math.round(pre.clientWidth),
+    heading: headingOf(pre),
+    line: pre.textContent.split("\n").reduce((a, b) => (b.length > a.length ? b : a), "").trim(),
+  }));
+  return { columnWidth, tables, blocks, diagrams, brokenImages, images };
 }
 
 // The font size, in CSS px, at which a picture shows its smallest text, as
@@ -385,8 +396,14 @@ async function main() {
           const hidden = table.hiddenColumns.length ? `, hiding ${table.hiddenColumns.join(", ")}` : "";
           const line = `table ${table.index} (under "${table.heading}") is ${table.width} px wide in a ` +
             `${found.columnWidth} px column${hidden}`;
-          if (width.window === 1280) failures.push(`${at}: ${line}`);
-          else console.log(`  scrolls: ${line}`);
+          failures.push(`${at}: ${line}`);
+        }
+        // A code block holds text that must stay as it is (a command the checks
+        // hold to the letter, a program's output, its source): broken, it
+        // would say something else, so it scrolls inside itself, and is noted.
+        for (const block of found.blocks.filter((pre) => pre.width > pre.shown)) {
+          console.log(`  scrolls: code block ${block.index} (under "${block.heading}") is ${block.width} px ` +
+            `wide in ${block.shown} px, for the line "${block.line.slice(0, 60)}"`);
         }
         for (const diagram of found.diagrams) {
           const figures = [`smallest text ${diagram.smallestFont.toFixed(1)} px ("${diagram.smallestText}")`];

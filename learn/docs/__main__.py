@@ -1,6 +1,8 @@
-"""python3 -m learn.docs update|check DOCUMENT... --record FILE.json: rewrites
-the documents' generated parts from a record of the program's run, or checks
-them, and every document's hand-drawn diagrams and prose, against it."""
+"""python3 -m learn.docs update|check DOCUMENT... --record FILE.json
+[--experiment NAME=RECORD.json ...] [--build FOLDER]: rewrites the documents'
+generated parts from a record of the program's run and the records of the
+experiments they show, or checks them, and every document's hand-drawn
+diagrams and prose, against those runs."""
 import argparse
 import json
 import pathlib
@@ -8,17 +10,29 @@ import sys
 
 from learn.record import format as record_format
 
-from . import parts
+from . import parts, refresh
 
 
-def load(path):
+def load(path, refresh_command):
     try:
         return record_format.validate(json.loads(pathlib.Path(path).read_text(encoding="utf-8")))
     except OSError as error:
         raise parts.DocsError(f"no record {path} ({error.strerror}): make it with "
-                              f"{parts.REFRESH}") from error
+                              f"{refresh_command}") from error
     except json.JSONDecodeError as error:
         raise parts.DocsError(f"{path} is not JSON: {error}") from error
+
+
+def experiment_runs(pairs, baseline, refresh_command):
+    """The Experiments of NAME=RECORD arguments."""
+    runs = parts.Experiments(baseline=baseline)
+    for pair in pairs:
+        name, separator, path = pair.partition("=")
+        if not separator or not name:
+            raise parts.DocsError(f"'{pair}' is not NAME=RECORD")
+        runs.runs[name] = path
+        runs.records[name] = load(path, refresh_command)
+    return runs
 
 
 def main(argv=None):
@@ -29,16 +43,23 @@ def main(argv=None):
                         help="the Markdown documents, which between them mark each generated "
                         "part once")
     parser.add_argument("--record", required=True, help="the record of the program's run")
+    parser.add_argument("--experiment", action="append", default=[], metavar="NAME=RECORD",
+                        help="the record of an experiment's run; give it for each experiment "
+                        "that the documents show")
+    parser.add_argument("--build", help="the build folder whose refresh a failure names")
     arguments = parser.parse_args(argv)
+    refresh_command = refresh.command(arguments.build) if arguments.build else refresh.COMMAND
     try:
-        record = load(arguments.record)
+        record = load(arguments.record, refresh_command)
+        runs = experiment_runs(arguments.experiment, arguments.record, refresh_command)
         documents = parts.read(arguments.documents)
         if arguments.command == "update":
-            for path, text in parts.update(documents, record).items():
+            for path, text in parts.update(documents, record, runs).items():
                 if text != documents[path]:
                     pathlib.Path(path).write_text(text, encoding="utf-8")
             return 0
-        found = parts.check(documents, record, parts.quotes())
+        found = parts.check(documents, record, parts.quotes(), runs=runs,
+                            refresh=refresh_command)
     except (parts.DocsError, record_format.RecordError) as error:
         print(f"learn.docs: {error}", file=sys.stderr)
         return 2

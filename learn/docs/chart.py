@@ -4,6 +4,7 @@ it dies, grouped by the outermost whole."""
 import json
 
 from learn.record import format as record_format
+from learn.record.shapes import Object, Record
 
 # Laid out at one width and scaled to the column, so that a phone's column
 # shrinks it whole instead of pushing labels out of their bars and over the
@@ -19,13 +20,13 @@ THEME = {"gantt": {"useWidth": 800, "useMaxWidth": True, "barHeight": 34, "barGa
          "themeCSS": ".grid .tick text { font-size: 18px; } .titleText { font-size: 22px; }"}
 
 
-def plain(text):
+def plain(text: str) -> str:
     """`text` fit for a gantt line: no backticks, and no colon, which would end
     a task's label (a nested class's `Engine::Part` keeps a look-alike)."""
     return text.replace("`", "").replace(":", "\u2236")
 
 
-def label(entry):
+def label(entry: Object) -> str:
     role = entry["role"] or {}
     if "base" in role:
         return f"{entry['type']} part"
@@ -34,7 +35,7 @@ def label(entry):
     return entry["type"]
 
 
-def lifetimes_chart(record):
+def lifetimes_chart(record: Record) -> str:
     """The chart as a fenced Mermaid block. Its axis counts rows as seconds
     from 0, which a gantt chart can show at any length; Mermaid reads a bar's
     start and end in milliseconds (dateFormat x) but not in seconds."""
@@ -43,9 +44,10 @@ def lifetimes_chart(record):
     lines = [f"%%{{init: {json.dumps(THEME)}}}%%", "gantt",
              "  title Lifetimes, by row of the transcript", "  dateFormat x",
              "  axisFormat %s", "  tickInterval 2second", "  todayMarker off"]
-    alive = [entry for entry in record["objects"] if entry["born"] is not None]
-    roots = []
-    for entry in alive:
+    # Each object that lived, with the row after which it is alive.
+    alive = [(entry, entry["born"]) for entry in record["objects"] if entry["born"] is not None]
+    roots: list[Object] = []
+    for entry, _ in alive:
         root = record_format.root_of(record, entry)
         if root["id"] not in [seen["id"] for seen in roots]:
             roots.append(root)
@@ -53,10 +55,10 @@ def lifetimes_chart(record):
         unfinished = root["construction"] and not root["construction"]["completed"]
         lines.append(f"  section {plain(root['name'])}"
                      + (", never finished" if unfinished else ""))
-        members = [entry for entry in alive
+        members = [(entry, born) for entry, born in alive
                    if record_format.root_of(record, entry)["id"] == root["id"]]
-        for entry in sorted(members, key=lambda entry: entry["born"]):
+        for entry, born in sorted(members, key=lambda member: member[1]):
             end = entry["died"] if entry["died"] is not None else last
-            lines.append(f"    {plain(label(entry))}, rows {entry['born']}–{end} : "
-                         f"{entry['born'] * 1000}, {end * 1000}")
+            lines.append(f"    {plain(label(entry))}, rows {born}–{end} : "
+                         f"{born * 1000}, {end * 1000}")
     return "```mermaid\n" + "\n".join(lines) + "\n```\n"

@@ -15,6 +15,11 @@ def generated(text, name):
     return found[0] if found else None
 
 
+def part_names(text):
+    """The names of the generated parts that `text` marks, in its order."""
+    return [match.group(1) for match in GENERATED.finditer(text)]
+
+
 def replace_generated(text, name, body):
     return GENERATED.sub(lambda match: match.group(0) if match.group(1) != name else
                          f"<!-- generated: {name} -->\n{body}<!-- end: {name} -->", text)

@@ -16,9 +16,11 @@ fails until the prose says so too:
 - the size the prose gives the output ("writes the same 495 bytes") is the
   transcript's;
 - a row the prose names ("row 14", "rows 10–12") is a row of the run, and
-  where its clause names an object, the row is one of that object's (or of
-  its parts', or its source's), of the kind the clause says (built or
-  destroyed).
+  where its clause names an object (after the row, or before a sentence's
+  first row: "makeD's `u` is built at row 7"), the row is one of that
+  object's (or of its parts', or its source's), of the kind the clause says
+  (built or destroyed). An experiment's prose is of the experiment's run,
+  but for "the original's row 14", which is the program's.
 """
 import re
 
@@ -51,6 +53,8 @@ MARKED = re.compile(r"(?:`(\w+)`|\b(\w+))'s (own |static )?`(\w+(?:\[\d+\])?)`")
 # "makeD's u" in a picture's alternative text or a diagram's label
 PLAIN = re.compile(r"\b(\w+)'s(?: |<br>)(own |static )?(\w+(?:\[\d+\])?)\b")
 ROWS = re.compile(r"\b[Rr]ows? (\d+)(?:–(\d+))?")
+# What an experiment's prose says before the rows of the program's own run.
+ORIGINAL = re.compile(r"\b(?:the original's|the real transcript's|the program's) $", re.I)
 SENTENCE = re.compile(r"(?<=[.!?])\s+|\n\s*\n")
 CALL = re.compile(r"~?\b[A-Za-z_]\w*\([^()]*\)")
 PARTICIPANT = re.compile(r"^\s*(?:create )?(?:participant|actor) \w+ as (.+)$", re.M)
@@ -190,19 +194,36 @@ def named_in(run, clause):
             if run.is_object(function, qualifier, variable)]
 
 
-def row_failures(run, text, where):
+def said_of(run, sentence, mentions, index):
+    """(what the sentence says of its row mention `index`, the objects it
+    ties to it): the clause after the mention, up to the next; or, for the
+    first mention where that names none, the clause before it ("makeD's `u`
+    is built at row 7")."""
+    mention = mentions[index]
+    end = mentions[index + 1].start() if index + 1 < len(mentions) else len(sentence)
+    clause = sentence[mention.end():end]
+    named = named_in(run, clause)
+    if not named and index == 0:
+        clause = sentence[:mention.start()]
+        named = named_in(run, clause)
+    return clause, named
+
+
+def row_failures(own, text, where, original=None):
+    """What the prose says of rows that its run does not bear out; a row of
+    "the original's" is one of `original`'s, where the prose is an
+    experiment's and `original` the program's run."""
     found = []
     for sentence in SENTENCE.split(text):
         mentions = list(ROWS.finditer(sentence))
         for index, mention in enumerate(mentions):
-            end = mentions[index + 1].start() if index + 1 < len(mentions) else len(sentence)
-            clause = sentence[mention.end():end]
+            run = original if original and ORIGINAL.search(sentence[:mention.start()]) else own
             first, last = int(mention.group(1)), int(mention.group(2) or mention.group(1))
             if not 0 <= first <= last <= run.last_row:
                 found.append(f"{where} names {mention.group(0)}, but the run's rows are "
                              f"0–{run.last_row}")
                 continue
-            named = named_in(run, clause)
+            clause, named = said_of(run, sentence, mentions, index)
             if not named:
                 continue
             lowered = clause.lower()
@@ -222,10 +243,12 @@ def row_failures(run, text, where):
     return found
 
 
-def failures(path, text, record, quotes=()):
+def failures(path, text, record, quotes=(), original=None):
     """What the hand-written prose of the document `text` (at `path`) says of
     the run that `record` does not bear out; `quotes` are further texts that
-    the prose may quote code from whole, such as the experiments' .edit files."""
+    the prose may quote code from whole, such as the experiments' .edit files.
+    Where `text` is an experiment's prose, `original` is the program's record,
+    which its rows of "the original's" are held against."""
     text = markdown.hand_written(text)
     # A program the document shows whole, as its own example, is the source
     # its prose may name, as an experiment's .edit file is.
@@ -243,7 +266,7 @@ def failures(path, text, record, quotes=()):
     found += [f"{path} says the program writes {said} bytes, but the run wrote {size}"
               for said in SIZE.findall(prose) if int(said) != size]
     found += row_failures(run, markdown.CODE.sub(lambda m: m.group(0).replace(".", " "), prose),
-                          path)
+                          path, Run(original, quotes) if original else None)
     for diagram in markdown.sequence_diagrams(text):
         where = f"{path}, a sequence diagram,"
         labels = [label.replace("<br>", " ") for label in

@@ -1,24 +1,28 @@
 """The step-through pages committed under docs/explore/, for learners without
 gdb: one of the demonstration and one of each experiment
-(learn/experiments/NAME.edit), made from a build's records, sharing one copy
-of the page's script and style (page.js, page.css) beside them; and step.png,
-a picture of the demonstration's page at one step, which the README shows.
+(learn/experiments/NAME.edit), made from a build's records, each one file with
+its script and style inlined, so that a page copied alone still works; and
+step.png, a picture of the demonstration's page at one step, which the README
+shows.
 
   python3 -m learn.docs.pages refresh BUILD
-      rewrites the pages, their script and style, and the picture where what
-      it shows has changed, from BUILD's records (the picture needs node and
-      Chromium, checked before anything is written)
+      rewrites the pages, and the picture where what it shows has changed,
+      from BUILD's records (the picture needs node and Chromium, checked
+      before anything is written)
   python3 -m learn.docs.pages check BUILD
-      fails unless the pages, the script and style and the picture are those
-      of BUILD's records and of learn/page, and the picture's text is large
-      enough as the README shows it on a phone (needs neither gdb nor a browser)
+      fails unless the pages and the picture are those of BUILD's records
+      and of learn/page, and the picture's text is large enough as the
+      README shows it on a phone (needs neither gdb nor a browser)
   python3 -m learn.docs.pages test BUILD [--every-step]
-      makes the pages of BUILD's records in BUILD/learn/page-test and tests
-      them in Chromium, with screenshots there (needs node and Chromium)
+      makes the pages of BUILD's records in BUILD/learn/page-test, each in a
+      folder of its own, and tests them in Chromium, with screenshots there
+      (needs node and Chromium)
 
-The picture carries the hash of what it shows and the size of its smallest
-text in its own pixels, so that it is checked without comparing pixels, and
-taken again only when what it shows changes.
+The picture carries the size of its smallest text in its own pixels; the hash
+of what it shows is kept beside it (step.png.sha256), so that it is checked
+without a browser. It is taken again only when what it shows changes, and
+written only when its pixels do: what it shows may change where the picture
+does not (a reason of another row, reworded).
 """
 import argparse
 import hashlib
@@ -31,8 +35,8 @@ import sys
 import tempfile
 import zlib
 
-from learn.docs.refresh import COMMAND as REFRESH
-from learn.experiment.compare import DIFF_BLOCK, label_of
+from learn.docs import experiments
+from learn.docs.refresh import command as refresh_command
 from learn.page import make_page
 from learn.record.format import RecordError
 
@@ -50,7 +54,8 @@ PICTURE_SCALE = 1
 PICTURE_CLIP = (".layout", ".panel.objects")
 README_COLUMN = 368
 SMALLEST_SHOWN = 8
-PICTURE_KEY = b"page-sha256"
+# The hash of what the picture shows, a file beside it.
+PICTURE_SHOWS = "step.png.sha256"
 # The size of the picture's smallest text in its own pixels, under the
 # keyword that the documents' check of pictures reads.
 SMALLEST_KEY = b"Smallest font size"
@@ -62,13 +67,11 @@ class DocsError(Exception):
 
 def names():
     """The demonstration's name, then each experiment's that the learner's
-    guide shows: its diff block ("+++ NAME") makes an experiment one of the
-    documents'. A learner's own .edit file, which the guide does not show,
-    gets a page of its own build (explore-NAME) and no committed one."""
+    guide shows, by marking its part. A learner's own .edit file, which the
+    guide does not show, gets a page of its own build (explore-NAME) and no
+    committed one."""
     guide = (ROOT / "docs" / "guide.md").read_text(encoding="utf-8")
-    shown = {label_of(block) for block in DIFF_BLOCK.findall(guide)}
-    return [PROGRAM] + sorted(path.stem for path in EXPERIMENTS.glob("*.edit")
-                              if path.stem in shown)
+    return [PROGRAM] + sorted(experiments.shown(guide))
 
 
 def records_of(build):
@@ -78,14 +81,12 @@ def records_of(build):
 
 
 def pages(records):
-    """Each file of docs/explore but the picture, and what it should hold:
-    the shared script and style, and every page."""
-    made = {name: make_page.asset(name) + "\n" for name in make_page.ASSETS}
-    baseline = records[PROGRAM]
+    """Each page of docs/explore, and what it should hold."""
+    baseline, made = records[PROGRAM], {}
     for name, record in records.items():
         experiment = name != PROGRAM
         made[f"{name}.html"] = make_page.make_page(
-            record, baseline if experiment else None, shared=True,
+            record, baseline if experiment else None,
             edit=EXPERIMENTS / f"{name}.edit" if experiment else None)
     return made
 
@@ -210,20 +211,23 @@ def stale(build, docs=DOCS):
             continue
         difference = first_difference(path.read_text(encoding="utf-8"), text)
         if difference:
-            what = "learn/page's" if name in make_page.ASSETS else "the page of this build's record"
-            failures.append(f"{shown_path(path)} is not {what}: {difference}")
-    for path in sorted(docs.glob("*.html")):
-        if path.name not in wanted:
-            failures.append(f"{shown_path(path)} is the page of no experiment")
-    problem = picture_problem(docs / PICTURE, records[PROGRAM])
+            failures.append(f"{shown_path(path)} is not the page of this build's record: "
+                            f"{difference}")
+    for path in sorted(docs.iterdir()):
+        if path.name not in wanted and path.name not in (PICTURE, PICTURE_SHOWS):
+            failures.append(f"{shown_path(path)} is the page of no experiment" if
+                            path.suffix == ".html" else f"{shown_path(path)} is made by nothing")
+    problem = picture_problem(docs, records[PROGRAM])
     return failures + ([problem] if problem else [])
 
 
-def picture_problem(picture, record):
-    """What is wrong with the picture at `picture` of `record`'s page, or None."""
+def picture_problem(docs, record):
+    """What is wrong with the picture in `docs` of `record`'s page, or None."""
+    picture = docs / PICTURE
     try:
         png = picture.read_bytes()
-        if text_of(png, PICTURE_KEY) != picture_hash(record):
+        shows = docs / PICTURE_SHOWS
+        if not shows.is_file() or shows.read_text(encoding="utf-8").strip() != picture_hash(record):
             return f"{shown_path(picture)} is not a picture of {PROGRAM}.html as it is now"
         if shown_text_size(png) < SMALLEST_SHOWN:
             return (f"{shown_path(picture)} shows text of {shown_text_size(png):.1f} px in the "
@@ -237,11 +241,12 @@ def check(build, docs=DOCS):
     failures = stale(build, docs)
     if failures:
         # What to do first; then what differs, for whoever wants to know why.
-        print(f"docs/explore is stale: refresh every generated part with `{REFRESH}`")
+        print("docs/explore is stale: refresh every generated part with "
+              f"`{refresh_command(build)}`")
         for failure in failures:
             print(f"FAIL {failure}")
         return 1
-    print("docs/explore: the pages, their script and style and the picture are current")
+    print("docs/explore: the pages and the picture are current")
     return 0
 
 
@@ -258,18 +263,31 @@ def node(arguments, what):
 def take_picture(record, folder):
     """The picture of `record`'s page, taken in `folder`, with what it shows."""
     folder = pathlib.Path(folder)
-    for name in make_page.ASSETS:
-        shutil.copyfile(make_page.HERE / name, folder / name)
     page = folder / f"{PROGRAM}.html"
-    page.write_text(make_page.make_page(record, shared=True), encoding="utf-8")
+    page.write_text(make_page.make_page(record), encoding="utf-8")
     shot = folder / PICTURE
     printed = node(["--picture", str(shot), "--row", str(picture_row(record)),
                     "--width", str(PICTURE_WIDTH), "--scale", str(PICTURE_SCALE),
                     "--from", PICTURE_CLIP[0], "--to", PICTURE_CLIP[1], str(page)],
                    "taking the picture")
     smallest = json.loads(printed.strip().splitlines()[-1])["smallest"]
-    return with_text(shot.read_bytes(), {PICTURE_KEY: picture_hash(record),
-                                         SMALLEST_KEY: f"{smallest * PICTURE_SCALE:g}"})
+    return with_text(shot.read_bytes(), {SMALLEST_KEY: f"{smallest * PICTURE_SCALE:g}"})
+
+
+def pixels(png):
+    """What `png` draws, apart from its text chunks: its header and its image
+    data unpacked (the same pixels, encoded by the same encoder, unpack alike)."""
+    chunks = list(png_chunks(png))
+    return ([body for kind, body in chunks if kind == b"IHDR"],
+            zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT")),
+            text_of(png, SMALLEST_KEY))
+
+
+def same_picture(path, png):
+    try:
+        return pixels(path.read_bytes()) == pixels(png)
+    except (OSError, ValueError, zlib.error):
+        return False
 
 
 def refresh(build, docs=DOCS):
@@ -279,12 +297,12 @@ def refresh(build, docs=DOCS):
     # The picture first, since it needs a browser: nothing is written unless
     # everything can be.
     png = None
-    if picture_problem(picture, records[PROGRAM]):
+    if picture_problem(docs, records[PROGRAM]):
         with tempfile.TemporaryDirectory() as work:
             png = take_picture(records[PROGRAM], work)
     docs.mkdir(parents=True, exist_ok=True)
-    for path in docs.glob("*.html"):
-        if path.name not in wanted:
+    for path in docs.iterdir():
+        if path.name not in wanted and path.name not in (PICTURE, PICTURE_SHOWS):
             path.unlink()
     written = 0
     for name, text in wanted.items():
@@ -293,7 +311,11 @@ def refresh(build, docs=DOCS):
             path.write_text(text, encoding="utf-8")
             written += 1
     if png is not None:
-        picture.write_bytes(png)
+        if not same_picture(picture, png):
+            picture.write_bytes(png)
+            written += 1
+        (docs / PICTURE_SHOWS).write_text(picture_hash(records[PROGRAM]) + "\n",
+                                          encoding="utf-8")
         written += 1
     print(f"docs/explore: {written} files written, the others were current")
     return 0
@@ -306,13 +328,18 @@ def test(build, every_step=False):
     folder.mkdir(parents=True, exist_ok=True)
     tested = []
     for name, text in made.items():
-        (folder / name).write_text(text, encoding="utf-8")
-        if name.endswith(".html"):
-            # Each page as PAGE=RECORD, or PAGE=RECORD=BASELINE for an experiment's.
-            stem = name[:-len(".html")]
-            argument = f"{folder / name}={records / f'{stem}.json'}"
-            tested.append(argument if stem == PROGRAM
-                          else f"{argument}={records / f'{PROGRAM}.json'}")
+        # Each page in a folder of its own, as a learner may copy one: it
+        # must need nothing beside it.
+        stem = name[:-len(".html")]
+        alone = folder / stem
+        if alone.is_dir():
+            shutil.rmtree(alone)
+        alone.mkdir()
+        (alone / name).write_text(text, encoding="utf-8")
+        # Each page as PAGE=RECORD, or PAGE=RECORD=BASELINE for an experiment's.
+        argument = f"{alone / name}={records / f'{stem}.json'}"
+        tested.append(argument if stem == PROGRAM
+                      else f"{argument}={records / f'{PROGRAM}.json'}")
     # What the page's script does whatever the run, the fixtures' pages test
     # (learn.page.browser); here each committed page's every step.
     command = ["node", str(PAGE_TEST), "--rows-only", *(["--every-step"] if every_step else []),
@@ -340,7 +367,8 @@ def main(argv=None):
             return test(build, args.every_step)
         return (refresh if args.action == "refresh" else check)(build)
     except RecordError as error:
-        print(f"learn.docs.pages: {error}; {REFRESH} makes every record first", file=sys.stderr)
+        print(f"learn.docs.pages: {error}; {refresh_command(build)} makes every record first",
+              file=sys.stderr)
     except DocsError as error:
         print(f"learn.docs.pages: {error}", file=sys.stderr)
     return 1

@@ -2,13 +2,15 @@
 with <!-- generated: NAME --> and <!-- end: NAME -->, and the check of every
 document against a record: its generated parts current, its hand-drawn
 sequence diagrams and its prose's names and rows true to the run, and the
-program's own prose for the reasons all used."""
+program's own prose for the reasons all used. An experiment's part is its
+diff, and its prose is checked against its own run."""
+import dataclasses
 import pathlib
 
 from learn import reasons
 from learn.experiment import edit
 
-from . import chart, markdown, names, row_list, sequence
+from . import chart, experiments, markdown, names, row_list, sequence
 from .refresh import COMMAND as REFRESH
 
 EXPERIMENTS = pathlib.Path(__file__).resolve().parents[1] / "experiments"
@@ -35,6 +37,23 @@ class DocsError(Exception):
     """Documents that cannot be updated or checked as asked."""
 
 
+@dataclasses.dataclass
+class Experiments:
+    """The experiments' runs that their parts and prose are made and checked
+    from: the program's record's path (the baseline), and each experiment's
+    record's path and record, by name."""
+    baseline: str = ""
+    runs: dict = dataclasses.field(default_factory=dict)
+    records: dict = dataclasses.field(default_factory=dict)
+
+    def run_of(self, name, path):
+        """The run of the experiment whose part `path` marks."""
+        if name not in self.runs:
+            raise DocsError(f"{path} marks the part of the experiment {name}, but no run of it "
+                            f"is given: is there a learn/experiments/{name}.edit?")
+        return self.runs[name]
+
+
 def read(paths):
     documents = {}
     for path in paths:
@@ -57,8 +76,10 @@ def homes(documents, name):
             if markdown.generated(text, name) is not None]
 
 
-def update(documents, record):
-    """`documents` ({path: text}) with every generated part made from `record`."""
+def update(documents, record, runs=None):
+    """`documents` ({path: text}) with every generated part made from `record`
+    and, for the experiments they show, from `runs` (Experiments)."""
+    runs = runs or Experiments()
     updated = dict(documents)
     for name, make in MAKERS.items():
         places = homes(updated, name)
@@ -66,22 +87,58 @@ def update(documents, record):
             raise DocsError(f"the generated part '{name}' is marked in {len(places)} of "
                             f"{', '.join(documents)}, not in one")
         updated[places[0]] = markdown.replace_generated(updated[places[0]], name, make(record))
+    for path, text in updated.items():
+        for name in experiments.shown(text):
+            made = experiments.part(runs.baseline, name, runs.run_of(name, path))
+            text = markdown.replace_generated(text, experiments.part_name(name), made)
+        updated[path] = text
     return updated
 
 
-def stale(path, name, shown, made):
+def stale(path, name, shown, made, refresh=REFRESH):
     shown, made = shown.splitlines(), made.splitlines()
     first = next((index for index in range(max(len(shown), len(made)))
                   if shown[index:index + 1] != made[index:index + 1]), 0)
     return (f"{path}: the generated part '{name}' is not what the record makes; refresh every "
-            f"generated part with: {REFRESH} (the document has {shown[first:first + 1]}, the "
+            f"generated part with: {refresh} (the document has {shown[first:first + 1]}, the "
             f"record makes {made[first:first + 1]})")
 
 
-def check(documents, record, quoted=(), statements=None):
-    """Every disagreement of `documents` ({path: text}) with `record`, one line
-    each; `statements` is the program's prose for the reasons (reasons.json's
-    by default)."""
+def experiment_failures(path, text, record, runs, quoted, refresh):
+    """What is wrong with the experiments that `text` shows: a part that is
+    not its run's diff, prose that its run does not bear out, a hunk that the
+    prose explains and its diff does not show."""
+    found = []
+    for name in experiments.shown(text):
+        try:
+            made = experiments.part(runs.baseline, name, runs.run_of(name, path))
+        except DocsError as error:
+            found.append(str(error))
+            continue
+        shown = markdown.generated(text, experiments.part_name(name))
+        if shown != made:
+            found.append(stale(path, experiments.part_name(name), shown, made, refresh) +
+                         "; then read again what the prose beside the diff says of it")
+    rest, sections = experiments.split(text)
+    diffs = {name: markdown.generated(text, experiments.part_name(name)) or ""
+             for name in experiments.shown(text)}
+    found += experiments.hunk_failures(path, rest, "", diffs.values())
+    for name, section in sections:
+        where = f", in the prose of the experiment {name},"
+        found += experiments.hunk_failures(path, section, where, [diffs[name]])
+        if name in runs.records:
+            found += [f"{failure}; the prose is written by hand: correct it"
+                      for failure in names.failures(f"{path}{where[:-1]}", section,
+                                                    runs.records[name], quoted, record)]
+    return found
+
+
+def check(documents, record, quoted=(), statements=None, runs=None, refresh=REFRESH):
+    """Every disagreement of `documents` ({path: text}) with `record` and the
+    experiments' `runs` (Experiments), one line each; `statements` is the
+    program's prose for the reasons (reasons.json's by default); a stale part
+    names `refresh`."""
+    runs = runs or Experiments()
     found = []
     for name, make in MAKERS.items():
         places = homes(documents, name)
@@ -91,12 +148,15 @@ def check(documents, record, quoted=(), statements=None):
             continue
         shown, made = markdown.generated(documents[places[0]], name), make(record)
         if shown != made:
-            found.append(stale(places[0], name, shown, made))
+            found.append(stale(places[0], name, shown, made, refresh))
     for statement, key in reasons.unused(record, statements):
         found.append(f"learn/reasons/reasons.json gives {key!r} of {statement!r} a sentence, but "
                      "no row of the run has them: key it by the statement and operation it is "
                      "for now")
     for path, text in documents.items():
+        found += experiment_failures(path, text, record, runs, quoted, refresh)
+        # The rest of the prose is about the program's own run.
+        text = experiments.split(text)[0]
         hand = [f"{failure}; the diagram is drawn by hand: correct it in {path}"
                 for diagram in markdown.sequence_diagrams(markdown.hand_written(text))
                 for failure in sequence.failures(diagram, record)]

@@ -12,7 +12,15 @@ import pathlib
 import shutil
 import sys
 
-COMMAND = "cmake --build build --target refresh"
+
+
+def command(build):
+    """The refresh, as a check that finds a part stale names it for its build folder."""
+    return f"cmake --build {build} --target refresh"
+
+
+# The same where the check is not told its build folder.
+COMMAND = command("BUILD")
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
 BROWSER = PROJECT / "learn" / "browser"

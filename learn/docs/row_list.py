@@ -1,9 +1,10 @@
-"""The README's rows: one item per row of a record, with its line, its
+"""The list of rows (docs/rows.md): one item per row of a record, with its line, its
 object, its statement (with the calls in between) and its reason, laid out to
 be read in a phone's column: a table of five columns cannot be, so each row is
 a list item of short lines, and the reason wraps under them."""
 from learn import reasons
 from learn.record import format as record_format
+from learn.record.shapes import Reason, Record, Row
 
 
 def code(text):
@@ -23,21 +24,22 @@ def shown_line(text):
     return code(text)
 
 
-def source_of(row):
+def source_of(row: Row) -> str:
     chain = " → ".join(code(name) for name in row["chain"])
     if row["statement"] is None:
         source = "no statement of the program's own"
     else:
-        source = f"{code(row['statement'])} at {code(row['file'] + ':' + str(row['line']))}"
+        place = f"{row['file']}:{row['line']}"
+        source = f"{code(row['statement'])} at {code(place)}"
     return source + (f", via {chain}" if chain else "")
 
 
-def why(reason):
+def why(reason: Reason) -> str:
     link = f" ([cppreference]({reason['url']}))" if reason["url"] else ""
     return reason["text"] + link
 
 
-def rows_list(record):
+def rows_list(record: Record) -> str:
     """The Markdown list of `record`'s rows."""
     record_format.validate(record)
     objects = record_format.by_id(record)

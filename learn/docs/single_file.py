@@ -18,7 +18,7 @@ import pathlib
 import re
 import sys
 
-from learn.docs.refresh import COMMAND as REFRESH
+from learn.docs import refresh
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 OUTPUT = ROOT / "single-file" / "compound-objects.cpp"
@@ -120,7 +120,8 @@ def main():
     shown = OUTPUT.relative_to(ROOT)
     if arguments.check:
         if not OUTPUT.exists() or OUTPUT.read_text() != text:
-            print(f"{shown} is not current: refresh every generated part with {REFRESH}, "
+            print(f"{shown} is not current: refresh every generated part with "
+                  f"{refresh.command(arguments.sources.parent)}, "
                   f"or this file alone with python3 -m learn.docs.single_file {arguments.sources}")
             return 1
         print(f"{shown} is current")

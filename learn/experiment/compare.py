@@ -6,7 +6,6 @@ which may be read in a phone's column, marks it with a short label and names
 each label's object in a list after the diff, where prose wraps."""
 import json
 import pathlib
-import re
 import subprocess
 
 from learn.record import format as record_format
@@ -14,23 +13,6 @@ from learn.record import rows as row_rule
 
 from . import align
 from .edit import EditError
-
-
-# A document's diff of an experiment: a ```diff block whose "+++ NAME" line
-# names it. The guide's blocks are what make an experiment one of the
-# documents'.
-DIFF_BLOCK = re.compile(r"```diff\n(.*?)```", re.S)
-# What a document shows of an experiment: its diff block and, where the rows
-# are marked, after a blank line, the list of what each label marks, one item
-# "- [N] NAME" a label; the list is made and checked with the block.
-PART = re.compile(DIFF_BLOCK.pattern + r"(?:\n\n(?:- \[\d+\] [^\n]*\n)*- \[\d+\] [^\n]*)?",
-                  re.S)
-
-
-def label_of(block):
-    """The experiment a diff block is of, or None."""
-    label = re.search(r"^\+\+\+ (\S+)", block, re.M)
-    return label.group(1) if label else None
 
 
 def run_of_record(record):
@@ -134,7 +116,7 @@ def change(baseline, name, run):
 
 
 def document_part(baseline, name, run):
-    """What a document shows of the experiment `name` (see PART): each marked
+    """What a document shows of the experiment `name`: its diff, each marked
     row with the label of its object, numbered in the order the objects first
     appear in the diff, and the list of the labels' objects after it."""
     made, _ = change_of(baseline, run)

@@ -84,60 +84,14 @@ function readJson(file) {
 const plain = (text) => String(text).replace(/`/g, "");
 const isSet = (value) => value !== null && value !== undefined;
 
-// The headings of the box and group an object is drawn in.
-function placeOf(storage) {
-  const owner = storage.function || "the program";
-  switch (storage.kind) {
-    case "automatic": {
-      if (!storage.block) return { box: `${owner}'s frame`, group: null };
-      const [first, last] = storage.block;
-      return { box: `${owner}'s frame`, group: `the block at ${first === last ? `line ${first}` : `lines ${first}–${last}`}` };
-    }
-    case "parameter": return { box: `${owner}'s frame`, group: "its parameters" };
-    case "unnamed": return { box: `${owner}'s frame`, group: "unnamed: temporaries or parameters without a name" };
-    case "temporary": return { box: `temporaries made in ${owner}`, group: null };
-    case "static": return { box: "static storage", group: null };
-    default: return { box: "the heap", group: null };
-  }
-}
+// What a learner reads of each object a fixture's page draws, written out by
+// hand, never worked out with the page's own logic: for each object by name,
+// the headings of the box and group it is drawn in ("places"), and at each
+// row, by name, every badge of every object that has any ("badges"; an object
+// not named there has none). Pages of other records are checked without them.
+const STEPS = readJson(path.join(__dirname, "page_test_steps.json"));
 
-// What each badge of `object` says after row `at`: a sentence of the
-// record's own rows, as a learner reads it.
-function expectedBadges(record, object, at, state) {
-  const here = (row) => (row === at ? "this row" : `row ${row}`);
-  const name = (id) => plain(record.objects.find((other) => other.id === id).name);
-  const badges = [];
-  const built = object.construction;
-  if (state === "building") {
-    const leaving = record.exceptions.find((exception) => exception.left.includes(object.id) && exception.thrown.after < at);
-    if (!built.completed && leaving) {
-      badges.push(`being built: exception ${leaving.id}, thrown after row ${leaving.thrown.after}, is leaving its constructor`);
-    } else {
-      const begins = `being built: its construction ${built.first === at ? "begins" : "began"} at ${here(built.first)}`;
-      badges.push(built.completed ? `${begins} and ends at ${here(built.last)}` : begins);
-    }
-  }
-  if (state === "dying") {
-    const gone = object.destruction;
-    badges.push(`being destroyed: its destruction ${gone.first === at ? "begins" : "began"} at ${here(gone.first)} and ends at ${here(gone.last)}`);
-  }
-  for (const move of object.moves.filter((each) => each.first <= at)) {
-    const into = name(move.into);
-    if (move.last < at) {
-      const when = move.first === move.last ? `row ${move.first}` : `rows ${move.first}–${move.last}`;
-      badges.push(`${move.kind === "copy" ? "copied" : "moved"} into ${into} at ${when}`);
-    } else if (move.first === move.last) {
-      badges.push(`this row ${move.kind === "copy" ? "copies" : "moves"} it into ${into}`);
-    } else {
-      badges.push(`its ${move.kind} into ${into} ${move.first === at ? "begins" : "began"} at ${here(move.first)} and finishes at ${here(move.last)}`);
-    }
-  }
-  if (record.rows.find((row) => row.row === at).object === object.id) badges.push("this row works on it");
-  if (!isSet(object.whole) && object.storage.bound_to) badges.push(`lives as long as the reference ${plain(object.storage.bound_to)}`);
-  return badges.sort();
-}
-
-function expectedObjects(record, row) {
+function expectedObjects(record, row, steps) {
   const alive = new Set(row.alive);
   const at = row.row;
   const drawn = new Map();
@@ -151,16 +105,17 @@ function expectedObjects(record, row) {
     else if (gone && gone.first <= at && at < gone.last) state = "dying";
     else if (inner) state = "around";
     if (state === null) return false;
-    const root = isSet(object.whole) ? null : placeOf(object.storage);
+    const shown = plain(object.name);
+    const root = steps && !isSet(object.whole) ? steps.places[shown] || ["(no place given)", null] : null;
     drawn.set(object.id, {
       id: object.id,
       state,
       label: isSet(object.whole)
         ? `${object.type} ${object.role && object.role.base ? "base part" : `member ${object.role ? object.role.member : ""}`}`
         : `${object.type} ${plain(object.name)}`,
-      badges: expectedBadges(record, object, at, state),
+      ...(steps ? { badges: [...((steps.badges[at] || {})[shown] || [])].sort() } : {}),
       whole: object.whole ?? null,
-      ...(root ? { box: root.box, group: root.group } : {}),
+      ...(root ? { box: root[0], group: root[1] } : {}),
     });
     return true;
   };
@@ -300,7 +255,7 @@ function same(a, b) {
   return JSON.stringify(a) === JSON.stringify(b);
 }
 
-function compareStep(seen, record, row, fail) {
+function compareStep(seen, record, row, fail, steps) {
   // The reason make_page gave the row, with its rule's section, linked where it has a page.
   const reason = seen.reasons[record.rows.indexOf(row)];
   const why = `${plain(reason.text)}${reason.section ? ` ${reason.section}` : ""}`.replace(/\s+/g, " ");
@@ -316,7 +271,7 @@ function compareStep(seen, record, row, fail) {
   if (!same(seen.marked, [{ row: row.row, text: row.text }])) {
     fail(`marks ${JSON.stringify(seen.marked)} in the transcript, not row ${row.row} ${JSON.stringify(row.text)}`);
   }
-  const expected = expectedObjects(record, row);
+  const expected = expectedObjects(record, row, steps);
   const shown = new Map(seen.objects.map((object) => [object.id, object]));
   if (shown.size !== seen.objects.length) fail("draws an object twice");
   for (const id of new Set([...expected.keys(), ...shown.keys()])) {
@@ -584,7 +539,7 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
       seen.objects.forEach((object) => {
         object.aria = plain((record.objects.find((each) => each.id === object.id) || { name: "" }).name);
       });
-      compareStep(seen, record, row, fail);
+      compareStep(seen, record, row, fail, tested.steps);
       if (i === 0) compareChange(seen, record, fail);
       if (says[row.row]) compareSays(seen, says[row.row], fail);
       boxes.push(seen.departure);
@@ -611,7 +566,7 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
     await page.goto(`${url}#row-${middle.row}`);
     where = `, opened at #row-${middle.row}`;
     const opened = await page.evaluate(readStep);
-    compareStep(opened, record, middle, fail);
+    compareStep(opened, record, middle, fail, tested.steps);
     if (tested.navigation) {
       where = ", navigation";
       await navigationCheck(page, url, tested.navigation, fail);
@@ -848,7 +803,8 @@ function makeFixturePages(folder) {
     const page = path.join(folder, `${fixture.record}.html`);
     make(fixture, page, false);
     if (fixture.reasons) withReasons(page, fixture.reasons);
-    made.push({ ...fixture, name: fixture.record, page, record: path.join(TESTDATA, `${fixture.record}.json`),
+    made.push({ ...fixture, name: fixture.record, page, steps: STEPS[fixture.record],
+      record: path.join(TESTDATA, `${fixture.record}.json`),
       baseline: fixture.baseline && path.join(TESTDATA, `${fixture.baseline}.json`) });
   }
   const shared = path.join(folder, "shared");

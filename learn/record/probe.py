@@ -1056,9 +1056,12 @@ def main():
 def run_probe(probe):
     try:
         main_symbol = gdb.lookup_global_symbol("main")
-        probe.emit({"kind": "start", "main": None if main_symbol is None else
-                    {"file": str(pathlib.Path(main_symbol.symtab.fullname()).resolve()),
-                     "line": main_symbol.line}})
+        # Through the #line map, as every frame's place is: an experiment's
+        # main is in its copy, wherever the copied original lies.
+        place = None if main_symbol is None else \
+            probe.files.place(main_symbol.symtab, main_symbol.line)
+        probe.emit({"kind": "start", "main": None if place is None else
+                    {"file": place[0], "line": place[1]}})
         probe.record()
     except (ProbeError, gdb.error) as error:
         probe.emit({"kind": "error", "message": str(error)})

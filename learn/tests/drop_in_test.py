@@ -16,8 +16,6 @@ from learn.record import format as record_format
 
 OTHER = "makeD's `other`"
 D = "makeD's `d`"
-BUILT = ["C default construction", "B default construction", "D default construction"]
-DESTROYED = ["D destruction", "B destruction", "C destruction"]
 
 
 def rows_of(record):
@@ -32,9 +30,21 @@ def rows_of(record):
     return shown
 
 
+def lines_of(record, name):
+    """The texts of the rows that build, and of those that destroy, the object
+    `name` and its parts, whatever parts the program gives it."""
+    entry = next(entry for entry in record["objects"] if entry["name"] == name)
+    text = {row["row"]: row["text"].strip() for row in record["rows"]}
+    return tuple([text[number] for number in range(entry[field]["first"],
+                                                   entry[field]["last"] + 1)]
+                 for field in ("construction", "destruction"))
+
+
 def failures_of(record, baseline):
     failures = []
     rows, expected = rows_of(record), rows_of(baseline)
+    # `other` is a second `d`: it is built and destroyed as `d` is.
+    built_as, destroyed_as = lines_of(baseline, D)
     others = [i for i, row in enumerate(rows) if row[2] == OTHER]
     rest = [row for i, row in enumerate(rows) if i not in others]
     if rest != expected:
@@ -43,16 +53,18 @@ def failures_of(record, baseline):
         failures.append(f"without `other`'s rows, the rows depart from the program's at row "
                         f"{first + 1}: {rest[first:first + 1]}, not {expected[first:first + 1]}")
     texts = [rows[i][0] for i in others]
-    if texts != BUILT + DESTROYED:
-        failures.append(f"the rows of `other` and its parts read {texts}, not {BUILT + DESTROYED}")
+    if texts != built_as + destroyed_as:
+        failures.append(f"the rows of `other` and its parts read {texts}, not those of `d`: "
+                        f"{built_as + destroyed_as}")
         return failures
-    built, destroyed = others[:3], others[3:]
+    built, destroyed = others[:len(built_as)], others[len(built_as):]
     if any(rows[i][3] != "D other;" for i in built):
         failures.append(f"`other` is not built by `D other;`: {[rows[i] for i in built]}")
-    if built != list(range(built[0], built[0] + 3)) or rows[built[0] - 1][:2] != (BUILT[2], D):
+    if built != list(range(built[0], built[0] + len(built))) or \
+            rows[built[0] - 1][:2] != (built_as[-1], D):
         failures.append("`other` is not built right after `d` is finished")
-    if destroyed != list(range(destroyed[0], destroyed[0] + 3)) or \
-            rows[destroyed[-1] + 1][:2] != (DESTROYED[0], D):
+    if destroyed != list(range(destroyed[0], destroyed[0] + len(destroyed))) or \
+            rows[destroyed[-1] + 1][:2] != (destroyed_as[0], D):
         failures.append("`other` and its parts are not destroyed right before `d`")
     other = next(entry for entry in record["objects"] if entry["name"] == OTHER)
     born, died = record["rows"][built[-1]]["row"], record["rows"][destroyed[0]]["row"]

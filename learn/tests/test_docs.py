@@ -178,7 +178,9 @@ class NamesTest(unittest.TestCase):
                     ("u renamed helper", RENAMED, RENAMED_EDITS if edits is EDITS else edits,
                      after_rename)):
                 with self.subTest(name, run=run):
-                    found = names.failures("guide.md", prose, record, quotes)
+                    # Named as the case's own, so that a failure never
+                    # seems to quote the guide.
+                    found = names.failures(f"the case {name!r}", prose, record, quotes)
                     if expected is None:
                         self.assertEqual(found, [])
                     else:

@@ -1,17 +1,15 @@
 """The edit format: what each kind of edit makes of a file, and where a
 mistake is reported; an experiment's diff, as the terminal and as a document
 shows it, and the check of a document's diffs and their lists of marks."""
-import contextlib
-import io
 import json
+import re
 import pathlib
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from learn.docs.refresh import COMMAND as REFRESH
-from learn.experiment import __main__ as cli
+from learn.docs import parts
 from learn.experiment import compare
 from learn.experiment import edit as experiment
 from learn.tests import records
@@ -155,51 +153,127 @@ class DiffTest(Runs):
 
 
 class DocumentTest(Runs):
-    """check and update of a document's diffs, with the prose around them."""
+    """The parts of a document that show experiments, and the prose around
+    them, as learn.docs makes and checks them."""
 
-    def command(self, *arguments):
-        out = io.StringIO()
-        with contextlib.redirect_stdout(out):
-            status = cli.main(list(arguments))
-        return status, out.getvalue()
-
-    def test_check_fails_on_a_stale_part_and_update_makes_it_current(self):
+    def experiments(self, *names):
         base, other = self.runs()
-        # A transcript has no objects: its diff from a record's rows marks none.
-        (self.work / "run.txt").write_text("\n  C built\n  D built\n")
-        current = compare.document_part(base, "other", other)
-        plain = compare.document_part(base, "plain", self.work / "run.txt")
-        cases = [
-            ("current", current, plain, "other"),
-            ("a list item of another object", current.replace("- [2] b", "- [2] c"), plain,
-             "list of marks"),
-            ("a list item missing", current.replace("\n- [3] temporary #1", ""), plain,
-             "list of marks"),
-            ("no list", current.split("\n\n- [1]")[0], plain, "list of marks"),
-            ("a list after a diff that labels nothing", current, plain + "\n\n- [1] a",
-             "list of marks"),
-            ("the marks of the terminal",
-             "```diff\n" + compare.change(base, "other", other)[0] + "```", plain, "diff"),
-        ]
-        for name, other_part, plain_part, failing in cases:
-            with self.subTest(name):
-                document = self.work / "guide.md"
-                document.write_text(f"Before.\n\n{other_part}\n\nBetween.\n\n{plain_part}\n"
-                                    "\nAfter.\n")
-                runs = [f"other={other}", f"plain={self.work / 'run.txt'}"]
-                status, out = self.command("check", "--baseline", str(base), str(document),
-                                           *runs)
-                if name == "current":
-                    self.assertEqual((status, out.count("ok   ")), (0, 2), out)
-                    continue
-                self.assertEqual(status, 1, out)
-                self.assertIn(f"FAIL {'plain' if plain_part != plain else 'other'}: the "
-                              f"{failing} in {document}", out)
-                self.assertIn(f"refresh every generated part with: {REFRESH}", out)
-                self.command("update", "--baseline", str(base), str(document), *runs)
-                self.assertEqual(document.read_text(),
-                                 f"Before.\n\n{current}\n\nBetween.\n\n{plain}\n\nAfter.\n")
+        runs = {name: other for name in names}
+        return parts.Experiments(str(base), runs, {name: json.loads(path.read_text())
+                                                   for name, path in runs.items()})
 
+    def a_run(self, path, rows):
+        """A record at `path` of `rows`, (text, object or None, what runs);
+        the objects are main's `c` (1) and main's `d` (2)."""
+        made = records.a_record(
+            [records.an_object(1, "main's `c`"), records.an_object(2, "main's `d`")],
+            [records.a_row(number, text, object=thing,
+                           running={"name": "f", "kind": kind} if kind else None)
+             for number, (text, thing, kind) in enumerate(rows, 1)])
+        path = self.work / path
+        path.write_text(json.dumps(made))
+        return path
+
+    def runs(self):
+        """(the program's record, another run's): main's `d` is built at row 2
+        of the program, at row 3 of the other."""
+        base = self.a_run("base.json", [("  C built", 1, "constructor"),
+                                      ("  D built", 2, "constructor"),
+                                      ("  D gone", 2, "destructor")])
+        other = self.a_run("other.json", [("  C built", 1, "constructor"), ("  X", None, None),
+                                        ("  D built", 2, "constructor"),
+                                        ("  D gone", 2, "destructor")])
+        return base, other
+
+    def documents(self, part, prose="It adds a row."):
+        """{path: text}: a guide of main prose, then the experiment `other`
+        with `part` and `prose`, then main prose again; and a README that
+        holds the parts of the program's own record, made current."""
+        guide = (f"# Guide\n\nmain's `d` is built at row 2.\n\n## Experiments\n\n"
+                 f"**1. Another.** It changes a line.\n\n"
+                 f"<!-- generated: experiment-other -->\n{part}<!-- end: experiment-other -->"
+                 f"\n\n{prose}\n\n## After\n\nmain's `d` dies at row 3.\n")
+        readme = "".join(f"<!-- generated: {name} -->\n<!-- end: {name} -->\n"
+                         for name in parts.MAKERS)
+        return parts.update({"README.md": readme}, self.program()) | {"guide.md": guide}
+
+    def program(self):
+        return json.loads(self.runs()[0].read_text())
+
+    def check(self, documents, runs):
+        return parts.check(documents, self.program(), statements={}, runs=runs,
+                           refresh="cmake --build FOLDER --target refresh")
+
+    def test_a_stale_part_fails_naming_the_refresh_and_update_makes_it_current(self):
+        base, other = self.runs()
+        current = compare.document_part(base, "other", other) + "\n"
+        cases = [
+            ("a list item of another object", current.replace("- [1] main's `c`", "- [1] c")),
+            ("a list item missing", current.replace("- [2] main's `d`\n", "")),
+            ("no list", current.split("\n\n- [1]")[0] + "\n"),
+            ("the marks of the terminal",
+             "```diff\n" + compare.change(base, "other", other)[0] + "```\n"),
+            ("empty", ""),
+        ]
+        runs = self.experiments("other")
+        for name, part in cases:
+            with self.subTest(name):
+                documents = self.documents(part)
+                found = self.check(documents, runs)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn("guide.md: the generated part 'experiment-other' is not what the "
+                              "record makes; refresh every generated part with: "
+                              "cmake --build FOLDER --target refresh", found[0])
+                self.assertIn("then read again what the prose beside the diff says of it",
+                              found[0])
+                updated = parts.update(documents, self.program(), runs)
+                self.assertIn(current, updated["guide.md"])
+                self.assertEqual(self.check(updated, runs), [])
+
+    def test_a_part_of_no_experiment(self):
+        found = self.check(self.documents(""), self.experiments())
+        self.assertEqual(found, ["guide.md marks the part of the experiment other, but no run "
+                                 "of it is given: is there a learn/experiments/other.edit?"])
+
+    def test_the_prose_of_an_experiment_is_held_against_its_own_run(self):
+        base, other = self.runs()
+        part = compare.document_part(base, "other", other) + "\n"
+        hunk = re.search(r"@@ .* @@", part).group(0)
+        cases = [
+            ("true of the experiment", "Now main's `d` is built at row 3.", None),
+            ("true of the program only", "Now main's `d` is built at row 2.",
+             "guide.md, in the prose of the experiment other ties row 2 to main's `d`, but row "
+             "2 is no operation of it"),
+            ("the original's row", "The original's row 2 is where main's `d` is built.", None),
+            ("an object before its row", "So main's `d` is built at row 2.",
+             "guide.md, in the prose of the experiment other ties row 2 to main's `d`"),
+            ("a hunk of its diff", f"In `{hunk}` one row is new.", None),
+            ("a hunk of no diff", "In `@@ -1,2 +1,4 @@` one row is new.",
+             "guide.md, in the prose of the experiment other, explains the hunk "
+             "`@@ -1,2 +1,4 @@`, which no diff it speaks of shows"),
+        ]
+        for name, prose, failure in cases:
+            with self.subTest(name):
+                found = self.check(self.documents(part, prose), self.experiments("other"))
+                if failure is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertTrue(any(failure in line for line in found), found)
+
+    def test_the_main_prose_is_held_against_the_program(self):
+        base, other = self.runs()
+        part = compare.document_part(base, "other", other) + "\n"
+        documents = self.documents(part)
+        wrong = documents["guide.md"].replace("main's `d` is built at row 2",
+                                              "main's `d` is built at row 1")
+        found = self.check(documents | {"guide.md": wrong}, self.experiments("other"))
+        self.assertTrue(any(line.startswith("guide.md ties row 1 to main's `d`")
+                            for line in found), found)
+        stray = documents["guide.md"].replace("dies at row 3.",
+                                              "dies at row 3. In `@@ -9,5 +9,11 @@` rows move.")
+        self.assertIn("guide.md explains the hunk `@@ -9,5 +9,11 @@`, which no diff it speaks of "
+                      "shows: correct the prose to the diff it is about",
+                      self.check(documents | {"guide.md": stray}, self.experiments("other")))
 
 if __name__ == "__main__":
     unittest.main()

@@ -16,7 +16,7 @@ import unittest
 import zlib
 from unittest import mock
 
-from learn.docs import pages
+from learn.docs import pages, refresh
 from learn.page import make_page
 from learn.record.format import RecordError
 
@@ -352,8 +352,11 @@ class DocsCheckTest(unittest.TestCase):
 
     def write_picture(self, hashed, smallest=12, width=pages.PICTURE_WIDTH * pages.PICTURE_SCALE):
         texts = {pages.SMALLEST_KEY: str(smallest)}
+        shows = self.docs / pages.PICTURE_SHOWS
         if hashed:
-            texts[pages.PICTURE_KEY] = hashed
+            shows.write_text(hashed + "\n")
+        elif shows.exists():
+            shows.unlink()
         (self.docs / pages.PICTURE).write_bytes(pages.with_text(tiny_png(width), texts))
 
     def check(self):
@@ -363,20 +366,16 @@ class DocsCheckTest(unittest.TestCase):
         return status, out.getvalue()
 
     def test_current_pages_pass(self):
-        self.assertEqual(self.check(), (0, "docs/explore: the pages, their script and style and "
-                                           "the picture are current\n"))
+        self.assertEqual(self.check(), (0, "docs/explore: the pages and the picture are "
+                                           "current\n"))
 
     def test_stale_parts_fail_naming_the_command_and_the_part(self):
         def stale_page():
             page = self.docs / "u-by-value.html"
             page.write_text(page.read_text().replace("Objects after", "Objects living"))
 
-        def stale_script():
-            script = self.docs / "page.js"
-            script.write_text(script.read_text() + "// an old copy\n")
-
-        def missing_style():
-            (self.docs / "page.css").unlink()
+        def a_shared_script_left_beside_them():
+            (self.docs / "page.js").write_text("// an old copy\n")
 
         def missing_page():
             (self.docs / "u-by-value.html").unlink()
@@ -400,8 +399,7 @@ class DocsCheckTest(unittest.TestCase):
             (self.records / "compound-objects.json").write_text(json.dumps(changed))
 
         cases = [(stale_page, "u-by-value.html is not the page of this build's record"),
-                 (stale_script, "page.js is not learn/page's"),
-                 (missing_style, "page.css is missing"),
+                 (a_shared_script_left_beside_them, "page.js is made by nothing"),
                  (missing_page, "u-by-value.html is missing"),
                  (page_of_no_experiment, "gone.html is the page of no experiment"),
                  (picture_of_another_page, "step.png is not a picture of compound-objects.html"),
@@ -415,7 +413,8 @@ class DocsCheckTest(unittest.TestCase):
                 fault()
                 status, out = self.check()
                 self.assertEqual(status, 1, out)
-                self.assertIn(f"refresh every generated part with `{pages.REFRESH}`", out)
+                self.assertIn("refresh every generated part with "
+                              f"`{refresh.command(self.build)}`", out)
                 self.assertIn(message, out)
 
     def test_refresh_writes_nothing_if_the_picture_cannot_be_taken(self):
@@ -438,6 +437,23 @@ class DocsCheckTest(unittest.TestCase):
         take.assert_not_called()
         self.assertEqual((self.docs / pages.PICTURE).read_bytes(), picture)
         self.assertEqual(self.check()[0], 0)
+
+    def test_refresh_keeps_the_picture_when_only_what_it_hashes_changed(self):
+        self.write_picture("0" * 64)
+        picture = (self.docs / pages.PICTURE).read_bytes()
+        # The same pixels, in a file that differs by a chunk of text.
+        same = pages.with_text(tiny_png(pages.PICTURE_WIDTH), {pages.SMALLEST_KEY: "12",
+                                                                b"Comment": "taken again"})
+        other = pages.with_text(tiny_png(pages.PICTURE_WIDTH + 1), {pages.SMALLEST_KEY: "12"})
+        for taken, kept in [(same, True), (other, False)]:
+            with self.subTest(kept=kept):
+                self.write_picture("0" * 64)
+                with mock.patch.object(pages, "take_picture", return_value=taken), \
+                        contextlib.redirect_stdout(io.StringIO()):
+                    pages.refresh(self.build, self.docs)
+                self.assertEqual((self.docs / pages.PICTURE).read_bytes(),
+                                 picture if kept else taken)
+                self.assertEqual(self.check()[0], 0)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """The reasons: each rule chosen from a record's facts, on small hand-built
 records and on recorded runs, and the program's own prose added to it.
 
-The recorded runs in testdata/ are the demonstration's, and those of
+The recorded runs in testdata/ are those of a frozen copy of the
+demonstration (fixtures/demonstration/, which does not follow demo/), and of
 two small programs whose sources they hold (own-program.json: own-program.cpp, a
 learner's own classes; containers.json: containers.cpp, an array, std::optional,
 std::vector, std::unique_ptr and a by-value parameter without a name)."""

@@ -21,7 +21,10 @@ from learn.record.format import RecordError
 HERE = pathlib.Path(__file__).resolve().parent
 TESTDATA = HERE / "testdata"
 FIXTURES = HERE / "fixtures"
-EXPERIMENTS = compiling.PROJECT / "learn" / "experiments"
+# A frozen copy of the demonstration, laid out as the project is, and five of
+# its experiments: the tests' rows stay put when the demonstration changes.
+DEMONSTRATION = FIXTURES / "demonstration"
+EXPERIMENTS = DEMONSTRATION / "experiments"
 REFRESH = "python3 -m learn.tests.testdata refresh"
 
 # name: how its program is made, and the recorder's limits for its run
@@ -51,10 +54,11 @@ def made(name, work):
     if kind == "fixture":
         program, root, _ = compiling.learner_program(FIXTURES / f"{name}.cpp", work)
     else:
-        objects = compiling.utilities(work, "g++")
+        objects = compiling.utilities(work, "g++", DEMONSTRATION)
         program, root, _ = compiling.experiment_program(EXPERIMENTS / f"{name}.edit", work,
-                                                        objects) \
-            if kind == "experiment" else compiling.demonstration_program(work, objects)
+                                                        objects, root=DEMONSTRATION) \
+            if kind == "experiment" else compiling.demonstration_program(work, objects,
+                                                                         root=DEMONSTRATION)
     return run.record(program, name, root, **limits)
 
 

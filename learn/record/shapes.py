@@ -1,0 +1,120 @@
+"""The record's structures as types, for the type checker: what a reader of
+a record, or of the reason learn.reasons gives each of its rows, may count on,
+field by field. learn/record/format.py checks a record at run time and says
+what each field means; learn/tests/test_shapes.py holds these types to its
+field lists, to recorded runs and to their reasons."""
+from typing import Literal, Optional, TypedDict
+
+StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed"]
+Phase = Literal["before main", "main", "after main"]
+OperationKind = Literal["constructor", "destructor", "member", "function"]
+
+
+class Exit(TypedDict):
+    status: Optional[int]
+    signal: Optional[str]
+    stopped: Optional[Literal["time", "output"]]
+
+
+class Storage(TypedDict):
+    kind: StorageKind
+    function: Optional[str]
+    block: Optional[list[int]]
+    bound_to: Optional[str]
+    owned_by: Optional[str]
+    owner: Optional[Literal["container", "smart pointer", "standard object"]]
+
+
+class Role(TypedDict, total=False):
+    """A part's place in its whole: one of the two keys."""
+    base: str
+    member: str
+
+
+class Construction(TypedDict):
+    first: int
+    last: int
+    completed: bool
+
+
+class Destruction(TypedDict):
+    first: int
+    last: int
+
+
+class Move(TypedDict):
+    into: int
+    first: int
+    last: int
+    kind: Literal["move", "copy"]
+
+
+class Object(TypedDict):
+    id: int
+    type: str
+    name: str
+    storage: Storage
+    whole: Optional[int]
+    role: Optional[Role]
+    construction: Optional[Construction]
+    destruction: Optional[Destruction]
+    born: Optional[int]
+    died: Optional[int]
+    moves: list[Move]
+
+
+class Place(TypedDict):
+    after: int
+    file: Optional[str]
+    line: Optional[int]
+    function: Optional[str]
+
+
+class Thrown(TypedDict):
+    id: int
+    type: Optional[str]
+    thrown: Place
+    caught: Optional[Place]
+    left: list[int]
+
+
+# Written as a call: one of its keys, "class", is a keyword of Python's.
+Running = TypedDict("Running", {"name": str, "kind": OperationKind, "class": Optional[str]})
+
+
+class Row(TypedDict):
+    row: int
+    text: str
+    file: Optional[str]
+    line: Optional[int]
+    statement: Optional[str]
+    function: Optional[str]
+    phase: Phase
+    chain: list[str]
+    running: Optional[Running]
+    object: Optional[int]
+    moved_from: Optional[int]
+    unwinding: Optional[int]
+    alive: list[int]
+
+
+class Record(TypedDict):
+    format: int
+    program: str
+    transcript: str
+    exit: Exit
+    stderr: str
+    sources: dict[str, str]
+    changes: Optional[dict[str, list[int]]]
+    objects: list[Object]
+    exceptions: list[Thrown]
+    rows: list[Row]
+
+
+class Reason(TypedDict):
+    """Why a row is written: the rule's name, its sentence, and its section
+    of the standard and a page about it, where the rule has them."""
+    rule: str
+    text: str
+    section: Optional[str]
+    url: Optional[str]
