@@ -49,7 +49,8 @@ An object:
                for an element of a member array)
   construction the rows its constructor wrote or whose writers it called:
                {"first": row, "last": row, "completed": bool} ("completed":
-               false where an exception left the constructor), or null
+               false where an exception left the constructor; its rows null
+               where such a constructor wrote none), or null
   destruction  the same of its destructor: {"first": row, "last": row}, or null
   born         the row after which it is alive: its construction's last row;
                0 for a static built before the first row without writing; null

@@ -13,7 +13,7 @@ OperationKind = Literal["constructor", "destructor", "member", "function"]
 class Exit(TypedDict):
     status: Optional[int]
     signal: Optional[str]
-    stopped: Optional[Literal["time", "output"]]
+    stopped: Optional[Literal["time", "cpu", "memory", "processes", "output", "file size"]]
 
 
 class Storage(TypedDict):
@@ -32,8 +32,10 @@ class Role(TypedDict, total=False):
 
 
 class Construction(TypedDict):
-    first: int
-    last: int
+    """Its rows are null where a constructor that an exception left wrote
+    none."""
+    first: Optional[int]
+    last: Optional[int]
     completed: bool
 
 
@@ -79,7 +81,8 @@ class Thrown(TypedDict):
 
 
 # Written as a call: one of its keys, "class", is a keyword of Python's.
-Running = TypedDict("Running", {"name": str, "kind": OperationKind, "class": Optional[str]})
+Running = TypedDict("Running", {"name": str, "kind": OperationKind, "class": Optional[str],
+                                "file": Optional[str], "line": Optional[int]})
 
 
 class Row(TypedDict):
