@@ -85,6 +85,8 @@ A row:
   alive        the ids of the objects alive after this row
 """
 
+from learn.errors import LearnError
+
 FORMAT = 2
 
 STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed")
@@ -106,8 +108,9 @@ ROW_FIELDS = {"row": int, "text": str, "file": (str, type(None)), "line": (int, 
               "moved_from": (int, type(None)), "unwinding": (int, type(None)), "alive": list}
 
 
-class RecordError(Exception):
-    """A record that does not hold to the format, with where and what."""
+class RecordError(LearnError):
+    """A record that cannot be read or made: one that does not hold to the
+    format, with where and what, or a run that gdb could not record."""
 
 
 def _fields(where, entry, fields):
