@@ -57,14 +57,18 @@ class ArgumentParser(argparse.ArgumentParser):
     word on a file whose name starts with '-', which argparse takes for an
     option."""
 
+    def __init__(self, *arguments, **options):
+        super().__init__(*arguments, **options)
+        self.given = []
+
     def parse_known_args(self, args=None, namespace=None):
-        self._given = list(sys.argv[1:] if args is None else args)
+        self.given = list(sys.argv[1:] if args is None else args)
         return super().parse_known_args(args, namespace)
 
     def error(self, message):
         known = {option for action in self._actions for option in action.option_strings}
-        dashed = [given for given in getattr(self, "_given", [])
-                  if given.startswith("-") and given.split("=")[0] not in known and
+        dashed = [given for given in self.given
+                  if given.startswith("-") and given.split("=", maxsplit=1)[0] not in known and
                   (pathlib.Path(given).exists() or pathlib.Path(given).suffix)]
         if dashed:
             raise LearnError(f"{dashed[0]} is taken for an option; to name a file that "

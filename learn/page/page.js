@@ -568,7 +568,26 @@
     return text;
   }
 
+  // A run that wrote nothing to standard output has no row to step through:
+  // the page says so, and how the run ended and what went to standard error.
+  function showSilentRun() {
+    byId("about").textContent = record.exit.stopped
+      ? "The run was stopped before the program wrote anything to standard output: there is no row to step through."
+      : "The program wrote nothing to standard output: there is no row to step through.";
+    showEnd();
+    document.querySelector(".controls").hidden = true;
+    document.querySelector(".step").hidden = true;
+    document.querySelector(".objects").hidden = true;
+    byId("transcript-note").textContent = "No rows.";
+    byId("end").hidden = false;
+    byId("source-heading").closest("section").hidden = true;
+  }
+
   function setUp() {
+    if (rows.length === 0) {
+      showSilentRun();
+      return;
+    }
     byId("about").textContent = about();
     showChange();
     showEnd();
