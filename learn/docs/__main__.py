@@ -19,6 +19,8 @@ def load(path):
                               f"{parts.REFRESH}") from error
     except json.JSONDecodeError as error:
         raise parts.DocsError(f"{path} is not JSON: {error}") from error
+    except record_format.RecordError as error:
+        raise parts.DocsError(str(error)) from None
 
 
 def docs_command(argv):

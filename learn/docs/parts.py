@@ -6,7 +6,7 @@ program's own prose for the reasons all used."""
 import pathlib
 
 from learn import reasons
-from learn.errors import LearnError
+from learn.errors import CANNOT_RUN, LearnError
 from learn.experiment import edit
 
 from . import chart, markdown, names, row_list, sequence
@@ -34,7 +34,9 @@ MAKERS = {"rows": row_list.rows_list, "lifetimes": chart.lifetimes_chart,
 
 class DocsError(LearnError):
     """Documents or pages that cannot be made, updated, checked or tested as
-    asked."""
+    asked: the check could not happen, which is not a check that failed."""
+
+    status = CANNOT_RUN
 
 
 def read(paths):

@@ -9,9 +9,9 @@ import signal
 import subprocess
 import tempfile
 
-from . import build
 from learn.errors import CANNOT_RUN
 
+from . import build
 from .format import RecordError
 
 HERE = pathlib.Path(__file__).resolve().parent
