@@ -575,12 +575,9 @@
       ? "The run was stopped before the program wrote anything to standard output: there is no row to step through."
       : "The program wrote nothing to standard output: there is no row to step through.";
     showEnd();
-    document.querySelector(".controls").hidden = true;
-    document.querySelector(".step").hidden = true;
-    document.querySelector(".objects").hidden = true;
-    byId("transcript-note").textContent = "No rows.";
+    byId("about").after(byId("end"));
     byId("end").hidden = false;
-    byId("source-heading").closest("section").hidden = true;
+    for (const selector of [".controls", ".layout", ".footer"]) document.querySelector(selector).remove();
   }
 
   function setUp() {
