@@ -74,21 +74,26 @@ def explore(arguments):
         if said:
             notes.append(f"the compiler warned:\n{said}")
         made = run.record(program, file.stem, root, arguments.time_limit, arguments.max_rows)
-    stopped = made["exit"]["stopped"]
-    if stopped:
-        notes.append(f"the run was stopped at its limit of "
-                     f"{'time' if stopped == 'time' else 'output'}: the page shows the rows "
-                     "up to then")
-    elif made["exit"]["signal"]:
-        notes.append(f"the program was ended by {made['exit']['signal']}: the page shows the "
-                     "rows up to then")
-    if not made["rows"]:
-        notes.append("the program wrote nothing to standard output" +
-                     (", only to standard error" if made["stderr"] else ""))
+    notes += ending(made)
     if record:
         errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
     errors.write_output("--output", output, make_page.make_page(made, baseline))
     return output, notes
+
+
+def ending(made):
+    """What the learner is told of how the run ended, in a line or none."""
+    stopped, ended_by = made["exit"]["stopped"], made["exit"]["signal"]
+    shown = ": the page shows the rows up to then" if made["rows"] else \
+        ", before the program wrote anything to standard output"
+    if stopped:
+        return [f"the run was stopped at its limit of {stopped}{shown}"]
+    if ended_by:
+        return [f"the program was ended by {ended_by}{shown}"]
+    if not made["rows"]:
+        return ["the program wrote nothing to standard output" +
+                (", only to standard error" if made["stderr"] else "")]
+    return []
 
 
 def outputs(arguments, file):

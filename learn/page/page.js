@@ -575,6 +575,8 @@
       ? "The run was stopped before the program wrote anything to standard output: there is no row to step through."
       : "The program wrote nothing to standard output: there is no row to step through.";
     showEnd();
+    // The end says how the run was stopped; there is no row to show "until then".
+    byId("stopped").hidden = true;
     byId("about").after(byId("end"));
     byId("end").hidden = false;
     for (const selector of [".controls", ".layout", ".footer"]) document.querySelector(selector).remove();
