@@ -2,11 +2,12 @@
 bound that the help states, so that no limit is none at all."""
 import math
 
+from learn import sandbox
 from learn.errors import LearnError
 
 from . import run
 
-MOST_SECONDS = 600.0
+MOST_SECONDS = sandbox.MAX_TIME
 MOST_ROWS = 100_000
 
 

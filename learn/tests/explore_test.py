@@ -12,7 +12,6 @@ import pathlib
 import re
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
@@ -125,8 +124,11 @@ class Learner(unittest.TestCase):
     def setUp(self):
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="learn-explore-test-"))
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        # Readable by all, as a learner's folder is: a run started by root
+        # runs as a user of its own.
+        self.work.chmod(0o755)
         self.folder = self.work / "learner"
-        self.folder.mkdir()
+        self.folder.mkdir(mode=0o755)
         for name, text in PROGRAMS.items():
             (self.folder / name).write_text(text, encoding="utf-8")
         (self.folder / "binary.edit").write_bytes(BINARY_EDIT)
@@ -136,9 +138,9 @@ class Learner(unittest.TestCase):
         (self.folder / "full.html").symlink_to("/dev/full")
         mute = self.folder / "mute"
         mute.write_text(MUTE, encoding="utf-8")
-        mute.chmod(mute.stat().st_mode | stat.S_IXUSR)
+        mute.chmod(0o755)
         self.tmp = self.work / "tmp"
-        self.tmp.mkdir()
+        self.tmp.mkdir(mode=0o755)
 
     def files(self):
         """Every file of the learner's folder, but the full disk, with what it holds."""
@@ -179,7 +181,7 @@ class AnswersTest(Learner):
         for name in ("it's", 'say "hi"', "a b"):
             with self.subTest(name):
                 tmp = self.work / name
-                tmp.mkdir()
+                tmp.mkdir(mode=0o755)
                 result = self.explore(["hello.cpp", "--record", "hello.json"], tmp)
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
                 record = json.loads((self.folder / "hello.json").read_text(encoding="utf-8"))
@@ -201,34 +203,46 @@ class InterruptTest(Learner):
         with subprocess.Popen([sys.executable, str(EXPLORE), "forever.cpp"], cwd=self.folder,
                               env={**os.environ, "TMPDIR": str(self.tmp)},
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:
-            gdb = self.wait_for_gdb(process)
+            started = self.wait_for_program(process, "forever")
             try:
                 process.send_signal(signal.SIGINT)
                 out, err = process.communicate(timeout=120)
             finally:
-                # What the run leaves, its own containment ends; the test ends
-                # the session of the gdb it started in any case.
-                with_ignored(os.killpg, gdb, signal.SIGKILL)
+                # What the run leaves, its own containment ends (and its test
+                # checks); this test ends what it saw started in any case.
+                for pid in started:
+                    with_ignored(os.kill, pid, signal.SIGKILL)
         self.assertEqual((process.returncode, out, err), (130, "", "explore: interrupted\n"))
 
-    def wait_for_gdb(self, process):
-        """The pid of the gdb that explore started, once it runs the program."""
+    def wait_for_program(self, process, name):
+        """explore's processes, once one of them is the program `name` running."""
         while process.poll() is None:
-            for child in children_of(process.pid):
-                comm = pathlib.Path(f"/proc/{child}/comm")
-                if comm.exists() and comm.read_text(encoding="utf-8").strip() == "gdb" and \
-                        children_of(child):
-                    return child
+            found = descendants_of(process.pid)
+            if any(comm_of(pid) == name for pid in found):
+                return found
             time.sleep(0.05)
-        return self.fail(f"explore ended before its run began: {process.stderr.read()}")
+        return self.fail(f"explore ended before its run began: {process.communicate()}")
 
 
-def children_of(pid):
-    found = []
-    for task in pathlib.Path(f"/proc/{pid}/task").glob("*"):
-        with_ignored(lambda path: found.extend(map(int, path.read_text().split())),
-                     task / "children")
+def descendants_of(pid):
+    found, pending = [], [pid]
+    while pending:
+        for task in pathlib.Path(f"/proc/{pending.pop()}/task").glob("*"):
+            try:
+                children = [int(child) for child in
+                            (task / "children").read_text(encoding="utf-8").split()]
+            except OSError:
+                continue
+            found += children
+            pending += children
     return found
+
+
+def comm_of(pid):
+    try:
+        return pathlib.Path(f"/proc/{pid}/comm").read_text(encoding="utf-8").strip()
+    except OSError:
+        return None
 
 
 def with_ignored(function, *arguments):
