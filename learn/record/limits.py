@@ -36,9 +36,9 @@ def rows(text):
 
 def add_arguments(parser):
     """The limits' options, --time-limit and --max-rows, on `parser`."""
-    parser.add_argument("--time-limit", type=seconds, default=run.TIME_LIMIT,
+    parser.add_argument("--time-limit", type=seconds, default=run.TIME_LIMIT, metavar="SECONDS",
                         help=f"seconds before the run is stopped, at most {MOST_SECONDS:g} "
                         "(default %(default)s)")
-    parser.add_argument("--max-rows", type=rows, default=run.MAX_ROWS,
+    parser.add_argument("--max-rows", type=rows, default=run.MAX_ROWS, metavar="N",
                         help=f"rows of output kept before the run is stopped, at most "
                         f"{MOST_ROWS} (default %(default)s)")
