@@ -76,7 +76,7 @@ CASES = [
     ("--output a folder", ["hello.cpp", "--output", "folder"], 1,
      r"--output folder is a folder", None),
     ("--output in a folder that is a file", ["hello.cpp", "--output", "notes.txt/x.html"], 1,
-     r"cannot write --output notes\.txt/x\.html: ", None),
+     r"cannot write --output notes\.txt/x\.html: .*notes\.txt is a file, not a folder", None),
     ("--output on a full disk", ["hello.cpp", "--output", "full.html"], 1,
      r"cannot write --output full\.html: No space left on device", None),
     ("a folder as the file", ["folder"], 1, r"folder is a folder: give a C\+\+ file", None),
