@@ -86,8 +86,8 @@ def explore(arguments):
         made["sandboxed"] = room.sandboxed
     notes += ending(made)
     if not room.sandboxed:
-        notes.append("the program ran without a sandbox (bubblewrap is not installed): it "
-                     "could read and write what you can")
+        notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
+                     "run here): it could read and write what you can")
     if record:
         errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
     errors.write_output("--output", output, make_page.make_page(made, baseline))

@@ -49,7 +49,17 @@ def read_events(path):
     return events
 
 
-def probe_settings(work, room, sources, limits):
+# A sanitizer's runtime reserves terabytes of address space for its shadow:
+# a program that has one cannot be held to a limit of address space.
+SHADOW_RUNTIMES = (b"__asan_init", b"__hwasan_init", b"__msan_init", b"__tsan_init")
+
+
+def has_shadow_memory(program):
+    data = pathlib.Path(program).read_bytes()
+    return any(name in data for name in SHADOW_RUNTIMES)
+
+
+def probe_settings(work, room, sources, limits, program):
     """Writes the probe's settings into `work`, in `room`; returns their path."""
     settings = {"facts": str(work / "facts"),
                 # Relative to the room's folder, where gdb runs: a path
@@ -58,7 +68,8 @@ def probe_settings(work, room, sources, limits):
                 "stderr": str((work / "stderr").relative_to(room.work)),
                 "roots": sources.roots(), "lines": sources.line_map(),
                 "time_limit": limits.time, "max_rows": limits.rows, "max_bytes": limits.output,
-                "limits": {"cpu": limits.cpu, "memory": limits.memory,
+                "limits": {"cpu": limits.cpu,
+                           "memory": None if has_shadow_memory(program) else limits.memory,
                            "file_size": limits.file_size,
                            # Only in a namespace of its own are the run's
                            # processes all that /proc shows, and so counted.
@@ -129,7 +140,7 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
     finished = room.run(command, limits.time + GDB_GRACE,
                         {"ASAN_OPTIONS": sanitizer,
                          "LEARN_PROBE_SETTINGS": str(probe_settings(work, room, sources,
-                                                                    limits))},
+                                                                    limits, program))},
                         processes=limits.processes)
     name = name or program.name
     return record_of(*outcome(work, finished, name), name, sources)
