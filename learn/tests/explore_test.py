@@ -51,7 +51,6 @@ MUTE = "#!/bin/sh\nexit 1\n"
 BINARY_EDIT = b"file demo/src/main.cpp\n\xff\xfe\x00\x01\x02"
 WRAPPER_EDIT = "# runs a program of its own at build time\noption -wrapper /bin/true\n"
 
-ONE_LINE = r"[^\n]*\n"
 # name, arguments, exit status, what stderr says (a regex), and the page made:
 # None for none, else a regex it must match.
 CASES = [
@@ -79,6 +78,12 @@ CASES = [
      r"cannot write --output notes\.txt/x\.html: .*notes\.txt is a file, not a folder", None),
     ("--output on a full disk", ["hello.cpp", "--output", "full.html"], 1,
      r"cannot write --output full\.html: No space left on device", None),
+    *[(f"--standard {value}", ["hello.cpp", "--standard", value], 1,
+       rf"--standard {re.escape(value)}: give a C\+\+ standard", None)
+      for value in ("1(", "17 -wrapper /bin/true", "")],
+    ("a standard the compiler does not know", ["hello.cpp", "--standard", "99"], 1,
+     r"g\+\+ does not know C\+\+99: choose another --standard or --compiler\n"
+     r"  g\+\+: error: ", None),
     ("a folder as the file", ["folder"], 1, r"folder is a folder: give a C\+\+ file", None),
     ("a file that does not exist", ["nowhere.cpp"], 1, r"nowhere\.cpp does not exist", None),
     ("a file named -x.cpp", ["-x.cpp"], 1, r"-x\.cpp is taken for an option; .* -- -x\.cpp",
@@ -165,8 +170,8 @@ class AnswersTest(Learner):
                 self.assertNotIn("Traceback", result.stderr)
                 self.assertEqual(result.returncode, status, result.stderr)
                 if status:
-                    self.assertRegex(result.stderr, rf"^explore: {said}")
-                    self.assertRegex(result.stderr, rf"^{ONE_LINE}$")
+                    # One line, but for the compiler's own words under it.
+                    self.assertRegex(result.stderr, rf"^explore: {said}[^\n]*\n$")
                     self.assertEqual(result.stdout, "")
                     self.assertNotIn(str(self.tmp), result.stderr)
                 after = self.files()
