@@ -32,6 +32,9 @@ PROGRAMS = {
                 'na\\xc3\\xafve \\xe6\\xbc\\xa2\\xe5\\xad\\x97"); std::puts("\\xff!"); }\n',
     "rows.cpp": '#include <cstdio>\nint main() { for (int i = 0; i < 50; ++i) '
                 'std::printf("row %d\\n", i); }\n',
+    # Each row after its newline, as the demonstration writes them: row 0 is empty.
+    "rows-after.cpp": '#include <cstdio>\nint main() { for (int i = 1; i <= 50; ++i) '
+                      'std::printf("\\n  row %d", i); std::puts(""); }\n',
     "forks.cpp": '#include <cstdio>\n#include <sys/wait.h>\n#include <unistd.h>\n'
                  'int main() { if (fork() == 0) { std::puts("child"); return 0; }\n'
                  'wait(nullptr); std::puts("parent"); }\n',
@@ -98,6 +101,9 @@ CASES = [
     ("text as written", ["text.cpp"], 0, "", r'"transcript":"café → naïve 漢字\\n\ufffd!\\n"'),
     ("--max-rows keeps that many rows", ["rows.cpp", "--max-rows", "3"], 0, "",
      r'"stopped":"output".*"text":"row 2"(?!.*"text":"row 3")'),
+    ("--max-rows keeps that many rows written after their newlines",
+     ["rows-after.cpp", "--max-rows", "3"], 0, "",
+     r'"stopped":"output".*"row":1,.*"text":"  row 3"(?!.*"text":"  row 4")'),
     ("a program that forks", ["forks.cpp"], 2,
      r"forks's output is not what it wrote .* forked process", None),
     ("a program that closes its standard output", ["closes.cpp"], 2,
