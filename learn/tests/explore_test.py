@@ -26,6 +26,7 @@ PROGRAMS = {
     "hello.cpp": HELLO,
     "-x.cpp": HELLO,
     "{{SCRIPT}}.cpp": HELLO,
+    "it's.cpp": HELLO,
     "silent.cpp": '#include <cstdio>\nint main() { std::fputs("only here\\n", stderr); '
                   'return 4; }\n',
     "text.cpp": '#include <cstdio>\nint main() { std::puts("caf\\xc3\\xa9 \\xe2\\x86\\x92 '
@@ -96,6 +97,7 @@ CASES = [
      r"\./mute failed with exit status 1 and said nothing about why", None),
     ("a name that reads as the page's marker", ["{{SCRIPT}}.cpp"], 0, "",
      r"<title>Step through \{\{SCRIPT\}\}</title>"),
+    ("a name with a quote", ["it's.cpp"], 0, "", r'"program":"it\'s".*"transcript":"hello\\n"'),
     ("a program that writes nothing", ["silent.cpp"], 0, "",
      r'"status":4.*"rows":\[\].*"stderr":"only here\\n"'),
     ("text as written", ["text.cpp"], 0, "", r'"transcript":"café → naïve 漢字\\n\ufffd!\\n"'),
