@@ -97,7 +97,7 @@ def explore(arguments):
     notes += ending(made)
     if not room.sandboxed:
         notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
-                     "run here): it could read and write what you can")
+                     "run here): it could reach the network and any file that its user may")
     if record:
         errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
     errors.write_output("--output", output, make_page.make_page(made, baseline))

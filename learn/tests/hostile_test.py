@@ -21,11 +21,12 @@ import subprocess
 import sys
 import shutil
 import tempfile
+import threading
 import time
 import unittest
 
 from learn import compile as compiling
-from learn import sandbox
+from learn import contained, sandbox
 
 EXPLORE = compiling.PROJECT / "learn" / "explore.py"
 PR_SET_CHILD_SUBREAPER = 36
@@ -160,6 +161,36 @@ def harness(request):
             "left": [f"{pid}: {command}" for pid, command in left.items()]}
 
 
+def contained_harness(request):
+    """Records a program through learn.contained in a thread of its own, as
+    a server does, and ends its room once the program has forked where the
+    request says so; returns how its run ended and what it left."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    room, outcome = sandbox.Room(), {"stopped": None, "ended": False}
+
+    def record():
+        with room:
+            try:
+                made, _ = contained.record_source(
+                    (HOSTILE / f"{request['program']}.cpp").read_text(encoding="utf-8"), room,
+                    sandbox.Limits(**request["limits"]))
+                outcome["stopped"] = made["exit"]["stopped"]
+            except sandbox.RunEnded:
+                outcome["ended"] = True
+
+    worker = threading.Thread(target=record)
+    worker.start()
+    if request["end"]:
+        deadline = time.monotonic() + START_DEADLINE
+        while not run_started(os.getpid(), contained.NAME) and time.monotonic() < deadline \
+                and worker.is_alive():
+            time.sleep(0.05)
+        room.end()
+    worker.join()
+    left = reap_all(time.monotonic() + LEFT_DEADLINE)
+    return {**outcome, "left": [f"{pid}: {command}" for pid, command in left.items()]}
+
+
 # -- the tests -------------------------------------------------------------------
 
 class Hostile(unittest.TestCase):
@@ -263,5 +294,28 @@ class Hostile(unittest.TestCase):
         return None
 
 
+class Contained(unittest.TestCase):
+    """A server's runs, through learn.contained: a limit that the program
+    cannot ignore, and a run that is abandoned, each ending whole."""
+
+    def test_runs(self):
+        cases = [("cpu-spin", {"cpu": 1, "time": 60}, False, {"stopped": "cpu", "ended": False}),
+                 ("forks-and-runs-on", {"time": 60}, True, {"stopped": None, "ended": True})]
+        for program, limits, end, expected in cases:
+            with self.subTest(program=program):
+                request = {"kind": "contained", "program": program, "limits": limits,
+                           "end": end}
+                with tempfile.TemporaryDirectory() as tmpdir:
+                    pathlib.Path(tmpdir).chmod(0o755)
+                    said = json.loads(subprocess.run(
+                        [sys.executable, "-m", "learn.tests.hostile_test"],
+                        input=json.dumps(request), capture_output=True, text=True, check=True,
+                        cwd=compiling.PROJECT, env={**os.environ, "TMPDIR": tmpdir}).stdout)
+                    self.assertEqual(os.listdir(tmpdir), [], "temporary files were left")
+                self.assertEqual(said, {**expected, "left": []})
+
+
 if __name__ == "__main__":
-    print(json.dumps(harness(json.loads(sys.stdin.read()))))
+    REQUEST = json.loads(sys.stdin.read())
+    print(json.dumps((contained_harness if REQUEST.get("kind") == "contained" else harness)(
+        REQUEST)))
