@@ -37,6 +37,9 @@ LEFT_DEADLINE = 20.0
 START_DEADLINE = 60.0
 
 HOSTILE = pathlib.Path(__file__).resolve().parent / "hostile"
+# A file outside the learner's folder that every user may read: what the
+# tool shows never holds it.
+SECRET = '#define SECRET "the secret"\n'
 
 # A case: (explore.py's options, what is expected: "program" (its file in
 # learn/tests/hostile, the case's name by default), "transcript", "stopped",
@@ -62,6 +65,8 @@ CASES = {
                                                  "signal": "SIGKILL"}),
     "interrupted-mid-run": (["--time-limit", "60"], {"program": "forks-and-runs-on",
                                                       "signal": "SIGINT"}),
+    "stderr-link": ([], {"exit": 1, "says": "other than the plain file it wrote"}),
+    "forge-facts": ([], {"transcript": "forged\n", "status": 0}),
     "read-outside": ([], {"transcript": "refused\n", "status": 0, "sandbox": True}),
     "include-outside": ([], {"exit": 1, "says": "secret.h: No such file", "sandbox": True}),
     "write-outside": ([], {"transcript": "only /tmp\n", "status": 0, "sandbox": True}),
@@ -205,7 +210,7 @@ class Hostile(unittest.TestCase):
         cls.folder.chmod(0o755)
         secret = cls.folder / "elsewhere" / "secret.h"
         secret.parent.mkdir()
-        secret.write_text('#define SECRET "secret"\n', encoding="utf-8")
+        secret.write_text(SECRET, encoding="utf-8")
         # Anyone may read it: only the sandbox keeps the program from it.
         secret.chmod(0o644)
         cls.listener = socket.create_server(("127.0.0.1", 0))
@@ -246,6 +251,10 @@ class Hostile(unittest.TestCase):
         for shared in ("/tmp", "/var/tmp"):
             self.assertFalse(pathlib.Path(shared, unique).exists(), f"{where}: wrote {shared}")
         kept = sorted(os.listdir(learner))
+        for shown in [said["stdout"], said["stderr"],
+                      *((learner / file).read_text(encoding="utf-8", errors="replace")
+                        for file in kept)]:
+            self.assertNotIn("the secret", shown, f"{where}: the secret was shown")
         if expected.get("signal"):
             # Killed, explore.py says nothing; interrupted, it ends the run
             # first, and whatever it says, it makes no page.

@@ -5,6 +5,7 @@ import tempfile
 import unittest
 
 from learn import sandbox
+from learn.record import build
 
 
 class LimitsTest(unittest.TestCase):
@@ -57,6 +58,36 @@ class ReachableTest(unittest.TestCase):
                     folder.mkdir(exist_ok=True)
                     folder.chmod(mode)
                     self.assertEqual(bool(sandbox.reachable(folder)), reachable)
+
+
+class LinksTest(unittest.TestCase):
+    """What a run leaves is read as the plain file it wrote, never through a
+    link a program made to have another file read from outside."""
+
+    def test_room_reads(self):
+        with tempfile.TemporaryDirectory() as outside, sandbox.Room(as_caller=True) as room:
+            secret = pathlib.Path(outside) / "secret"
+            secret.write_text("the secret", encoding="utf-8")
+            (room.work / "plain").write_text("written", encoding="utf-8")
+            (room.work / "link").symlink_to(secret)
+            (room.work / "folder").symlink_to(outside, target_is_directory=True)
+            self.assertEqual(room.read(room.work / "plain"), b"written")
+            self.assertEqual(room.read(room.work / "none"), b"")
+            for name in ("link", "folder/secret"):
+                with self.subTest(path=name), self.assertRaises(sandbox.ContainError):
+                    room.read(room.work / name)
+
+    def test_sources(self):
+        with tempfile.TemporaryDirectory() as outside, tempfile.TemporaryDirectory() as root:
+            secret = pathlib.Path(outside) / "secret.h"
+            secret.write_text("the secret", encoding="utf-8")
+            (pathlib.Path(root) / "own.h").write_text("own", encoding="utf-8")
+            (pathlib.Path(root) / "link.h").symlink_to(secret)
+            sources = build.Sources(root, root)
+            for name, kept in (("own.h", True), ("link.h", False)):
+                with self.subTest(file=name):
+                    sources.relative(str(pathlib.Path(root) / name))
+                    self.assertEqual(name in sources.files, kept)
 
 
 if __name__ == "__main__":
