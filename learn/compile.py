@@ -6,6 +6,7 @@ import re
 import shutil
 import subprocess
 
+from learn.errors import CANNOT_RUN, LearnError
 from learn.experiment import edit
 
 # What a compiler run in a learner's room may take: a program of a few
@@ -24,7 +25,7 @@ DEMONSTRATION = ("compound_demo_driver", "compound_demo")
 UTILITIES = "compound_utilities"
 
 
-class CompileError(Exception):
+class CompileError(LearnError):
     """A program that cannot be built, with what the compiler said."""
 
 
@@ -63,9 +64,11 @@ def utility_sources(root=None):
 
 def find_compiler(compiler):
     path = shutil.which(compiler)
+    # A path from the learner's folder, which the compiler does not run in.
+    path = path and str(pathlib.Path(path).absolute())
     if path is None:
         raise CompileError(f"no compiler {compiler} (Debian: apt-get install g++, or choose "
-                           "another with --compiler)")
+                           "another with --compiler)", CANNOT_RUN)
     return path
 
 
@@ -93,7 +96,7 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     with "-c" among `flags`, an object; raises CompileError with the
     compiler's messages, their files and lines, where it fails. In `room`
     (learn/sandbox.py), where one is given, the compiler runs contained."""
-    compiler = find_compiler(compiler)
+    named, compiler = compiler, find_compiler(compiler)
     command = [compiler, f"-std=c++{standard}", "-g", "-O0",
                *[f"-I{folder}" for folder in includes], *flags, *map(str, sources),
                *map(str, objects), "-o", str(output)]
@@ -104,9 +107,12 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
         return said
     if re.search(r"undefined reference to `main'", said):
         raise CompileError(f"{sources[0]} has no main(): a program needs one to run")
-    if re.search(rf"(invalid value|unrecognized).*c\+\+{standard}", said):
-        raise CompileError(f"{compiler} does not know C++{standard}: choose another "
+    if re.search(rf"(invalid value|unrecognized).*c\+\+{re.escape(standard)}", said):
+        raise CompileError(f"{named} does not know C++{standard}: choose another "
                            f"--standard or --compiler\n{said}")
+    if not said:
+        raise CompileError(f"{named} failed with exit status {status} and said "
+                           "nothing about why")
     raise CompileError(f"the compiler stopped:\n{said}")
 
 
@@ -124,11 +130,20 @@ def utilities(work, compiler, root=None, room=None):
     return objects
 
 
+def readable(path, what):
+    """Raises CompileError unless `path` is a file to read, `what` it should be."""
+    if path.is_dir():
+        raise CompileError(f"{path} is a folder: give {what}")
+    if not path.exists():
+        raise CompileError(f"{path} does not exist")
+    if not path.is_file():
+        raise CompileError(f"{path} is not a regular file: give {what}")
+
+
 def learner_program(source, work, compiler="g++", standard="17", flags=(), room=None):
     """(program, source root, the compiler's warnings) of a learner's file."""
     source = pathlib.Path(source)
-    if not source.is_file():
-        raise CompileError(f"{source} does not exist")
+    readable(source, "a C++ file")
     program = pathlib.Path(work) / source.stem
     said = compile_program(compiler, standard, list(flags), [source.resolve()], program,
                            room=room)
@@ -143,8 +158,7 @@ def experiment_program(edit_file, work, objects, compiler="g++", standard="17", 
     file asks for."""
     root = pathlib.Path(root or PROJECT)
     edit_file = pathlib.Path(edit_file)
-    if not edit_file.is_file():
-        raise CompileError(f"{edit_file} does not exist")
+    readable(edit_file, "an experiment's .edit file")
     settings = edit.read_edit(edit_file)
     copy = pathlib.Path(work) / "copy"
     program = pathlib.Path(work) / edit_file.stem

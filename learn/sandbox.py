@@ -35,6 +35,8 @@ import sys
 import tempfile
 import threading
 
+from learn.errors import CANNOT_RUN, LearnError
+
 # Spare uids, one for each room open at once on the machine: above those
 # that Debian gives users and packages, and below the ranges of
 # subordinate ids.
@@ -85,8 +87,10 @@ class Limits:
         return self
 
 
-class ContainError(Exception):
+class ContainError(LearnError):
     """A command that could not be run in its room."""
+
+    status = CANNOT_RUN
 
 
 class RunEnded(ContainError):

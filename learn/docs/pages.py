@@ -24,7 +24,6 @@ without a browser. It is taken again only when what it shows changes, and
 written only when its pixels do: what it shows may change where the picture
 does not (a reason of another row, reworded).
 """
-import argparse
 import hashlib
 import json
 import pathlib
@@ -35,7 +34,9 @@ import sys
 import tempfile
 import zlib
 
+from learn import errors
 from learn.docs import experiments
+from learn.docs.parts import DocsError
 from learn.docs.refresh import command as refresh_command
 from learn.page import make_page
 from learn.record.format import RecordError
@@ -59,10 +60,6 @@ PICTURE_SHOWS = "step.png.sha256"
 # The size of the picture's smallest text in its own pixels, under the
 # keyword that the documents' check of pictures reads.
 SMALLEST_KEY = b"Smallest font size"
-
-
-class DocsError(Exception):
-    """What keeps the pages from being made, checked or tested."""
 
 
 def names():
@@ -350,9 +347,9 @@ def test(build, every_step=False):
         raise DocsError("node is not installed; the browser test needs it") from None
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.docs.pages",
-                                     description=__doc__.split("\n\n", maxsplit=1)[0])
+def pages_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.docs.pages",
+                                   description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("action", choices=("refresh", "check", "test"))
     parser.add_argument("build", help="the build folder whose records the pages are made from")
     parser.add_argument("--every-step", action="store_true",
@@ -367,11 +364,11 @@ def main(argv=None):
             return test(build, args.every_step)
         return (refresh if args.action == "refresh" else check)(build)
     except RecordError as error:
-        print(f"learn.docs.pages: {error}; {refresh_command(build)} makes every record first",
-              file=sys.stderr)
-    except DocsError as error:
-        print(f"learn.docs.pages: {error}", file=sys.stderr)
-    return 1
+        raise DocsError(f"{error}; {refresh_command(build)} makes every record first") from None
+
+
+def main(argv=None):
+    return errors.report("learn.docs.pages", pages_command, argv)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ What a document shows of an experiment is learn.docs's to make and check.
 import argparse
 import sys
 
-from learn.record.format import RecordError
+from learn import errors
 
 from . import compare, edit
 
@@ -46,11 +46,11 @@ def show(baseline, runs):
     return 0
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.experiment",
-                                     description=SUMMARY,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter,
-                                     epilog=__doc__.split("\n\n", 1)[1])
+def experiment_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.experiment",
+                                   description=SUMMARY,
+                                   formatter_class=argparse.RawDescriptionHelpFormatter,
+                                   epilog=__doc__.split("\n\n", 1)[1])
     commands = parser.add_subparsers(dest="command", required=True)
     making = commands.add_parser("edit")
     making.add_argument("edit_file")
@@ -63,19 +63,19 @@ def main(argv=None):
     showing.add_argument("--baseline", required=True)
     showing.add_argument("runs", nargs="*", metavar="NAME=RUN")
     arguments = parser.parse_args(argv)
-    try:
-        if arguments.command == "edit":
-            edit.edit_copies(arguments.edit_file, arguments.source_root, arguments.copy_root,
-                             arguments.files)
-            return 0
-        if arguments.command == "settings":
-            found = edit.read_edit(arguments.edit_file)
-            print(";".join([found["standard"] or "-"] + found["options"]), end="")
-            return 0
-        return show(arguments.baseline, arguments.runs)
-    except (edit.EditError, RecordError, OSError) as error:
-        print(f"learn.experiment: {error}", file=sys.stderr)
-        return 2
+    if arguments.command == "edit":
+        edit.edit_copies(arguments.edit_file, arguments.source_root, arguments.copy_root,
+                         arguments.files)
+        return 0
+    if arguments.command == "settings":
+        found = edit.read_edit(arguments.edit_file)
+        print(";".join([found["standard"] or "-"] + found["options"]), end="")
+        return 0
+    return show(arguments.baseline, arguments.runs)
+
+
+def main(argv=None):
+    return errors.report("learn.experiment", experiment_command, argv)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,16 @@
 """Runs a program under gdb with the probe, in a room of its own (see
 learn/sandbox.py), and makes its record."""
+import base64
+import codecs
 import json
 import os
 import pathlib
 import shutil
+import signal
 
 from learn import sandbox
+from learn.errors import CANNOT_RUN
+
 from . import build
 from .format import RecordError
 
@@ -27,7 +32,7 @@ def find_gdb():
     gdb = os.environ.get("GDB") or shutil.which("gdb")
     if not gdb or not pathlib.Path(gdb).is_file():
         raise RecordError("gdb is not installed; recording needs gdb with Python "
-                          "(Debian: apt-get install gdb)")
+                          "(Debian: apt-get install gdb)", CANNOT_RUN)
     return gdb
 
 
@@ -83,22 +88,31 @@ def probe_environment(settings):
     return {"ASAN_OPTIONS": sanitizer, "LEARN_PROBE_SETTINGS": str(settings)}
 
 
-def outcome(room, work, finished, program, facts):
-    """(the probe's events, the program's standard output and error) of a
-    run that gdb ended, or that was killed at its time."""
+def outcome(room, work, finished, name, facts):
+    """(the probe's events, the program's standard output and error, as
+    bytes) of a run that gdb ended, or that was killed at its time."""
     events = read_events(facts.data)
     if finished.timed_out and not any(event["kind"] == "end" for event in events):
         events.append({"kind": "end", "status": None, "signal": None, "stopped": "time"})
     error = next((event["message"] for event in events if event["kind"] == "error"), None)
     if error is not None:
-        raise RecordError(f"gdb could not record {program}: {error}")
+        raise RecordError(f"gdb could not record {name}: {error}", CANNOT_RUN)
     if not any(event["kind"] == "end" for event in events):
-        said = (finished.stderr or finished.stdout).decode("utf-8", "replace").strip()
-        raise RecordError(f"gdb recorded no end of {program}'s run: "
-                          f"{(said.splitlines() or ['no message'])[-1]}")
-    stdout = room.read(work / "stdout").decode("latin-1")
-    stderr = room.read(work / "stderr").decode("latin-1")
+        raise RecordError(f"gdb saw no end of {name}'s run: {last_words(finished)}",
+                          CANNOT_RUN)
+    stdout = room.read(work / "stdout")
+    stderr = room.read(work / "stderr")
     return events, stdout, stderr
+
+
+def last_words(finished):
+    """Why gdb ended without the run's end: what ended it, else its last line."""
+    # A signal's end shows as -N, or as 128 + N through the sandbox.
+    number = -finished.status if finished.status < 0 else finished.status - 128
+    if number in set(signal.Signals):
+        return f"gdb was ended by {signal.Signals(number).name} before the run was"
+    said = (finished.stderr or finished.stdout).decode("utf-8", "replace").strip()
+    return (said.splitlines() or ["gdb said nothing"])[-1]
 
 
 def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
@@ -132,10 +146,46 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
                         probe_environment(probe_settings(work, room, sources, limits, program,
                                                          facts)),
                         processes=limits.processes, channel=facts)
-    events, stdout, stderr = outcome(room, work, finished, program, facts)
-    made = build.build_record(events, name or program.name, sources)
-    made["stderr"] = stderr
-    if made["exit"]["stopped"] is None and stdout != made["transcript"]:
-        raise RecordError(f"the writes gdb saw are not {program}'s output: does it write "
-                          "to standard output other than through write(2)?")
+    name = name or program.name
+    return record_of(*outcome(room, work, finished, name, facts), name, sources)
+
+
+def record_of(events, stdout, stderr, name, sources):
+    """The record of the run that the probe's `events` describe, whose
+    standard output and error were `stdout` and `stderr` (bytes)."""
+    writes = [event for event in events if event["kind"] == "write"]
+    written = b"".join(write["data"].encode("latin-1") for write in writes)
+    stopped = next(event for event in events if event["kind"] == "end")["stopped"]
+    if stopped is None and stdout != written:
+        raise RecordError(f"{name}'s output is not what it wrote to its standard output with "
+                          "write(2) while gdb watched, which is all this tool can follow: not a "
+                          "forked process's output, nor one after standard output is closed or "
+                          "moved (dup2)", CANNOT_RUN)
+    as_text(writes)
+    made = build.build_record(events, name, sources)
+    made["stderr"] = stderr.decode("utf-8", errors="replace")
+    # Text that is not UTF-8 is kept as it was written, beside what it reads.
+    kept = {key: base64.b64encode(data).decode("ascii")
+            for key, data in (("transcript", written), ("stderr", stderr)) if not utf8(data)}
+    if kept:
+        made["raw"] = kept
     return made
+
+
+def utf8(data):
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return True
+
+
+def as_text(writes):
+    """Each write's bytes (the probe's, one character a byte) as UTF-8 text,
+    a character split between writes in the write that ends it; a byte that
+    is not UTF-8 reads U+FFFD."""
+    decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
+    for write in writes:
+        write["data"] = decoder.decode(write["data"].encode("latin-1"))
+    if writes:
+        writes[-1]["data"] += decoder.decode(b"", final=True)

@@ -65,7 +65,7 @@ CASES = {
                                                  "signal": "SIGKILL"}),
     "interrupted-mid-run": (["--time-limit", "60"], {"program": "forks-and-runs-on",
                                                       "signal": "SIGINT"}),
-    "stderr-link": ([], {"exit": 1, "says": "other than the plain file it wrote"}),
+    "stderr-link": ([], {"exit": 2, "says": "other than the plain file it wrote"}),
     "forge-facts": ([], {"transcript": "forged\n", "status": 0}),
     "read-outside": ([], {"transcript": "refused\n", "status": 0, "sandbox": True}),
     "include-outside": ([], {"exit": 1, "says": "secret.h: No such file", "sandbox": True}),
