@@ -3,7 +3,7 @@ a record, or of the reason learn.reasons gives each of its rows, may count on,
 field by field. learn/record/format.py checks a record at run time and says
 what each field means; learn/tests/test_shapes.py holds these types to its
 field lists, to recorded runs and to their reasons."""
-from typing import Literal, Optional, TypedDict
+from typing import Literal, NotRequired, Optional, TypedDict
 
 StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed"]
 Phase = Literal["before main", "main", "after main"]
@@ -101,6 +101,12 @@ class Row(TypedDict):
     alive: list[int]
 
 
+class Raw(TypedDict, total=False):
+    """The bytes as written, base64, of the texts that are not UTF-8."""
+    transcript: str
+    stderr: str
+
+
 class Record(TypedDict):
     format: int
     program: str
@@ -112,6 +118,9 @@ class Record(TypedDict):
     objects: list[Object]
     exceptions: list[Thrown]
     rows: list[Row]
+    raw: NotRequired[Raw]
+    # A learner's run only: whether it ran in bubblewrap's sandbox.
+    sandboxed: NotRequired[bool]
 
 
 class Reason(TypedDict):

@@ -63,7 +63,7 @@ class ShapesTest(unittest.TestCase):
                              (shapes.Thrown, record_format.EXCEPTION_FIELDS),
                              (shapes.Row, record_format.ROW_FIELDS)):
             with self.subTest(kind.__name__):
-                self.assertEqual(set(typing.get_type_hints(kind)), set(fields))
+                self.assertEqual(set(kind.__required_keys__), set(fields))
         self.assertEqual(set(typing.get_args(shapes.StorageKind)),
                          set(record_format.STORAGE_KINDS))
         self.assertEqual(set(typing.get_args(shapes.Phase)), set(record_format.PHASES))
