@@ -1,0 +1,460 @@
+"""Small C++ programs of the kinds a learner writes, made from a seed: the
+same seed and features give the same program, byte for byte.
+
+A program is a few classes of the learner's own, whose special member
+functions each write one line naming the class and the operation (or write
+nothing), combined with the features asked for. Every program is well
+defined: nothing is used after its lifetime, no null pointer or empty
+optional is read, everything made by `new` is deleted, and every exception
+thrown is caught. Beside its source, a program says which operation writes
+each line it can write, so that the checks need no answer written by hand.
+"""
+import dataclasses
+import random
+
+# feature: what it adds to a program
+FEATURES = {
+    "parts": "bases, members and members of members",
+    "vector": "std::vector, growing by push_back and emplace_back",
+    "array": "std::array of the learner's class",
+    "optional": "std::optional, emplaced, assigned and reset",
+    "unique-ptr": "std::unique_ptr, made, moved and reset",
+    "new-delete": "a raw new and its delete",
+    "array-new": "new[] and delete[]",
+    "by-value": "parameters by value, from a variable, a temporary and a move",
+    "by-reference": "parameters by reference, to a variable and to a temporary",
+    "returns": "returns by value: named (NRVO), unnamed, and one of two locals",
+    "assignment": "copy and move assignment",
+    "bound-temporary": "a temporary that a const reference holds",
+    "exceptions": "a constructor that throws, a function that throws, and their handlers",
+    "recursion": "a recursive function with a local in each call",
+    "blocks": "inner blocks",
+    "loops": "for loops whose body makes objects",
+    "statics": "a global object, built before main and destroyed after it",
+}
+
+# Features whose records still break an invariant: left out unless asked
+# for, by name or with --all-features. Each names the invariant it breaks.
+HELD_BACK = {}
+
+DEFAULT_FEATURES = tuple(name for name in FEATURES if name not in HELD_BACK)
+
+CLASS_NAMES = ("Wheel", "Engine", "Seat", "Door", "Lamp", "Gear", "Note", "Page")
+# operation: (the kind of function that writes its line, how it is declared)
+OPERATIONS = ("default", "copy", "move", "copy-assign", "move-assign", "destroy")
+RISKY_OPERATION = "from-int"
+KIND_OF = {"default": "constructor", "copy": "constructor", "move": "constructor",
+           RISKY_OPERATION: "constructor", "copy-assign": "assignment",
+           "move-assign": "assignment", "destroy": "destructor"}
+MAX_DEPTH = 2
+
+
+@dataclasses.dataclass(frozen=True)
+class Line:
+    """What writes one line of a program's output: the operation of class
+    `cls`, or None and None for a line of a function or statement."""
+    cls: str | None
+    operation: str | None
+
+    @property
+    def kind(self):
+        return KIND_OF.get(self.operation)
+
+
+@dataclasses.dataclass
+class Program:
+    seed: int
+    features: tuple
+    source: str
+    lines: dict  # text of a line: Line
+
+
+@dataclasses.dataclass
+class Cls:
+    name: str
+    base: str | None
+    members: list  # [(name, class name)]
+    writes: set  # the operations that write a line
+    noexcept_move: bool
+    risky: bool = False
+
+
+@dataclasses.dataclass
+class Variable:
+    name: str
+    cls: str
+    shape: str  # "object", "vector", "array", "optional", "unique", "pointer"
+    state: bool = True  # an optional engaged, a unique_ptr owning
+
+
+def line_text(cls, operation):
+    return f"{cls} {operation}"
+
+
+class Writer:
+    """The program's text as it is made, and the lines it can write."""
+
+    def __init__(self):
+        self.text = []
+        self.lines = {}
+
+    def emit(self, depth, code):
+        self.text.append("  " * depth + code)
+
+    def says(self, depth, text, line=Line(None, None)):
+        """A statement that writes `text` as a line of its own."""
+        self.lines[text] = line
+        self.emit(depth, f'std::cout << "\\n{text}";')
+
+
+class Generator:
+    """One program: its classes first, then the functions its statements
+    call, then main."""
+
+    def __init__(self, seed, features):
+        self.rng = random.Random(seed)
+        self.features = set(features)
+        self.classes = []
+        self.helpers = {}  # name: its text, in order of first use
+        self.main = Writer()
+        self.counter = 0
+        self.lines = {}
+
+    def has(self, feature):
+        return feature in self.features
+
+    # -- classes -------------------------------------------------------------
+
+    def make_classes(self):
+        names = list(CLASS_NAMES)
+        self.rng.shuffle(names)
+        for index in range(self.rng.randint(2, 4)):
+            earlier = [cls.name for cls in self.classes]
+            base, members = None, []
+            if self.has("parts") and earlier:
+                if self.rng.random() < 0.5:
+                    base = self.rng.choice(earlier)
+                for number in range(self.rng.randint(0, 2)):
+                    members.append((f"part{number}", self.rng.choice(earlier)))
+            writes = {operation for operation in OPERATIONS if self.rng.random() < 0.8}
+            self.classes.append(Cls(names[index], base, members, writes,
+                                    self.rng.random() < 0.7))
+        if self.has("exceptions"):
+            self.rng.choice(self.classes).risky = True
+
+    def class_text(self, cls):
+        writer = Writer()
+        parts = ([cls.base] if cls.base else []) + [name for name, _ in cls.members]
+        header = f"struct {cls.name}" + (f" : {cls.base}" if cls.base else "") + " {"
+        writer.emit(0, header)
+
+        def body(operation, signature, inits=(), then=""):
+            init = f" : {', '.join(inits)}" if inits else ""
+            said = ""
+            if operation in cls.writes:
+                text = line_text(cls.name, operation)
+                writer.lines[text] = Line(cls.name, operation)
+                said = f' std::cout << "\\n{text}";'
+            returns = " return *this;" if "operator=" in signature else ""
+            writer.emit(1, f"{signature}{init} {{{then}{said}{returns} }}")
+
+        move = " noexcept" if cls.noexcept_move else ""
+        body("default", f"{cls.name}()")
+        other = " other" if parts else ""
+        body("copy", f"{cls.name}(const {cls.name}&{other})",
+             [f"{part}(other{self.of(cls, part)})" for part in parts])
+        body("move", f"{cls.name}({cls.name}&&{other}){move}",
+             [f"{part}(std::move(other{self.of(cls, part)}))" for part in parts])
+        body("copy-assign", f"{cls.name}& operator=(const {cls.name}&{other})",
+             then="".join(f" {self.assigned(cls, part)} = other{self.of(cls, part)};"
+                          for part in parts))
+        body("move-assign", f"{cls.name}& operator=({cls.name}&&{other}){move}",
+             then="".join(f" {self.assigned(cls, part)} = std::move(other{self.of(cls, part)});"
+                          for part in parts))
+        if cls.risky:
+            text = line_text(cls.name, RISKY_OPERATION)
+            writer.lines[text] = Line(cls.name, RISKY_OPERATION)
+            writer.emit(1, f"explicit {cls.name}(int n) {{ std::cout << \"\\n{text}\"; "
+                        "if (n < 0) throw std::runtime_error(\"negative\"); }")
+        body("destroy", f"~{cls.name}()", [])
+        for name, kind in cls.members:
+            writer.emit(1, f"{kind} {name};")
+        writer.emit(0, "};")
+        self.lines.update(writer.lines)
+        return "\n".join(writer.text)
+
+    @staticmethod
+    def of(cls, part):
+        """How `other` reaches `part` of `cls`: the base as a whole, a member
+        by its name."""
+        return "" if part == cls.base else f".{part}"
+
+    @staticmethod
+    def assigned(cls, part):
+        """`part` of `*this` as the left of an assignment."""
+        return f"static_cast<{part}&>(*this)" if part == cls.base else part
+
+    # -- helper functions ----------------------------------------------------
+
+    def helper(self, name, text):
+        """Calls of `name` need its definition, made once."""
+        if name not in self.helpers:
+            self.helpers[name] = text
+        return name
+
+    def helper_says(self, name, signature, lines):
+        """A function whose body is `lines`, after a line that says its name."""
+        self.lines[name] = Line(None, None)
+        body = "\n".join(f"  {line}" for line in lines)
+        return self.helper(name, f"{signature} {{\n  std::cout << \"\\n{name}\";\n{body}\n}}")
+
+    def take(self, cls):
+        return self.helper_says(f"take{cls}", f"void take{cls}({cls} value)", ["(void)value;"])
+
+    def look(self, cls):
+        return self.helper_says(f"look{cls}", f"void look{cls}(const {cls}& seen)",
+                                ["(void)seen;"])
+
+    def make_named(self, cls):
+        return self.helper_says(f"make{cls}", f"{cls} make{cls}()",
+                                [f"{cls} made;", "return made;"])
+
+    def make_unnamed(self, cls):
+        return self.helper_says(f"fresh{cls}", f"{cls} fresh{cls}()", [f"return {cls}();"])
+
+    def make_either(self, cls):
+        return self.helper_says(f"either{cls}", f"{cls} either{cls}(bool left)",
+                                [f"{cls} one;", f"{cls} two;", "if (left) return one;",
+                                 "return two;"])
+
+    def recurse(self, cls):
+        name = f"countdown{cls}"
+        self.lines.update({f"{name} {level}": Line(None, None) for level in range(3)})
+        return self.helper(name, f"void {name}(int level) {{\n  {cls} here;\n"
+                           f"  std::cout << \"\\n{name} \" << level;\n"
+                           f"  if (level > 0) {name}(level - 1);\n}}")
+
+    def fail(self, cls):
+        return self.helper_says(f"fail{cls}", f"void fail{cls}()",
+                                [f"{cls} guard;", "throw std::runtime_error(\"failed\");"])
+
+    # -- statements ----------------------------------------------------------
+
+    def fresh_name(self, stem):
+        self.counter += 1
+        return f"{stem.lower()}{self.counter}"
+
+    def statement(self, depth, scope):
+        """One statement (or a few that belong together) at `depth`, which may
+        declare variables into `scope`, the variables visible there."""
+        makers = [self.declare, self.declare]
+        objects = [v for v in scope if v.shape == "object"]
+        for feature, maker in (("returns", self.declare_returned),
+                               ("by-value", self.pass_by_value),
+                               ("by-reference", self.pass_by_reference),
+                               ("assignment", self.assign),
+                               ("bound-temporary", self.bind_temporary),
+                               ("vector", self.use_vector), ("array", self.use_array),
+                               ("optional", self.use_optional),
+                               ("unique-ptr", self.use_unique),
+                               ("new-delete", self.use_new), ("array-new", self.use_array_new),
+                               ("exceptions", self.use_exceptions),
+                               ("recursion", self.use_recursion)):
+            if self.has(feature):
+                makers.append(maker)
+        if depth < MAX_DEPTH:
+            makers += [maker for feature, maker in (("blocks", self.block),
+                                                    ("loops", self.loop))
+                       if self.has(feature)]
+        if objects and self.rng.random() < 0.15:
+            self.main.says(depth, f"step {self.fresh_name('')}")
+            return
+        self.rng.choice(makers)(depth, scope)
+
+    def any_class(self):
+        return self.rng.choice(self.classes)
+
+    def plain_class(self):
+        """A class whose objects can be made without arguments."""
+        return self.any_class().name
+
+    def declare(self, depth, scope):
+        cls = self.plain_class()
+        same = [v for v in scope if v.shape == "object" and v.cls == cls]
+        name = self.fresh_name(cls)
+        if same and self.rng.random() < 0.5:
+            source = self.rng.choice(same)
+            how = self.rng.choice([source.name, f"std::move({source.name})"])
+            self.main.emit(depth, f"{cls} {name} = {how};")
+        else:
+            self.main.emit(depth, f"{cls} {name};")
+        scope.append(Variable(name, cls, "object"))
+
+    def declare_returned(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name(cls)
+        call = self.rng.choice([f"{self.make_named(cls)}()", f"{self.make_unnamed(cls)}()",
+                                f"{self.make_either(cls)}({self.rng.choice(['true', 'false'])})"])
+        self.main.emit(depth, f"{cls} {name} = {call};")
+        scope.append(Variable(name, cls, "object"))
+
+    def pass_by_value(self, depth, scope):
+        cls = self.plain_class()
+        same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
+        arguments = [f"{cls}()"] + same + [f"std::move({name})" for name in same]
+        self.main.emit(depth, f"{self.take(cls)}({self.rng.choice(arguments)});")
+
+    def pass_by_reference(self, depth, scope):
+        cls = self.plain_class()
+        same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
+        self.main.emit(depth, f"{self.look(cls)}({self.rng.choice([f'{cls}()'] + same)});")
+
+    def assign(self, depth, scope):
+        objects = [v for v in scope if v.shape == "object"]
+        if not objects:
+            self.declare(depth, scope)
+            return
+        target = self.rng.choice(objects)
+        others = [v.name for v in objects if v.cls == target.cls and v is not target]
+        sources = [f"{target.cls}()"] + others + [f"std::move({name})" for name in others]
+        if self.has("returns"):
+            sources.append(f"{self.make_named(target.cls)}()")
+        self.main.emit(depth, f"{target.name} = {self.rng.choice(sources)};")
+
+    def bind_temporary(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("held")
+        self.main.emit(depth, f"const {cls}& {name} = {cls}();")
+        self.main.emit(depth, f"(void){name};")
+        del scope  # a reference is no object to use again
+
+    def use_vector(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("list")
+        same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
+        self.main.emit(depth, f"std::vector<{cls}> {name}" +
+                       self.rng.choice(["", "(2)"]) + ";")
+        for _ in range(self.rng.randint(1, 3)):
+            self.main.emit(depth, f"{name}." + self.rng.choice(
+                ["emplace_back()", f"push_back({cls}())"] +
+                [f"push_back({other})" for other in same]) + ";")
+        if self.rng.random() < 0.3:
+            self.main.emit(depth, f"{name}.pop_back();")
+        scope.append(Variable(name, cls, "vector"))
+
+    def use_array(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("pair")
+        self.main.emit(depth, f"std::array<{cls}, 2> {name};")
+        if self.has("assignment") and self.rng.random() < 0.5:
+            self.main.emit(depth, f"{name}[1] = {name}[0];")
+        scope.append(Variable(name, cls, "array"))
+
+    def use_optional(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("maybe")
+        self.main.emit(depth, f"std::optional<{cls}> {name};")
+        self.main.emit(depth, f"{name}.emplace();")
+        if self.rng.random() < 0.5:
+            self.main.emit(depth, f"{name} = {cls}();")
+        if self.rng.random() < 0.5:
+            self.main.emit(depth, f"{name}.reset();")
+        scope.append(Variable(name, cls, "optional"))
+
+    def use_unique(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("owner")
+        self.main.emit(depth, f"std::unique_ptr<{cls}> {name} = std::make_unique<{cls}>();")
+        if self.has("by-reference") and self.rng.random() < 0.5:
+            self.main.emit(depth, f"{self.look(cls)}(*{name});")
+        choice = self.rng.random()
+        if choice < 0.4:
+            other = self.fresh_name("owner")
+            self.main.emit(depth, f"std::unique_ptr<{cls}> {other} = std::move({name});")
+            scope.append(Variable(other, cls, "unique"))
+        elif choice < 0.7:
+            self.main.emit(depth, f"{name}.reset();")
+        else:
+            self.main.emit(depth, f"{name} = std::make_unique<{cls}>();")
+        scope.append(Variable(name, cls, "unique"))
+
+    def use_new(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("raw")
+        self.main.emit(depth, f"{cls}* {name} = new {cls};")
+        if self.has("by-reference") and self.rng.random() < 0.5:
+            self.main.emit(depth, f"{self.look(cls)}(*{name});")
+        self.main.emit(depth, f"delete {name};")
+        del scope
+
+    def use_array_new(self, depth, scope):
+        cls = self.plain_class()
+        name = self.fresh_name("row")
+        self.main.emit(depth, f"{cls}* {name} = new {cls}[2];")
+        self.main.emit(depth, f"delete[] {name};")
+        del scope
+
+    def use_exceptions(self, depth, scope):
+        risky = next(cls for cls in self.classes if cls.risky)
+        self.main.emit(depth, "try {")
+        if self.rng.random() < 0.5:
+            self.main.emit(depth + 1, f"{risky.name} {self.fresh_name(risky.name)}(1);")
+        self.main.emit(depth + 1, self.rng.choice([
+            f"{risky.name} {self.fresh_name(risky.name)}(-1);",
+            f"{self.fail(self.plain_class())}();"]))
+        self.main.emit(depth, "} catch (const std::exception& error) {")
+        self.lines["caught negative"] = self.lines["caught failed"] = Line(None, None)
+        self.main.emit(depth + 1, 'std::cout << "\\ncaught " << error.what();')
+        self.main.emit(depth, "}")
+        del scope
+
+    def use_recursion(self, depth, scope):
+        self.main.emit(depth, f"{self.recurse(self.plain_class())}(2);")
+        del scope
+
+    def block(self, depth, scope):
+        self.main.emit(depth, "{")
+        inner = list(scope)
+        for _ in range(self.rng.randint(1, 3)):
+            self.statement(depth + 1, inner)
+        self.main.emit(depth, "}")
+
+    def loop(self, depth, scope):
+        self.main.emit(depth, "for (int turn = 0; turn < 2; ++turn) {")
+        inner = list(scope)
+        for _ in range(self.rng.randint(1, 2)):
+            self.statement(depth + 1, inner)
+        self.main.emit(depth, "}")
+
+    # -- the whole -----------------------------------------------------------
+
+    def program(self, seed):
+        self.make_classes()
+        scope = []
+        self.main.emit(1, 'std::cout << "\\nmain starts";')
+        self.lines["main starts"] = Line(None, None)
+        for _ in range(self.rng.randint(3, 7)):
+            self.statement(1, scope)
+        self.main.emit(1, 'std::cout << "\\nmain ends";')
+        self.lines["main ends"] = Line(None, None)
+        classes = [self.class_text(cls) for cls in self.classes]
+        statics = []
+        if self.has("statics"):
+            cls = self.plain_class()
+            statics.append(f"{cls} global{cls};")
+        includes = ["array", "iostream", "memory", "optional", "stdexcept", "utility", "vector"]
+        source = "\n".join(
+            [f"// generated from seed {seed}"] + [f"#include <{name}>" for name in includes] +
+            classes + statics + list(self.helpers.values()) +
+            ["int main() {"] + ["\n".join(self.main.text)] + ["}", ""])
+        self.lines.update(self.main.lines)
+        return Program(seed, tuple(sorted(self.features)), source, dict(self.lines))
+
+
+def generate(seed, features=DEFAULT_FEATURES):
+    """The program of `seed` with `features` (names of FEATURES)."""
+    unknown = set(features) - set(FEATURES)
+    if unknown:
+        raise ValueError(f"no feature {', '.join(sorted(unknown))}: choose among "
+                         f"{', '.join(FEATURES)}")
+    return Generator(seed, features).program(seed)
