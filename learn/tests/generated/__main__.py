@@ -32,7 +32,7 @@ OUTPUT_LIMIT = 10.0
 
 def arguments_of(argv):
     parser = argparse.ArgumentParser(
-        prog="python3 -m learn.tests.generated", description=__doc__.split("\n\n")[0],
+        prog="python3 -m learn.tests.generated", description=__doc__.split("\n\n", maxsplit=1)[0],
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog=__doc__.split("\n\n", 1)[1] + "\nfeatures (* held back by default):\n" +
         "\n".join(f"  {'*' if name in generating.HELD_BACK else ' '} {name:17} {what}" +

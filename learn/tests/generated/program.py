@@ -107,99 +107,91 @@ class Writer:
         self.emit(depth, f'std::cout << "\\n{text}";')
 
 
-class Generator:
-    """One program: its classes first, then the functions its statements
-    call, then main."""
+def make_classes(rng, features):
+    """The program's classes, each made only of those before it."""
+    names = list(CLASS_NAMES)
+    rng.shuffle(names)
+    classes = []
+    for index in range(rng.randint(2, 4)):
+        earlier = [cls.name for cls in classes]
+        base, members = None, []
+        if "parts" in features and earlier:
+            if rng.random() < 0.5:
+                base = rng.choice(earlier)
+            for number in range(rng.randint(0, 2)):
+                members.append((f"part{number}", rng.choice(earlier)))
+        writes = {operation for operation in OPERATIONS if rng.random() < 0.8}
+        classes.append(Cls(names[index], base, members, writes, rng.random() < 0.7))
+    if "exceptions" in features:
+        rng.choice(classes).risky = True
+    return classes
 
-    def __init__(self, seed, features):
-        self.rng = random.Random(seed)
-        self.features = set(features)
-        self.classes = []
-        self.helpers = {}  # name: its text, in order of first use
-        self.main = Writer()
-        self.counter = 0
-        self.lines = {}
 
-    def has(self, feature):
-        return feature in self.features
+def source_part(whole, part):
+    """How `other` reaches `part` of `whole`: the base as a whole, a member
+    by its name."""
+    return "" if part == whole.base else f".{part}"
 
-    # -- classes -------------------------------------------------------------
 
-    def make_classes(self):
-        names = list(CLASS_NAMES)
-        self.rng.shuffle(names)
-        for index in range(self.rng.randint(2, 4)):
-            earlier = [cls.name for cls in self.classes]
-            base, members = None, []
-            if self.has("parts") and earlier:
-                if self.rng.random() < 0.5:
-                    base = self.rng.choice(earlier)
-                for number in range(self.rng.randint(0, 2)):
-                    members.append((f"part{number}", self.rng.choice(earlier)))
-            writes = {operation for operation in OPERATIONS if self.rng.random() < 0.8}
-            self.classes.append(Cls(names[index], base, members, writes,
-                                    self.rng.random() < 0.7))
-        if self.has("exceptions"):
-            self.rng.choice(self.classes).risky = True
+def assigned_part(whole, part):
+    """`part` of `*this` as the left of an assignment."""
+    return f"static_cast<{part}&>(*this)" if part == whole.base else part
 
-    def class_text(self, cls):
-        writer = Writer()
-        parts = ([cls.base] if cls.base else []) + [name for name, _ in cls.members]
-        header = f"struct {cls.name}" + (f" : {cls.base}" if cls.base else "") + " {"
-        writer.emit(0, header)
 
-        def body(operation, signature, inits=(), then=""):
-            init = f" : {', '.join(inits)}" if inits else ""
-            said = ""
-            if operation in cls.writes:
-                text = line_text(cls.name, operation)
-                writer.lines[text] = Line(cls.name, operation)
-                said = f' std::cout << "\\n{text}";'
-            returns = " return *this;" if "operator=" in signature else ""
-            writer.emit(1, f"{signature}{init} {{{then}{said}{returns} }}")
+def class_text(cls, lines):
+    """The definition of `cls`; the lines it writes go into `lines`."""
+    writer = Writer()
+    parts = ([cls.base] if cls.base else []) + [name for name, _ in cls.members]
+    writer.emit(0, f"struct {cls.name}" + (f" : {cls.base}" if cls.base else "") + " {")
 
-        move = " noexcept" if cls.noexcept_move else ""
-        body("default", f"{cls.name}()")
-        other = " other" if parts else ""
-        body("copy", f"{cls.name}(const {cls.name}&{other})",
-             [f"{part}(other{self.of(cls, part)})" for part in parts])
-        body("move", f"{cls.name}({cls.name}&&{other}){move}",
-             [f"{part}(std::move(other{self.of(cls, part)}))" for part in parts])
-        body("copy-assign", f"{cls.name}& operator=(const {cls.name}&{other})",
-             then="".join(f" {self.assigned(cls, part)} = other{self.of(cls, part)};"
-                          for part in parts))
-        body("move-assign", f"{cls.name}& operator=({cls.name}&&{other}){move}",
-             then="".join(f" {self.assigned(cls, part)} = std::move(other{self.of(cls, part)});"
-                          for part in parts))
-        if cls.risky:
-            text = line_text(cls.name, RISKY_OPERATION)
-            writer.lines[text] = Line(cls.name, RISKY_OPERATION)
-            writer.emit(1, f"explicit {cls.name}(int n) {{ std::cout << \"\\n{text}\"; "
-                        "if (n < 0) throw std::runtime_error(\"negative\"); }")
-        body("destroy", f"~{cls.name}()", [])
-        for name, kind in cls.members:
-            writer.emit(1, f"{kind} {name};")
-        writer.emit(0, "};")
-        self.lines.update(writer.lines)
-        return "\n".join(writer.text)
+    def body(operation, signature, inits=(), then=""):
+        init = f" : {', '.join(inits)}" if inits else ""
+        said = ""
+        if operation in cls.writes:
+            text = line_text(cls.name, operation)
+            writer.lines[text] = Line(cls.name, operation)
+            said = f' std::cout << "\\n{text}";'
+        returns = " return *this;" if "operator=" in signature else ""
+        writer.emit(1, f"{signature}{init} {{{then}{said}{returns} }}")
 
-    @staticmethod
-    def of(cls, part):
-        """How `other` reaches `part` of `cls`: the base as a whole, a member
-        by its name."""
-        return "" if part == cls.base else f".{part}"
+    move = " noexcept" if cls.noexcept_move else ""
+    other = " other" if parts else ""
+    body("default", f"{cls.name}()")
+    body("copy", f"{cls.name}(const {cls.name}&{other})",
+         [f"{part}(other{source_part(cls, part)})" for part in parts])
+    body("move", f"{cls.name}({cls.name}&&{other}){move}",
+         [f"{part}(std::move(other{source_part(cls, part)}))" for part in parts])
+    body("copy-assign", f"{cls.name}& operator=(const {cls.name}&{other})",
+         then="".join(f" {assigned_part(cls, part)} = other{source_part(cls, part)};"
+                      for part in parts))
+    body("move-assign", f"{cls.name}& operator=({cls.name}&&{other}){move}",
+         then="".join(f" {assigned_part(cls, part)} = "
+                      f"std::move(other{source_part(cls, part)});" for part in parts))
+    if cls.risky:
+        text = line_text(cls.name, RISKY_OPERATION)
+        writer.lines[text] = Line(cls.name, RISKY_OPERATION)
+        writer.emit(1, f"explicit {cls.name}(int n) {{ std::cout << \"\\n{text}\"; "
+                    "if (n < 0) throw std::runtime_error(\"negative\"); }")
+    body("destroy", f"~{cls.name}()")
+    for name, kind in cls.members:
+        writer.emit(1, f"{kind} {name};")
+    writer.emit(0, "};")
+    lines.update(writer.lines)
+    return "\n".join(writer.text)
 
-    @staticmethod
-    def assigned(cls, part):
-        """`part` of `*this` as the left of an assignment."""
-        return f"static_cast<{part}&>(*this)" if part == cls.base else part
 
-    # -- helper functions ----------------------------------------------------
+class Helpers:
+    """The functions that main's statements call, each defined once, in
+    order of first use."""
+
+    def __init__(self, lines):
+        self.lines = lines
+        self.texts = {}
 
     def helper(self, name, text):
         """Calls of `name` need its definition, made once."""
-        if name not in self.helpers:
-            self.helpers[name] = text
+        if name not in self.texts:
+            self.texts[name] = text
         return name
 
     def helper_says(self, name, signature, lines):
@@ -238,6 +230,20 @@ class Generator:
         return self.helper_says(f"fail{cls}", f"void fail{cls}()",
                                 [f"{cls} guard;", "throw std::runtime_error(\"failed\");"])
 
+
+class Generator:
+    """One program: its classes first, then the functions its statements
+    call, then main."""
+
+    def __init__(self, seed, features):
+        self.rng = random.Random(seed)
+        self.features = set(features)
+        self.classes = []
+        self.main = Writer()
+        self.counter = 0
+        self.lines = {}
+        self.calls = Helpers(self.lines)
+
     # -- statements ----------------------------------------------------------
 
     def fresh_name(self, stem):
@@ -260,26 +266,23 @@ class Generator:
                                ("new-delete", self.use_new), ("array-new", self.use_array_new),
                                ("exceptions", self.use_exceptions),
                                ("recursion", self.use_recursion)):
-            if self.has(feature):
+            if feature in self.features:
                 makers.append(maker)
         if depth < MAX_DEPTH:
             makers += [maker for feature, maker in (("blocks", self.block),
                                                     ("loops", self.loop))
-                       if self.has(feature)]
+                       if feature in self.features]
         if objects and self.rng.random() < 0.15:
             self.main.says(depth, f"step {self.fresh_name('')}")
             return
         self.rng.choice(makers)(depth, scope)
 
-    def any_class(self):
-        return self.rng.choice(self.classes)
-
-    def plain_class(self):
-        """A class whose objects can be made without arguments."""
-        return self.any_class().name
+    def a_class(self):
+        """The name of one of the program's classes."""
+        return self.rng.choice(self.classes).name
 
     def declare(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         same = [v for v in scope if v.shape == "object" and v.cls == cls]
         name = self.fresh_name(cls)
         if same and self.rng.random() < 0.5:
@@ -291,23 +294,25 @@ class Generator:
         scope.append(Variable(name, cls, "object"))
 
     def declare_returned(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name(cls)
-        call = self.rng.choice([f"{self.make_named(cls)}()", f"{self.make_unnamed(cls)}()",
-                                f"{self.make_either(cls)}({self.rng.choice(['true', 'false'])})"])
+        left = self.rng.choice(["true", "false"])
+        call = self.rng.choice([f"{self.calls.make_named(cls)}()",
+                                f"{self.calls.make_unnamed(cls)}()",
+                                f"{self.calls.make_either(cls)}({left})"])
         self.main.emit(depth, f"{cls} {name} = {call};")
         scope.append(Variable(name, cls, "object"))
 
     def pass_by_value(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
         arguments = [f"{cls}()"] + same + [f"std::move({name})" for name in same]
-        self.main.emit(depth, f"{self.take(cls)}({self.rng.choice(arguments)});")
+        self.main.emit(depth, f"{self.calls.take(cls)}({self.rng.choice(arguments)});")
 
     def pass_by_reference(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
-        self.main.emit(depth, f"{self.look(cls)}({self.rng.choice([f'{cls}()'] + same)});")
+        self.main.emit(depth, f"{self.calls.look(cls)}({self.rng.choice([f'{cls}()'] + same)});")
 
     def assign(self, depth, scope):
         objects = [v for v in scope if v.shape == "object"]
@@ -317,19 +322,19 @@ class Generator:
         target = self.rng.choice(objects)
         others = [v.name for v in objects if v.cls == target.cls and v is not target]
         sources = [f"{target.cls}()"] + others + [f"std::move({name})" for name in others]
-        if self.has("returns"):
-            sources.append(f"{self.make_named(target.cls)}()")
+        if "returns" in self.features:
+            sources.append(f"{self.calls.make_named(target.cls)}()")
         self.main.emit(depth, f"{target.name} = {self.rng.choice(sources)};")
 
     def bind_temporary(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("held")
         self.main.emit(depth, f"const {cls}& {name} = {cls}();")
         self.main.emit(depth, f"(void){name};")
         del scope  # a reference is no object to use again
 
     def use_vector(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("list")
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
         self.main.emit(depth, f"std::vector<{cls}> {name}" +
@@ -343,15 +348,15 @@ class Generator:
         scope.append(Variable(name, cls, "vector"))
 
     def use_array(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("pair")
         self.main.emit(depth, f"std::array<{cls}, 2> {name};")
-        if self.has("assignment") and self.rng.random() < 0.5:
+        if "assignment" in self.features and self.rng.random() < 0.5:
             self.main.emit(depth, f"{name}[1] = {name}[0];")
         scope.append(Variable(name, cls, "array"))
 
     def use_optional(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("maybe")
         self.main.emit(depth, f"std::optional<{cls}> {name};")
         self.main.emit(depth, f"{name}.emplace();")
@@ -362,11 +367,11 @@ class Generator:
         scope.append(Variable(name, cls, "optional"))
 
     def use_unique(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("owner")
         self.main.emit(depth, f"std::unique_ptr<{cls}> {name} = std::make_unique<{cls}>();")
-        if self.has("by-reference") and self.rng.random() < 0.5:
-            self.main.emit(depth, f"{self.look(cls)}(*{name});")
+        if "by-reference" in self.features and self.rng.random() < 0.5:
+            self.main.emit(depth, f"{self.calls.look(cls)}(*{name});")
         choice = self.rng.random()
         if choice < 0.4:
             other = self.fresh_name("owner")
@@ -379,16 +384,16 @@ class Generator:
         scope.append(Variable(name, cls, "unique"))
 
     def use_new(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("raw")
         self.main.emit(depth, f"{cls}* {name} = new {cls};")
-        if self.has("by-reference") and self.rng.random() < 0.5:
-            self.main.emit(depth, f"{self.look(cls)}(*{name});")
+        if "by-reference" in self.features and self.rng.random() < 0.5:
+            self.main.emit(depth, f"{self.calls.look(cls)}(*{name});")
         self.main.emit(depth, f"delete {name};")
         del scope
 
     def use_array_new(self, depth, scope):
-        cls = self.plain_class()
+        cls = self.a_class()
         name = self.fresh_name("row")
         self.main.emit(depth, f"{cls}* {name} = new {cls}[2];")
         self.main.emit(depth, f"delete[] {name};")
@@ -401,7 +406,7 @@ class Generator:
             self.main.emit(depth + 1, f"{risky.name} {self.fresh_name(risky.name)}(1);")
         self.main.emit(depth + 1, self.rng.choice([
             f"{risky.name} {self.fresh_name(risky.name)}(-1);",
-            f"{self.fail(self.plain_class())}();"]))
+            f"{self.calls.fail(self.a_class())}();"]))
         self.main.emit(depth, "} catch (const std::exception& error) {")
         self.lines["caught negative"] = self.lines["caught failed"] = Line(None, None)
         self.main.emit(depth + 1, 'std::cout << "\\ncaught " << error.what();')
@@ -409,7 +414,7 @@ class Generator:
         del scope
 
     def use_recursion(self, depth, scope):
-        self.main.emit(depth, f"{self.recurse(self.plain_class())}(2);")
+        self.main.emit(depth, f"{self.calls.recurse(self.a_class())}(2);")
         del scope
 
     def block(self, depth, scope):
@@ -429,7 +434,7 @@ class Generator:
     # -- the whole -----------------------------------------------------------
 
     def program(self, seed):
-        self.make_classes()
+        self.classes = make_classes(self.rng, self.features)
         scope = []
         self.main.emit(1, 'std::cout << "\\nmain starts";')
         self.lines["main starts"] = Line(None, None)
@@ -437,15 +442,15 @@ class Generator:
             self.statement(1, scope)
         self.main.emit(1, 'std::cout << "\\nmain ends";')
         self.lines["main ends"] = Line(None, None)
-        classes = [self.class_text(cls) for cls in self.classes]
+        classes = [class_text(cls, self.lines) for cls in self.classes]
         statics = []
-        if self.has("statics"):
-            cls = self.plain_class()
+        if "statics" in self.features:
+            cls = self.a_class()
             statics.append(f"{cls} global{cls};")
         includes = ["array", "iostream", "memory", "optional", "stdexcept", "utility", "vector"]
         source = "\n".join(
             [f"// generated from seed {seed}"] + [f"#include <{name}>" for name in includes] +
-            classes + statics + list(self.helpers.values()) +
+            classes + statics + list(self.calls.texts.values()) +
             ["int main() {"] + ["\n".join(self.main.text)] + ["}", ""])
         self.lines.update(self.main.lines)
         return Program(seed, tuple(sorted(self.features)), source, dict(self.lines))
