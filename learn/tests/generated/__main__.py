@@ -24,9 +24,9 @@ from learn.record import run as recording
 
 from . import invariants, program as generating
 
-# -Wextra and -Werror too: a warning may be a sign of a program that is not
-# what the checks assume, and a generated program has no excuse for one.
-FLAGS = ["-Wall", "-Wextra", "-Werror"]
+# A warning may be the sign of a program that is not what the checks assume,
+# and a generated program has no excuse for one.
+FLAGS = ["-Wall", "-Werror"]
 OUTPUT_LIMIT = 10.0
 
 

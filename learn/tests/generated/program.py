@@ -14,6 +14,8 @@ import random
 
 # feature: what it adds to a program
 FEATURES = {
+    "silent": "special member functions that write nothing",
+    "unnamed-source": "copies, moves and assignments whose parameter has no name",
     "parts": "bases, members and members of members",
     "vector": "std::vector, growing by push_back and emplace_back",
     "array": "std::array of the learner's class",
@@ -120,7 +122,8 @@ def make_classes(rng, features):
                 base = rng.choice(earlier)
             for number in range(rng.randint(0, 2)):
                 members.append((f"part{number}", rng.choice(earlier)))
-        writes = {operation for operation in OPERATIONS if rng.random() < 0.8}
+        writes = {operation for operation in OPERATIONS
+                  if rng.random() < 0.8 or "silent" not in features}
         classes.append(Cls(names[index], base, members, writes, rng.random() < 0.7))
     if "exceptions" in features:
         rng.choice(classes).risky = True
@@ -138,7 +141,7 @@ def assigned_part(whole, part):
     return f"static_cast<{part}&>(*this)" if part == whole.base else part
 
 
-def class_text(cls, lines):
+def class_text(cls, features, lines):
     """The definition of `cls`; the lines it writes go into `lines`."""
     writer = Writer()
     parts = ([cls.base] if cls.base else []) + [name for name, _ in cls.members]
@@ -155,7 +158,7 @@ def class_text(cls, lines):
         writer.emit(1, f"{signature}{init} {{{then}{said}{returns} }}")
 
     move = " noexcept" if cls.noexcept_move else ""
-    other = " other" if parts else ""
+    other = "" if "unnamed-source" in features and not parts else " other"
     body("default", f"{cls.name}()")
     body("copy", f"{cls.name}(const {cls.name}&{other})",
          [f"{part}(other{source_part(cls, part)})" for part in parts])
@@ -442,7 +445,7 @@ class Generator:
             self.statement(1, scope)
         self.main.emit(1, 'std::cout << "\\nmain ends";')
         self.lines["main ends"] = Line(None, None)
-        classes = [class_text(cls, self.lines) for cls in self.classes]
+        classes = [class_text(cls, self.features, self.lines) for cls in self.classes]
         statics = []
         if "statics" in self.features:
             cls = self.a_class()
