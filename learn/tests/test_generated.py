@@ -61,6 +61,12 @@ def extra_wheel(run):
     run.record["objects"].append(an_object(3, "main's `c`", type="Wheel", born=1))
 
 
+def a_gear_after(run, name):
+    """A Gear named `name`, born as the last row destroys main's `a`."""
+    run.record["objects"].append(an_object(3, name, type="Gear", born=6))
+    row(run, 6)["alive"] = [3]
+
+
 def temporary(run):
     thing(run, 2)["storage"]["kind"] = "temporary"
 
@@ -109,9 +115,10 @@ CASES = [
     ("a copy from itself", lambda run: row(run, 3).update(moved_from=2), invariants.SOURCE),
     ("two alive objects of one name", lambda run: thing(run, 2).update(name="main's `a`"),
      invariants.NAMES),
+    ("one name for the object a row destroys and one alive",
+     lambda run: a_gear_after(run, "main's `a`"), invariants.NAMES),
     ("one name for two objects never alive at once",
-     lambda run: [row(run, number).update(alive=[2]) for number in (3, 4)] and
-     thing(run, 2).update(name="main's `a`"), None),
+     lambda run: a_gear_after(run, "main's `b`"), None),
     ("a temporary that outlives its statement", temporary, invariants.TEMPORARY),
     ("a temporary that a reference holds",
      lambda run: temporary(run) or thing(run, 2)["storage"].update(bound_to="main's `r`"),

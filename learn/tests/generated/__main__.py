@@ -15,6 +15,7 @@ import pathlib
 import subprocess
 import sys
 import tempfile
+import textwrap
 import traceback
 
 from learn import compile as compiling
@@ -30,15 +31,24 @@ FLAGS = ["-Wall", "-Werror"]
 OUTPUT_LIMIT = 10.0
 
 
+def features_help():
+    """The features, each held back marked with the invariant it breaks."""
+    lines = ["features (* held back unless named, or with --all-features):"]
+    for name, what in generating.FEATURES.items():
+        held = generating.HELD_BACK.get(name)
+        lines.append(f"  {'*' if held else ' '} {name:16} {what}")
+        if held:
+            lines.append(textwrap.fill(f"breaks: {held}", 79, initial_indent=" " * 21,
+                                       subsequent_indent=" " * 21))
+    return "\n".join(lines)
+
+
 def arguments_of(argv):
     parser = argparse.ArgumentParser(
-        prog="python3 -m learn.tests.generated", description=__doc__.split("\n\n", maxsplit=1)[0],
+        prog="python3 -m learn.tests.generated",
+        description=__doc__.split("\n\n", maxsplit=1)[0],
         formatter_class=argparse.RawDescriptionHelpFormatter,
-        epilog=__doc__.split("\n\n", 1)[1] + "\nfeatures (* held back by default):\n" +
-        "\n".join(f"  {'*' if name in generating.HELD_BACK else ' '} {name:17} {what}" +
-                  (f"\n{'':21}held back: {generating.HELD_BACK[name]}"
-                   if name in generating.HELD_BACK else "")
-                  for name, what in generating.FEATURES.items()))
+        epilog=__doc__.split("\n\n", 1)[1] + "\n" + features_help())
     parser.add_argument("--seeds", type=int, default=8, help="how many seeds (default 8)")
     parser.add_argument("--first", type=int, default=1, help="the first seed (default 1)")
     parser.add_argument("--feature", action="append", metavar="NAME",

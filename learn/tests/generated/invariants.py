@@ -199,12 +199,15 @@ def name_at(entry, _row):
 
 
 def names(_program, record, _run):
+    """Among the objects alive after a row, and those the row works on and
+    takes from (which may be dying, or not yet born), no two names agree."""
     failures = []
     objects = record_format.by_id(record)
     reported = set()
     for row in record["rows"]:
         named = {}
-        for number in row["alive"]:
+        present = [row["object"], row["moved_from"]] + row["alive"]
+        for number in dict.fromkeys(number for number in present if number is not None):
             name = name_at(objects[number], row)
             if name in named and (named[name], number) not in reported:
                 reported.add((named[name], number))

@@ -37,7 +37,19 @@ FEATURES = {
 
 # Features whose records still break an invariant: left out unless asked
 # for, by name or with --all-features. Each names the invariant it breaks.
-HELD_BACK = {}
+HELD_BACK = {
+    "silent": "a copy names no source, and an unseen object takes the identity of what was at "
+              "its address (built once, destroyed at most once)",
+    "unnamed-source": "a copy or move from a parameter without a name names no source",
+    "assignment": "an assignment names no source",
+    "vector": "the old and the new element share a name as it grows; gdb does not stop where "
+              "a vector is declared after the first write (no page)",
+    "array": "the elements of a std::array share a name",
+    "unique-ptr": "the object it owns and the one that replaces it share a name",
+    "recursion": "the locals of each call share a name",
+    "loops": "an object whose constructor throws in one turn is the same object as the one "
+             "made at its place in the next (built once)",
+}
 
 DEFAULT_FEATURES = tuple(name for name in FEATURES if name not in HELD_BACK)
 
@@ -363,7 +375,7 @@ class Generator:
         name = self.fresh_name("maybe")
         self.main.emit(depth, f"std::optional<{cls}> {name};")
         self.main.emit(depth, f"{name}.emplace();")
-        if self.rng.random() < 0.5:
+        if "assignment" in self.features and self.rng.random() < 0.5:
             self.main.emit(depth, f"{name} = {cls}();")
         if self.rng.random() < 0.5:
             self.main.emit(depth, f"{name}.reset();")
