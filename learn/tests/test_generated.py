@@ -164,7 +164,7 @@ class GeneratorTest(unittest.TestCase):
                  "unique-ptr": "std::make_unique<", "new-delete": "delete raw",
                  "array-new": "delete[]", "recursion": "(level - 1)",
                  "exceptions": "catch (const std::exception&", "loops": "for (",
-                 "statics": " global", "parts": "part0"}
+                 "statics": " global", "parts": "part0", "nrvo": "return made;"}
         for feature, text in shows.items():
             with self.subTest(feature):
                 with_it = [generating.generate(seed, [feature]).source for seed in range(30)]

@@ -25,7 +25,8 @@ FEATURES = {
     "array-new": "new[] and delete[]",
     "by-value": "parameters by value, from a variable, a temporary and a move",
     "by-reference": "parameters by reference, to a variable and to a temporary",
-    "returns": "returns by value: named (NRVO), unnamed, and one of two locals",
+    "returns": "returns by value: of a temporary, and of one of two locals (no NRVO)",
+    "nrvo": "returns by value of a named local, which the return value optimisation elides",
     "assignment": "copy and move assignment",
     "bound-temporary": "a temporary that a const reference holds",
     "exceptions": "a constructor that throws, a function that throws, and their handlers",
@@ -47,6 +48,7 @@ HELD_BACK = {
     "array": "the elements of a std::array share a name",
     "unique-ptr": "the object it owns and the one that replaces it share a name",
     "recursion": "the locals of each call share a name",
+    "nrvo": "the object keeps the name of the callee's local after the call, so two share it",
     "loops": "an object whose constructor throws in one turn is the same object as the one "
              "made at its place in the next (built once)",
 }
@@ -270,8 +272,9 @@ class Generator:
         declare variables into `scope`, the variables visible there."""
         makers = [self.declare, self.declare]
         objects = [v for v in scope if v.shape == "object"]
-        for feature, maker in (("returns", self.declare_returned),
-                               ("by-value", self.pass_by_value),
+        if "returns" in self.features or "nrvo" in self.features:
+            makers.append(self.declare_returned)
+        for feature, maker in (("by-value", self.pass_by_value),
                                ("by-reference", self.pass_by_reference),
                                ("assignment", self.assign),
                                ("bound-temporary", self.bind_temporary),
@@ -311,10 +314,12 @@ class Generator:
     def declare_returned(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name(cls)
-        left = self.rng.choice(["true", "false"])
-        call = self.rng.choice([f"{self.calls.make_named(cls)}()",
-                                f"{self.calls.make_unnamed(cls)}()",
-                                f"{self.calls.make_either(cls)}({left})"])
+        ways = (["unnamed", "either"] if "returns" in self.features else []) + \
+            (["named"] if "nrvo" in self.features else [])
+        call = {"unnamed": lambda: f"{self.calls.make_unnamed(cls)}()",
+                "either": lambda: f"{self.calls.make_either(cls)}"
+                                  f"({self.rng.choice(['true', 'false'])})",
+                "named": lambda: f"{self.calls.make_named(cls)}()"}[self.rng.choice(ways)]()
         self.main.emit(depth, f"{cls} {name} = {call};")
         scope.append(Variable(name, cls, "object"))
 
@@ -338,7 +343,7 @@ class Generator:
         others = [v.name for v in objects if v.cls == target.cls and v is not target]
         sources = [f"{target.cls}()"] + others + [f"std::move({name})" for name in others]
         if "returns" in self.features:
-            sources.append(f"{self.calls.make_named(target.cls)}()")
+            sources.append(f"{self.calls.make_unnamed(target.cls)}()")
         self.main.emit(depth, f"{target.name} = {self.rng.choice(sources)};")
 
     def bind_temporary(self, depth, scope):
