@@ -33,6 +33,7 @@ RECORDS = {
     "own-program": ("fixture", {}),
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
+    "places": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }
