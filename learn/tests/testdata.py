@@ -33,6 +33,9 @@ RECORDS = {
     "own-program": ("fixture", {}),
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
+    "places": ("fixture", {}),
+    "operations": ("fixture", {}),
+    "throwing": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }
