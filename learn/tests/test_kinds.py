@@ -1,8 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
-runs of a learner's programs recorded under gdb (testdata/places.json,
-operations.json and throwing.json, of fixtures/places.cpp, operations.cpp and
-throwing.cpp): each row's object, statement and rule, and what its reason
-must say and must not."""
+runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
+operations.json and throwing.json, of the fixtures of those names): each
+row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -16,7 +15,7 @@ RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 # run: [(row, the name of the object its operation works on, the statement,
 #        the rule of its reason)]
 ROWS = {
-    "places": [
+    "unusual-places": [
         (0, "Vehicle part of drive's `car`", "void drive() { Car car; }", "virtual-base-built"),
         (1, "drive's `car`", "void drive() { Car car; }", "whole-built"),
         (2, "drive's `car`", "void drive() { Car car; }", "end-of-block"),
@@ -62,12 +61,12 @@ ROWS = {
 # its reason has, phrases it must not have.
 SAID = [
     ("a virtual base is built by the most derived class, not as a temporary",
-     "places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
+     "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
     ("an object in a buffer ends by an explicit destructor call",
-     "places", 5, ["explicitly", "storage of place's `buffer` remains"],
+     "unusual-places", 5, ["explicitly", "storage of place's `buffer` remains"],
      ["delete-expression [expr.delete]", "temporary"]),
     ("a capture is a member of the closure, no deleted object",
-     "places", 25, ["closure object capture's `roll`"], ["virtual", "delete"]),
+     "unusual-places", 25, ["closure object capture's `roll`"], ["virtual", "delete"]),
     ("an assignment says it assigns, and from what",
      "operations", 2, ["copy assignment operator", "from assign's `b`", "builds no object"],
      ["member function"]),

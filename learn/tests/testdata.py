@@ -33,7 +33,7 @@ RECORDS = {
     "own-program": ("fixture", {}),
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
-    "places": ("fixture", {}),
+    "unusual-places": ("fixture", {}),
     "operations": ("fixture", {}),
     "throwing": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
