@@ -103,6 +103,7 @@ class Builder:
         self.main_seen = False
         self.seen_files = set()  # every file of the program's own that a frame was in
         self.unseen_parameters = {}  # (address, type) -> its place, for parameters not yet seen
+        self.context = Context([])
 
     # -- objects ----------------------------------------------------------------
 
@@ -150,6 +151,7 @@ class Builder:
     def add_place(entry, variable):
         place = {key: variable[key] for key in ("variable", "function", "storage", "declared",
                                                 "block", "body", "path")}
+        place["call"] = variable.get("call", 1)
         if place not in entry["_places"]:
             entry["_places"].append(place)
 
@@ -405,6 +407,7 @@ class Builder:
 
     def finish(self, rows, writes, ended):
         counts = {}
+        self.context = Context([place for entry in self.objects for place in entry["_places"]])
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
@@ -510,8 +513,8 @@ class Builder:
         if direct:
             # One object under several names: a return value elided into
             # the caller's variable is both.
-            entry["name"] = " = ".join(dict.fromkeys(place_name(place, entry["type"])
-                                                     for place in direct))
+            entry["name"] = " = ".join(dict.fromkeys(
+                place_name(place, entry["type"], self.context) for place in direct))
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -519,18 +522,22 @@ class Builder:
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
-                kind, owner, owned_by = "heap", "container", place_name({**first, "path": []})
+                kind, owner, owned_by = "heap", "container", \
+                    place_name({**first, "path": []}, context=self.context)
             elif any(step.get("member", "").startswith("__") for step in first["path"]):
                 # g++'s name of a lambda's capture: a member of the closure.
-                owner, owned_by = "closure", place_name({**first, "path": first["path"][:-1]})
+                owner, owned_by = "closure", \
+                    place_name({**first, "path": first["path"][:-1]}, context=self.context)
             elif any("value" in step or "within" in step for step in first["path"]):
                 # In a standard object's own storage, as an optional's value
                 # is: that object, not the block, ends its life.
-                owner, owned_by = "standard object", place_name({**first, "path": []})
+                owner, owned_by = "standard object", \
+                    place_name({**first, "path": []}, context=self.context)
             if any("buffer" in step for step in first["path"]):
                 # Made by a placement new-expression in an array's storage:
                 # the array's block does not end its life, a destructor call does.
-                kind, owner, owned_by = "placed", "buffer", place_name({**first, "path": []})
+                kind, owner, owned_by = "placed", "buffer", \
+                    place_name({**first, "path": []}, context=self.context)
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}
@@ -539,7 +546,8 @@ class Builder:
         region = entry["_region"] or "stack"
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
-            bound = " = ".join(dict.fromkeys(place_name(place) for place in references))
+            bound = " = ".join(dict.fromkeys(place_name(place, context=self.context)
+                                             for place in references))
             entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
                                 "block": None, "bound_to": bound, "owned_by": None,
                                 "owner": None}
@@ -551,10 +559,11 @@ class Builder:
                   if place["path"] and place["path"][0].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
-                            "owned_by": place_name({**owners[0], "path": []}) if owners else None,
+                            "owned_by": place_name({**owners[0], "path": []}, context=self.context)
+                            if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
-            entry["name"] = place_name(reached[0], entry["type"])
+            entry["name"] = place_name(reached[0], entry["type"], self.context)
             return
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         number = counts[(kind, entry["type"])]
@@ -607,10 +616,57 @@ def part_name(path, whole_name):
     return f"`{code.lstrip('.')}` of {name}" if code else name
 
 
-def place_name(place, type_name=None):
+def ordinal(number):
+    """1 -> '1st', 2 -> '2nd', 11 -> '11th', 23 -> '23rd'."""
+    ending = "th" if 10 <= number % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(
+        number % 10, "th")
+    return f"{number}{ending}"
+
+
+class Context:
+    """What a place's name needs to know of the others of its run, so that
+    two objects alive at once never share a name: the functions whose
+    locals were seen in more than one call at once (a recursive function's),
+    and the storages each vector was seen with, in the order first seen (a
+    vector that grows moves its elements to new storage, and the old and
+    the new element 0 live side by side while it does)."""
+
+    def __init__(self, places):
+        self.recursive = {place["function"] for place in places if place.get("call", 1) > 1}
+        self.storages = {}
+        for place in places:
+            for index, step in enumerate(place["path"]):
+                if "storage" in step:
+                    found = self.storages.setdefault(self.container(place, index), [])
+                    if step["storage"] not in found:
+                        found.append(step["storage"])
+
+    @staticmethod
+    def container(place, index):
+        return (place["variable"], place["function"], place.get("call", 1), place["storage"],
+                repr(place["path"][:index]))
+
+    def call(self, place):
+        """' in its 2nd call' where the place's function was seen recursive."""
+        if place["function"] not in self.recursive:
+            return ""
+        return f" in its {ordinal(place.get('call', 1))} call"
+
+    def storage(self, place, index):
+        """' in its 2nd storage' where the vector had more than one."""
+        found = self.storages.get(self.container(place, index), [])
+        if len(found) < 2:
+            return ""
+        return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
+
+
+def place_name(place, type_name=None, context=None):
     """A variable's name for what it holds, with the steps into it:
     "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
-    "element 0 of main's `v`", "the `D` that main's `p` owns"."""
+    "element 0 of main's `v`", "the `D` that main's `p` owns",
+    "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
+    2nd storage"."""
+    context = context or Context([])
     owner = place["function"]
     if place["storage"] == "parameter":
         owner = f"{owner}'s parameter"
@@ -623,9 +679,10 @@ def place_name(place, type_name=None):
     def current():
         if phrase is not None:
             return phrase
-        return f"{owner} `{code}`" if owner else f"`{code}`"
+        named = f"{owner} `{code}`" if owner else f"`{code}`"
+        return named + context.call(place)
 
-    for step in place["path"]:
+    for index, step in enumerate(place["path"]):
         if step.get("member", "").startswith("__"):
             # The compiler names a lambda's capture; the learner named what it captures.
             phrase = f"the capture of `{step['member'][2:]}` in {current()}"
@@ -638,7 +695,7 @@ def place_name(place, type_name=None):
         elif "base" in step:
             phrase = f"{step['base']} part of {current()}"
         elif "element" in step:
-            phrase = f"element {step['element']} of {current()}"
+            phrase = f"element {step['element']} of {current()}{context.storage(place, index)}"
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:

@@ -20,6 +20,7 @@ The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
   time_limit   seconds before the run is stopped
   max_bytes, max_rows  how much output before the run is stopped
 """
+import itertools
 import json
 import os
 import pathlib
@@ -34,6 +35,12 @@ import gdb  # pylint: disable=import-error
 # Elsewhere the probe cannot read what write(2) writes.
 ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
 STDOUT = 1
+# What one stop reads of a standard object through its printer, whatever its
+# bytes say: the children of a list or a map beyond these go unread.
+CHILDREN = 64
+# The most bytes of storage a vector is believed to hold: past it, its
+# pointers are taken to be bytes that hold no vector.
+MAX_STORAGE = 1 << 32
 
 
 def in_the_runtime():
@@ -186,6 +193,13 @@ def frame_at(address):
     return None
 
 
+def vector_bounds(low, used, high, size):
+    """Whether three pointers can be a vector's of elements of `size` bytes:
+    in order, whole elements apart, and of a size memory can hold."""
+    return size > 0 and low <= used <= high and high - low <= MAX_STORAGE and \
+        (high - low) % size == 0 and (used - low) % size == 0
+
+
 class Places:
     """Where an object is, from gdb's types and the program's variables:
     inside which whole, in which variable and by which steps, reached by
@@ -198,6 +212,7 @@ class Places:
         self.globals = {}      # a file -> its variables of static storage
         self.by_value = {}     # (function, class) -> whether it takes the class by value
         self.calls = {}        # a function's start -> {line: addresses it calls}
+        self.stop_this = None  # at this stop, the `this` of every frame, once asked
 
     def path_in(self, value_type, offset, target_type):
         """The steps from an object of `value_type` to the subobject of
@@ -212,7 +227,17 @@ class Places:
             index = offset // element.sizeof
             rest = self.path_in(element, offset - index * element.sizeof, target_type)
             return None if rest is None else [{"index": index}] + rest
-        if value_type.code != gdb.TYPE_CODE_STRUCT or str(value_type).startswith("std::"):
+        if value_type.code != gdb.TYPE_CODE_STRUCT:
+            return None
+        if str(value_type).startswith("std::array<"):
+            # Its elements are its own, and indexed as a built-in array's are.
+            elements = next((field for field in value_type.fields()
+                             if field.name == "_M_elems"), None)
+            if elements is None or plain(elements.type).code != gdb.TYPE_CODE_ARRAY:
+                return None
+            return self.path_in(elements.type, offset - elements.bitpos // 8, target_type) \
+                if offset >= elements.bitpos // 8 else None
+        if str(value_type).startswith("std::"):
             return None
         for field in value_type.fields():
             if field.artificial or getattr(field, "bitpos", None) is None or \
@@ -236,14 +261,19 @@ class Places:
                 return [{"base": self.names.short(str(plain(field.type))), "virtual": True}]
         return None
 
-    def children_paths(self, value, address, target_type, depth=0):
-        """Steps from `value` to the object at `address`, through gdb's
-        pretty-printers of the standard library's types: the elements of a
-        vector, the value of an optional, what a smart pointer owns."""
+    def children_paths(self, value, address, target_type, depth=0, whole=True):
+        """Steps from `value` to the object at `address`: by the layout of
+        its type; into a vector's storage by its three pointers; through
+        gdb's printers of the standard library's other types, a few children
+        at most: the value of an optional, what a smart pointer owns. Where
+        `whole` is false the value's bytes may not hold an object yet, and
+        only its layout is used."""
         if depth > 3:
             return None
         value_type = plain(value.type)
         if value_type.code == gdb.TYPE_CODE_PTR:
+            if not whole:
+                return None
             pointee = plain(value_type.target())
             # A pointer to a base at the object's own address points at the object.
             if int(value) == address and (str(pointee) == str(target_type) or
@@ -269,13 +299,22 @@ class Places:
         # even while its printer does not show it (before the optional is
         # engaged, or after).
         fallback = [{"within": True}] if within else None
+        if not whole:
+            return fallback
+        return self.standard_path(value, address, target_type, depth) or fallback
+
+    def standard_path(self, value, address, target_type, depth):
+        """Steps from a standard library object to the object at `address`
+        in what it holds, or None."""
+        if str(plain(value.type)).startswith("std::vector<"):
+            return self.element_path(value, address, target_type, depth)
         try:
             printer = gdb.default_visualizer(value)
-            children = list(printer.children()) if printer and hasattr(printer, "children") \
-                else []
+            children = list(itertools.islice(printer.children(), CHILDREN)) \
+                if printer and hasattr(printer, "children") else []
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
-            return fallback
-        for index, (label, child) in enumerate(children[:4096]):
+            return None
+        for index, (label, child) in enumerate(children):
             if not isinstance(child, gdb.Value):
                 continue
             rest = self.children_paths(child, address, target_type, depth + 1)
@@ -286,7 +325,33 @@ class Places:
             step = {"value": True} if "contained value" in label else \
                 {"element": int(label.strip("[]")) if label.strip("[]").isdigit() else index}
             return [step] + rest
-        return fallback
+        return None
+
+    def element_path(self, vector, address, target_type, depth):
+        """Steps from a std::vector to the object at `address` in its
+        storage, [_M_start, _M_end_of_storage): an element, or one being
+        built or destroyed at its end. The storage is named by its start,
+        since a vector that grows moves its elements to new storage. None
+        where the pointers are not those of a vector at all, as a vector's
+        bytes before its declaration has run are not."""
+        try:
+            impl = vector["_M_impl"]
+            start, finish, end = (impl[field] for field in
+                                  ("_M_start", "_M_finish", "_M_end_of_storage"))
+            element = plain(plain(start.type).target())
+            low, used, high = int(start), int(finish), int(end)
+        except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
+            return None
+        size = element.sizeof
+        if not vector_bounds(low, used, high, size) or not low <= address < high:
+            return None
+        index = (address - low) // size
+        try:
+            rest = self.children_paths((start + index).dereference(), address, target_type,
+                                       depth + 1)
+        except (gdb.error, gdb.MemoryError, RuntimeError):
+            return None
+        return None if rest is None else [{"element": index, "storage": low}] + rest
 
     def block_lines(self, block):
         """[first, last] line of a block, in the sources as built."""
@@ -316,26 +381,62 @@ class Places:
             self.blocks[key] = found
         return self.blocks[key]
 
-    def variables(self, frame, function):
-        """Each variable of `frame` in scope there, as (symbol, facts)."""
+    def variables(self, frame, function, call=1):
+        """Each variable of `frame` in scope there whose lifetime may have
+        begun, as (symbol, facts, whole): `whole` is false for one whose
+        declaration is the statement running, whose bytes may hold nothing
+        yet. A block's symbols include the variables declared further down
+        it, and at a loop's next turn its body's variables from the last
+        turn: those are left out until the line of their declaration."""
         sal = frame.find_sal()
         here = self.files.place(sal.symtab, sal.line)
         found, block = [], frame.block()
         while block is not None:
             for symbol, facts, reference in self.block_variables(block, function):
                 declared = facts["declared"]
-                facts = {**facts, "declared": declared[1]}
+                facts = {**facts, "declared": declared[1], "call": call}
+                whole = True
                 if reference:
                     # A reference names its object once its declaration has
                     # run; a reference parameter is only a way to reach one.
                     if symbol.is_argument or declared[0] != here[0] or declared[1] >= here[1]:
                         continue
                     facts["storage"] = "reference"
-                found.append((symbol, facts))
+                elif facts["storage"] == "automatic":
+                    if declared[0] != here[0] or declared[1] == here[1]:
+                        whole = False
+                    elif declared[1] > here[1]:
+                        continue
+                found.append((symbol, facts, whole))
             if block.function is not None:
                 break
             block = block.superblock
         return found
+
+    def building(self, address):
+        """Whether a function of any frame, the library's too, runs on the
+        object at `address`, as a vector's constructor runs on its variable
+        while its declaration does."""
+        if self.stop_this is None:
+            self.stop_this, frame = set(), gdb.newest_frame()
+            while frame is not None:
+                try:
+                    self.stop_this.add(int(frame.read_var("this")))
+                except (ValueError, gdb.error, RuntimeError):
+                    pass
+                frame = frame.older()
+        return address in self.stop_this
+
+    @staticmethod
+    def call_numbers(frames):
+        """Which call of its function each frame is, 1 for the outermost:
+        a recursive function's frames each hold their own locals."""
+        numbers, seen = [], {}
+        for _, frame, _, _ in reversed(frames):
+            key = frame.function().linkage_name or frame.function().name
+            seen[key] = seen.get(key, 0) + 1
+            numbers.append(seen[key])
+        return list(reversed(numbers))
 
     def global_variables(self, frame):
         """The variables of static storage of the frame's file, as
@@ -346,7 +447,7 @@ class Places:
             self.globals[file] = [
                 (symbol, {"variable": split_scope(symbol.name)[-1], "function": None,
                           "storage": "static", "declared": symbol.line, "block": None,
-                          "body": False})
+                          "body": False, "call": 1})
                 for scope in (block.static_block, block.global_block) for symbol in scope
                 if symbol.is_variable and symbol.type is not None and
                 not symbol.name.startswith("_")]
@@ -406,9 +507,9 @@ class Places:
         value, where it is: one whose constructor writes nothing is first
         seen when it dies, after its function has returned."""
         found = []
-        for _, frame, _, _ in frames:
+        for (_, frame, _, _), call in zip(frames, self.call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
-            for symbol, facts in self.variables(frame, function):
+            for symbol, facts, _ in self.variables(frame, function, call):
                 if facts["storage"] != "parameter" or \
                         plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
                     continue
@@ -425,20 +526,22 @@ class Places:
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
         candidates = []
-        for _, frame, _, _ in frames:
+        for (_, frame, _, _), call in zip(frames, self.call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
-            candidates += [(symbol, facts, frame)
-                           for symbol, facts in self.variables(frame, function)]
+            candidates += [(symbol, facts, frame, whole)
+                           for symbol, facts, whole in self.variables(frame, function, call)]
         for _, frame, _, _ in frames:
-            candidates += [(symbol, facts, None)
+            candidates += [(symbol, facts, None, True)
                            for symbol, facts in self.global_variables(frame)]
         found = []
-        for symbol, facts, frame in candidates:
+        for symbol, facts, frame, whole in candidates:
             try:
                 value = symbol.value(frame) if frame is not None else symbol.value()
                 if facts["storage"] == "reference":
                     value = value.referenced_value()
-                path = self.children_paths(value, address, target_type)
+                if not whole and value.address is not None:
+                    whole = self.building(int(value.address))
+                path = self.children_paths(value, address, target_type, whole=whole)
             except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
                 continue
             if path is None:
@@ -677,6 +780,7 @@ class Probe:
     # -- the run -----------------------------------------------------------------
 
     def event(self, kind, **facts):
+        self.places.stop_this = None
         frames = self.frames()
         event = {"kind": kind, "frames": [entry for entry, _, _, _ in frames], **facts}
         if kind == "write":

@@ -250,6 +250,36 @@ class NameTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(build.place_name(place, "D"), name)
 
+    def test_objects_alive_at_once_are_told_apart_by_call_and_storage(self):
+        def element(index, storage, call=1):
+            return {**local("v", function="fill"), "call": call,
+                    "path": [{"element": index, "storage": storage}]}
+
+        grown = [element(0, 0x100), element(0, 0x200), element(1, 0x200)]
+        recursive = [{**local("n", function="down"), "call": call} for call in (1, 2, 3)]
+        cases = [
+            # One call and one storage each: nothing to tell apart.
+            ([element(0, 0x100)], element(0, 0x100), "element 0 of fill's `v`"),
+            ([{**local("d"), "call": 1}], local("d"), "main's `d`"),
+            (grown, grown[0], "element 0 of fill's `v` in its 1st storage"),
+            (grown, grown[1], "element 0 of fill's `v` in its 2nd storage"),
+            (grown, grown[2], "element 1 of fill's `v` in its 2nd storage"),
+            (recursive, recursive[0], "down's `n` in its 1st call"),
+            (recursive, recursive[2], "down's `n` in its 3rd call"),
+            # A recursive function's vector: each call's has storages of its own.
+            (grown + [element(0, 0x300, call=2)], element(0, 0x300, call=2),
+             "element 0 of fill's `v` in its 2nd call"),
+            ([{**local("p", function="down"), "call": 2, "storage": "parameter"}],
+             {**local("p", function="down"), "call": 2, "storage": "parameter"},
+             "down's parameter `p` in its 2nd call"),
+        ]
+        for places, place, name in cases:
+            with self.subTest(name):
+                self.assertEqual(build.place_name(place, "D", build.Context(places)), name)
+        self.assertEqual([build.ordinal(n) for n in (1, 2, 3, 4, 11, 12, 13, 21, 22, 101)],
+                         ["1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd",
+                          "101st"])
+
     def test_parts_are_named_by_their_whole(self):
         cases = [([{"base": "B"}], "B part of W"), ([{"member": "c_"}], "`c_` of W"),
                  ([{"member": "cs"}, {"index": 1}], "`cs[1]` of W"),

@@ -33,6 +33,7 @@ RECORDS = {
     "own-program": ("fixture", {}),
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
+    "places": ("fixture", {}),
     "unusual-places": ("fixture", {}),
     "operations": ("fixture", {}),
     "throwing": ("fixture", {}),

@@ -1,0 +1,75 @@
+"""Where the recorder places objects, on recorded runs (testdata/): only what
+holds an object is read, and two objects alive at one row never share a name.
+
+places.json is places.cpp's run: a vector declared after the first row (whose
+bytes until then are whatever the stack held), a vector inside a range-`for`'s
+body, a vector that grows into new storage, a `std::array`, and a recursive
+function's local."""
+import json
+import pathlib
+import unittest
+
+from learn.record import format as record_format
+from learn.tests import testdata
+
+RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
+
+
+def recorded(name):
+    return record_format.validate(json.loads((RECORDS / f"{name}.json").read_text(
+        encoding="utf-8")))
+
+
+class PlacesTest(unittest.TestCase):
+    def test_each_row_names_the_object_it_works_on(self):
+        record = recorded("places")
+        objects = record_format.by_id(record)
+        rows = {row["row"]: row for row in record["rows"]}
+        old, new = "in its 1st storage", "in its 2nd storage"
+        cases = [
+            (0, "Tile 1 made", f"element 0 of main's `floor` {old}", None),
+            (1, "Tile 2 made", f"element 1 of main's `floor` {new}", None),
+            # The old element 0 and the new one are both alive here.
+            (2, "Tile 1 moved", f"element 0 of main's `floor` {new}",
+             f"element 0 of main's `floor` {old}"),
+            (3, "Tile 1 gone", f"element 0 of main's `floor` {old}", None),
+            # Declared after the first row: read once its declaration has run.
+            (4, "Tile 3 made", "element 0 of main's `wall`", None),
+            (5, "looked at 1", None, None),
+            (6, "looked at 2", None, None),
+            (7, "Mark made", "main's `pair[0]`", None),
+            (8, "Mark made", "main's `pair[1]`", None),
+            (9, "Mark made", "climb's `rung` in its 1st call", None),
+            (10, "Mark made", "climb's `rung` in its 2nd call", None),
+            (11, "Mark gone", "climb's `rung` in its 2nd call", None),
+            (12, "Mark gone", "climb's `rung` in its 1st call", None),
+            (13, "done", None, None),
+            (14, "Mark gone", "main's `pair[1]`", None),
+            (15, "Mark gone", "main's `pair[0]`", None),
+            (16, "Tile 3 gone", "element 0 of main's `wall`", None),
+            (17, "Tile 1 gone", f"element 0 of main's `floor` {new}", None),
+            (18, "Tile 2 gone", f"element 1 of main's `floor` {new}", None),
+        ]
+        self.assertEqual(sorted(rows), [number for number, *_ in cases])
+        self.assertEqual(record["exit"], {"status": 0, "signal": None, "stopped": None})
+        for number, text, name, source in cases:
+            with self.subTest(row=number):
+                row = rows[number]
+                self.assertEqual(row["text"], text)
+                self.assertEqual(objects[row["object"]]["name"] if row["object"] else None,
+                                 name)
+                self.assertEqual(objects[row["moved_from"]]["name"] if row["moved_from"]
+                                 else None, source)
+
+    def test_no_two_objects_alive_at_one_row_share_a_name(self):
+        for name in testdata.RECORDS:
+            record = recorded(name)
+            objects = record_format.by_id(record)
+            for row in record["rows"]:
+                names = [objects[number]["name"] for number in row["alive"]]
+                with self.subTest(record=name, row=row["row"]):
+                    self.assertEqual(len(names), len(set(names)), names)
+
+
+if __name__ == "__main__":
+    unittest.main()
