@@ -53,6 +53,30 @@ RULES = {
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
+    "virtual-base-built": ("[class.base.init]",
+                           CPPREFERENCE + "language/derived_class#Virtual_base_classes"),
+    "virtual-base-destroyed": ("[class.dtor]",
+                               CPPREFERENCE + "language/destructor#Destruction_sequence"),
+    "delegation-target": ("[class.base.init]",
+                          CPPREFERENCE + "language/initializer_list#Delegating_constructor"),
+    "delegating-body": ("[class.base.init]",
+                        CPPREFERENCE + "language/initializer_list#Delegating_constructor"),
+    "delegating-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "copy-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/copy_assignment"),
+    "move-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/move_assignment"),
+    "exception-object-built": ("[except.throw]", CPPREFERENCE + "language/throw"),
+    "exception-object-destroyed": ("[except.throw]", CPPREFERENCE + "language/throw"),
+    "handler-parameter-built": ("[except.handle]", CPPREFERENCE + "language/catch"),
+    "placement-built": ("[expr.new]", CPPREFERENCE + "language/new#Placement_new"),
+    "explicitly-destroyed": ("[class.dtor]", CPPREFERENCE + "language/destructor"),
+    "library-built": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "library-destroyed": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "capture-built": ("[expr.prim.lambda.capture]",
+                      CPPREFERENCE + "language/lambda#Lambda_capture"),
+    "capture-destroyed": ("[expr.prim.lambda.capture]",
+                          CPPREFERENCE + "language/lambda#Lambda_capture"),
+    "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
+    "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
 }
 
@@ -62,11 +86,18 @@ def code(text):
 
 
 class Facts:
-    """What the rules read of one record: its objects and exceptions by id."""
+    """What the rules read of one record: its objects and exceptions by id,
+    and its rows by number."""
 
     def __init__(self, record):
         self.objects = {entry["id"]: entry for entry in record["objects"]}
         self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
+        self.rows = {row["row"]: row for row in record["rows"]}
+
+    def same_statement(self, first, last):
+        """Whether rows `first` to `last` are all of one statement's run."""
+        rows = [self.rows[number] for number in range(first, last + 1) if number in self.rows]
+        return len({(row["file"], row["line"], row["function"]) for row in rows}) == 1
 
     def left(self, whole):
         """The exception that left `whole`'s constructor, or None."""
@@ -162,6 +193,13 @@ def storage_note(entry):
         return " It has dynamic storage duration: it lives until something destroys it."
     if kind == "static":
         return " It has static storage duration."
+    if kind == "exception":
+        return (" It is the exception object: a `throw` copy-initialises it from its operand, "
+                "in memory the implementation allocates in a way the standard leaves "
+                "unspecified [except.throw].")
+    if kind == "library":
+        return (f" It is made in the frame of {function}, a function of the standard library: "
+                "a local variable of it or a temporary it makes; the record cannot tell which.")
     return ""
 
 
@@ -269,6 +307,90 @@ def heap_built(row, entry, _facts):
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
             "until something destroys it." + own_parts(row, entry))
+
+
+def virtual_base_built(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    return ("Virtual base classes are initialised first, by the constructor of the most "
+            "derived class only, in the order of a depth-first, left-to-right walk of its bases; "
+            "then come the direct bases, the members, and the body [class.base.init]: so "
+            f"{entry['name']}, a virtual base, is built by the constructor of "
+            f"{code(whole['type'])} for {whole['name']}." + own_parts(row, entry)
+            + whole_completes(row, whole))
+
+
+def delegation_target(row, entry, _facts):
+    return ("A constructor whose mem-initializer names its own class is a delegating "
+            "constructor: the constructor it names, its target, initialises the object, and the "
+            "delegating constructor's body runs only once the target completes "
+            f"[class.base.init]. Here the target constructor of {entry['name']} writes this row."
+            + lifetime_begins(entry, row))
+
+
+def delegating_body(row, entry, _facts):
+    return ("The target constructor has completed, and now the body of the delegating "
+            f"constructor of {entry['name']} writes this row: it runs only after its target "
+            "[class.base.init]." + lifetime_begins(entry, row))
+
+
+def assigned(row, entry, facts):
+    kind = row["running"].get("assigns")
+    operator = {"copy": "copy assignment operator", "move": "move assignment operator"}.get(
+        kind, "assignment operator")
+    source = facts.objects.get(row["moved_from"])
+    given = f" from {source['name']}" if source else ""
+    return (f"The {operator} of {code(entry['type'])} assigns to {entry['name']}{given} "
+            "[class.copy.assign]. An assignment gives an object that already exists a new "
+            "value: it builds no object, and ends none.")
+
+
+def exception_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built. Throwing an exception initialises a temporary "
+            "object, the exception object, from the operand of the `throw`, in memory the "
+            "implementation allocates in a way the standard leaves unspecified [except.throw]."
+            + own_parts(row, entry))
+
+
+def handler_parameter_built(row, entry, facts):
+    source = facts.objects[row["moved_from"]]
+    return (f"The handler's parameter {entry['name']} is initialised from {source['name']}: "
+            "a handler that takes its exception by value copy-initialises the variable of its "
+            "exception-declaration from the exception object [except.handle]."
+            + lifetime_begins(entry, row))
+
+
+def placement_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built by a new-expression with a placement argument, "
+            f"which makes the object in storage it is given, here that of "
+            f"{entry['storage']['owned_by']}, and allocates none [expr.new]. Such an object "
+            "has dynamic storage duration: no block's end destroys it." + own_parts(row, entry))
+
+
+def library_built(row, entry, _facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']} is built in the frame of {function}, a function of the "
+            "standard library: a local variable of it or a temporary it makes, which the record "
+            "cannot tell apart; a local is initialised as control reaches its declaration "
+            "[stmt.dcl]." + own_parts(row, entry))
+
+
+def capture_built(row, entry, _facts):
+    return ("A lambda-expression makes a closure object, and each entity it captures by copy "
+            "is a member of the closure that no declaration names, initialised from that "
+            "entity as the lambda-expression is evaluated [expr.prim.lambda.capture]: so "
+            f"{entry['name']} is built now." + own_parts(row, entry))
+
+
+def reallocated(row, entry, facts):
+    source = facts.objects[row["moved_from"]]
+    move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+    kind = move["kind"] if move else "copy or move"
+    return ("When an insertion would make a vector's size exceed its capacity, the vector "
+            "allocates new storage and puts its elements there [vector.modifiers]. It moves "
+            "them only where the move constructor cannot throw, or where there is no copy "
+            "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
+            f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
+            f"{entry['name']}, in the new storage, from {source['name']}, in the old.")
 
 
 # -- destructors ----------------------------------------------------------------
@@ -426,6 +548,70 @@ def part_destroyed_without_whole(row, entry, facts):
             "promises nothing of it." + during_unwinding(row, facts))
 
 
+def virtual_base_destroyed(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    return ("The destructor of the most derived class, after it has destroyed its members and "
+            "its direct non-virtual bases, destroys the virtual bases, in the reverse order of "
+            f"their construction [class.dtor]: so {entry['name']}, a virtual base, is destroyed "
+            f"now, by the destructor of {code(whole['type'])} for {whole['name']}."
+            + during_unwinding(row, facts))
+
+
+def delegating_unwound(row, entry, facts):
+    exception = facts.exceptions.get(row["unwinding"])
+    what = exception_phrase(exception) if exception else "an exception"
+    return (f"The target constructor of {entry['name']} completed, and then {what} left the "
+            "body of its delegating constructor. Where that happens, the object's destructor "
+            f"is invoked [except.ctor]: so {entry['name']} is destroyed now, though its "
+            "initialisation never completed.")
+
+
+def exception_destroyed(row, entry, facts):
+    return ("The exception object is destroyed when the last handler that is active for it "
+            "exits by any means other than rethrowing, after the variable its "
+            "exception-declaration declares, or when the last `std::exception_ptr` that refers "
+            f"to it is destroyed [except.throw]: so {entry['name']} is destroyed now."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def explicitly_destroyed(row, entry, facts):
+    owned_by = entry["storage"]["owned_by"]
+    return (f"{entry['name'][0].upper()}{entry['name'][1:]} was made by a placement "
+            f"new-expression in the storage of {owned_by}, so no delete-expression may end it "
+            "and no block's end does: its destructor is called explicitly, as `p->~T()` calls "
+            "it, here or in a function of the library [class.dtor]. Its lifetime ends as the "
+            f"destructor starts [basic.life]; the storage of {owned_by} remains."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def library_destroyed(row, entry, facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']} is destroyed, in {function}, a function of the standard "
+            "library that made it: a local variable is destroyed as its block is left "
+            "[stmt.dcl], a temporary as its full-expression ends [class.temporary], and the "
+            "record cannot tell which it is." + during_unwinding(row, facts)
+            + destruction_goes_on(entry, row))
+
+
+def capture_destroyed(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed. It is a member of the closure object "
+            f"{entry['storage']['owned_by']}, which a lambda-expression made "
+            "[expr.prim.lambda.capture], and a closure's members are destroyed with it, after "
+            "its destructor's body, as any class's are [class.dtor]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def reallocation_destroyed(row, entry, facts):
+    move = next(move for move in reversed(entry["moves"]) if reallocated_into(move, entry, facts))
+    target = facts.objects[move["into"]]
+    verb = {"move": "moved", "copy": "copied"}.get(move["kind"], "moved or copied")
+    return ("When a vector grows past its capacity it puts its elements into new storage, "
+            "then destroys those in the old and frees it [vector.modifiers]. "
+            f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
+            f"at row {move['first']}, so it is destroyed now, as part of that reallocation, not "
+            "as the vector lets an element go." + destruction_goes_on(entry, row))
+
+
 def unknown(row, _entry, _facts):
     running = row["running"]["name"] if row["running"] else "the statement"
     return (f"{code(running)} writes this row, but the record does not say which object it "
@@ -433,44 +619,107 @@ def unknown(row, _entry, _facts):
 
 
 CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
-                    "temporary": temporary_built, "heap": heap_built}
+                    "temporary": temporary_built, "heap": heap_built,
+                    "exception": exception_built, "placed": placement_built,
+                    "library": library_built}
 DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "unnamed": unnamed_destroyed, "static": static_destroyed,
                   "heap": heap_destroyed}
+# The rule's names of the roots' kinds where they are not "KIND-built" or
+# "KIND-destroyed".
+BUILT_NAMES = {"exception": "exception-object-built", "placed": "placement-built"}
+DESTROYED_OTHERS = {"exception": ("exception-object-destroyed", exception_destroyed),
+                    "placed": ("explicitly-destroyed", explicitly_destroyed),
+                    "library": ("library-destroyed", library_destroyed)}
+
+
+def element_of_same(one, other):
+    """Whether two objects are elements of one container."""
+    return one["whole"] is None and other["whole"] is None and \
+        one["storage"]["owner"] == other["storage"]["owner"] == "container" and \
+        one["storage"]["owned_by"] == other["storage"]["owned_by"]
+
+
+def reallocated_into(move, entry, facts):
+    """Whether `move` took `entry` into another element of its vector."""
+    target = facts.objects.get(move["into"])
+    return target is not None and target is not entry and element_of_same(entry, target)
+
+
+def reallocation(row, entry, facts):
+    """Whether `entry`'s destruction at `row` ends a move or copy into another
+    element of its container within the same statement's run."""
+    return any(reallocated_into(move, entry, facts) and move["last"] < row["row"] and
+               facts.same_statement(move["first"], row["row"]) for move in entry["moves"])
 # A heap object's destroyer, by what owns it.
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
-         "standard object": ("held-destroyed", held_destroyed)}
+         "standard object": ("held-destroyed", held_destroyed),
+         "closure": ("capture-destroyed", capture_destroyed)}
+# Where an object's owner, not its storage, says how it is made.
+OWNED_BUILT = {"container": ("element-built", element_built),
+               "closure": ("capture-built", capture_built)}
+
+
+def built_from_rule(entry, source):
+    """The rule of a constructor that builds `entry` from `source`."""
+    if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
+        return "handler-parameter-built", handler_parameter_built
+    if element_of_same(source, entry):
+        return "reallocated", reallocated
+    move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+    return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
+
+
+def part_destructor_rule(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    if whole["construction"] and not whole["construction"]["completed"]:
+        return "unfinished-part-destroyed", unfinished_part_destroyed
+    if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
+        return "part-destroyed-without-whole", part_destroyed_without_whole
+    if entry["role"] and entry["role"].get("virtual"):
+        return "virtual-base-destroyed", virtual_base_destroyed
+    return "part-destroyed", part_destroyed
 
 
 def constructor_rule(row, entry, facts):
+    delegation = entry.get("delegation")
+    if delegation is not None:
+        if delegation["first"] <= row["row"] <= delegation["last"]:
+            return "delegation-target", delegation_target
+        return "delegating-body", delegating_body
     if row["moved_from"] is not None:
-        source = facts.objects[row["moved_from"]]
-        move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
-        return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
+        return built_from_rule(entry, facts.objects[row["moved_from"]])
     if entry["whole"] is not None:
+        if entry["role"] and entry["role"].get("virtual"):
+            return "virtual-base-built", virtual_base_built
         return "part-built", part_built
     storage = entry["storage"]
     if storage["kind"] == "static":
         if storage["function"] is None:
             return "static-initialised", static_initialised
         return "local-static-initialised", local_static_initialised
-    if storage["kind"] == "heap" and storage.get("owner") == "container":
-        return "element-built", element_built
+    if storage.get("owner") in OWNED_BUILT:
+        return OWNED_BUILT[storage["owner"]]
     if storage["kind"] in CONSTRUCTED_ROOT:
-        return f"{storage['kind']}-built", CONSTRUCTED_ROOT[storage["kind"]]
+        return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
+                CONSTRUCTED_ROOT[storage["kind"]])
     return "whole-built", whole_built
 
 
 def destructor_rule(row, entry, facts):
     if entry["whole"] is not None:
-        whole = facts.objects[entry["whole"]]
-        if whole["construction"] and not whole["construction"]["completed"]:
-            return "unfinished-part-destroyed", unfinished_part_destroyed
-        if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
-            return "part-destroyed-without-whole", part_destroyed_without_whole
-        return "part-destroyed", part_destroyed
+        return part_destructor_rule(row, entry, facts)
+    if entry.get("delegation") is not None and row["unwinding"] is not None and \
+            entry["construction"] and not entry["construction"]["completed"]:
+        return "delegating-unwound", delegating_unwound
     storage = entry["storage"]
+    special = DESTROYED_OTHERS.get(storage["kind"]) or \
+        (OWNED["closure"] if storage.get("owner") == "closure" else None)
+    if special:
+        return special
+    if storage.get("owner") == "container" and reallocation(row, entry, facts):
+        return "reallocation-destroyed", reallocation_destroyed
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
         return "unwound", unwound
     if storage["kind"] == "temporary":
@@ -501,6 +750,11 @@ def choose_and_apply(row, facts):
                                  "this row.")
     if entry is None:
         return "unknown", unknown(row, None, facts)
+    if running["kind"] == "member" and "assigns" in running:
+        rule = "move-assigned" if running["assigns"] == "move" else "copy-assigned"
+        if running["assigns"] is None:
+            rule = "copy-assigned" if row["moved_from"] is None else rule
+        return rule, assigned(row, entry, facts)
     if running["kind"] == "member":
         return "member-call", (f"The member function {code(running['name'])} runs on "
                                f"{entry['name']} and writes this row [class.mfct.non-static].")

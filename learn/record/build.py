@@ -123,7 +123,8 @@ class Builder:
                      "storage": None, "whole": None, "role": None, "construction": None,
                      "destruction": None, "born": None, "died": None, "moves": [],
                      "_places": [], "_inside": None, "_region": None, "_by_value": False,
-                     "_made_in": None, "_built_by": constructing_frame}
+                     "_made_in": None, "_built_by": constructing_frame, "_library": None,
+                     "_exception": None, "_target": None}
             self.objects.append(entry)
             self.current[key] = entry
         elif constructing_frame is not None and entry["_built_by"] is None:
@@ -143,6 +144,8 @@ class Builder:
             entry["_region"] = facts["region"]
         if facts.get("by_value"):
             entry["_by_value"] = True
+        if facts.get("library") and entry["_library"] is None:
+            entry["_library"] = facts["library"]
 
     @staticmethod
     def add_place(entry, variable):
@@ -233,6 +236,13 @@ class Builder:
                                        if frame["function"]["kind"] == "constructor"]}
         self.exceptions.append(exception)
         self.throwing = exception
+        # The exception object is built before the throw begins, in memory
+        # that the implementation allocates for it.
+        thrown = next((entry for (address, _), entry in self.current.items()
+                       if address == event.get("thrown") and entry["destruction"] is None and
+                       entry["type"] == exception["type"]), None)
+        if thrown is not None and thrown["_exception"] is None:
+            thrown["_exception"] = exception["id"]
 
     def catch(self, event, last_row):
         if self.throwing is None:
@@ -303,6 +313,9 @@ class Builder:
         moved = None
         if innermost is not None and innermost["function"]["kind"] == "constructor":
             moved = self.source_of(innermost, chain, built)[0]
+        elif innermost is not None and innermost["function"].get("assignment") and \
+                innermost["source"] is not None:
+            moved = self.current.get(object_key(innermost["source"]))
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
@@ -310,13 +323,22 @@ class Builder:
                  "statement": self.sources.statement(*place) if cause else None,
                  "function": cause_function, "phase": phase,
                  "chain": [operation_name(frame) for frame in chain],
-                 "running": {"name": chain[-1]["function"]["name"],
-                             "kind": chain[-1]["function"]["kind"],
-                             "class": chain[-1]["function"]["class"]} if chain else None,
+                 "running": self.running(chain[-1]) if chain else None,
                  "object": target["id"] if target else None,
                  "moved_from": moved["id"] if moved else None,
                  "unwinding": unwinding, "alive": []}
                 for number, text in own]
+
+    @staticmethod
+    def running(frame):
+        """The row's innermost operation; an assignment says whether it
+        copies or moves, by its parameter."""
+        function = frame["function"]
+        running = {"name": function["name"], "kind": function["kind"],
+                   "class": function["class"]}
+        if function.get("assignment"):
+            running["assigns"] = frame["source"]["kind"] if frame["source"] else None
+        return running
 
     def track_objects(self, event, frames, rows, cause_function):
         """{key: object} of each object the frames work on, outermost first,
@@ -333,6 +355,13 @@ class Builder:
             constructing = frame_key(frame) if kind == "constructor" else None
             if constructing:
                 self.unseen_parameters.pop(key, None)  # a new object at that place
+            if constructing and key in built and \
+                    any(other["function"]["kind"] == "constructor" and
+                        other["this"] is not None and object_key(other["this"]) == key
+                        for other in frames if other is not frame):
+                # A constructor within another of the same object: the outer
+                # one delegates to it.
+                self.span(built[key], "_target", *rows)
             entry = built.get(key) or self.entry(frame["this"], running, constructing)
             if kind == "destructor" and entry["construction"] is None and \
                     key in self.unseen_parameters:
@@ -391,6 +420,14 @@ class Builder:
                 entry["born"] = 0
             if entry["destruction"] is not None:
                 entry["died"] = entry["destruction"]["first"]
+        for entry in reversed(self.objects):
+            whole = by_id_of(self.objects, entry["whole"])
+            if whole is not None and whole["destruction"] is not None and \
+                    entry["destruction"] is not None:
+                # Its parts are destroyed after its destructor's body, as
+                # part of its destruction.
+                whole["destruction"]["last"] = max(whole["destruction"]["last"],
+                                                   entry["destruction"]["last"])
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
@@ -399,6 +436,9 @@ class Builder:
                             if entry["born"] is not None and entry["born"] <= row["row"] and
                             (entry["died"] is None or entry["died"] > row["row"])]
         for entry in self.objects:
+            if entry["_target"] is not None:
+                entry["delegation"] = {"first": entry["_target"]["first"],
+                                       "last": entry["_target"]["last"]}
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
         for exception in self.exceptions:
@@ -415,6 +455,27 @@ class Builder:
         record["sources"] = {path: self.sources.files[path] for path in sorted(files)
                              if path in self.sources.files}
         return record
+
+    @staticmethod
+    def resolve_apart(entry, counts):
+        """Names an object that no variable holds and that is neither a
+        temporary nor a heap object: the exception object, or one that a
+        function of the standard library makes in its own frame. Returns
+        whether it was one."""
+        if entry["_exception"] is not None:
+            kind, function, label = "exception", None, f"the exception object `{entry['type']}`"
+        elif entry["_library"] is not None and not any(not indirect(place)
+                                                       for place in entry["_places"]):
+            kind, function = "library", entry["_library"]
+            label = f"the `{entry['type']}` that `{function}` makes"
+        else:
+            return False
+        counts[(kind, function, entry["type"])] = counts.get((kind, function, entry["type"]), 0) + 1
+        number = counts[(kind, function, entry["type"])]
+        entry["name"] = label if number == 1 else f"{label} #{number}"
+        entry["storage"] = {"kind": kind, "function": function, "block": None, "bound_to": None,
+                            "owned_by": None, "owner": None}
+        return True
 
     def at_block_end(self, row, by_id):
         """A local's destructor runs where its block ends; the compiler may
@@ -445,6 +506,8 @@ class Builder:
             entry["storage"] = dict(whole["storage"])
             entry["name"] = part_name(path, whole["name"])
             return
+        if self.resolve_apart(entry, counts):
+            return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
         if direct:
@@ -461,10 +524,19 @@ class Builder:
                 # allocated, and the container destroys it.
                 kind, owner, owned_by = "heap", "container", \
                     place_name({**first, "path": []}, context=self.context)
+            elif any(step.get("member", "").startswith("__") for step in first["path"]):
+                # g++'s name of a lambda's capture: a member of the closure.
+                owner, owned_by = "closure", \
+                    place_name({**first, "path": first["path"][:-1]}, context=self.context)
             elif any("value" in step or "within" in step for step in first["path"]):
                 # In a standard object's own storage, as an optional's value
                 # is: that object, not the block, ends its life.
                 owner, owned_by = "standard object", \
+                    place_name({**first, "path": []}, context=self.context)
+            if any("buffer" in step for step in first["path"]):
+                # Made by a placement new-expression in an array's storage:
+                # the array's block does not end its life, a destructor call does.
+                kind, owner, owned_by = "placed", "buffer", \
                     place_name({**first, "path": []}, context=self.context)
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
@@ -483,7 +555,8 @@ class Builder:
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
-        owners = [place for place in reached if place["path"][0].get("pointee") == "owns"]
+        owners = [place for place in reached
+                  if place["path"] and place["path"][0].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
                             "owned_by": place_name({**owners[0], "path": []}, context=self.context)
@@ -499,6 +572,11 @@ class Builder:
         entry["name"] = f"{label} `{entry['type']}` #{number}"
 
 
+def by_id_of(objects, number):
+    return next((entry for entry in objects if entry["id"] == number), None) \
+        if number is not None else None
+
+
 def indirect(place):
     """Whether a place only reaches the object, through a reference or a
     pointer, rather than holding it."""
@@ -509,7 +587,7 @@ def role_of(path):
     """A part's role from the steps from its whole: {"base": B}, or
     {"member": "c_"} ("cs[1]" for an element of a member array)."""
     if len(path) == 1 and "base" in path[0]:
-        return {"base": path[0]["base"]}
+        return {"base": path[0]["base"], **({"virtual": True} if path[0].get("virtual") else {})}
     return {"member": "".join(step_code(step) for step in path).lstrip(".")}
 
 
@@ -605,7 +683,10 @@ def place_name(place, type_name=None, context=None):
         return named + context.call(place)
 
     for index, step in enumerate(place["path"]):
-        if "index" in step and phrase is None:
+        if step.get("member", "").startswith("__"):
+            # The compiler names a lambda's capture; the learner named what it captures.
+            phrase = f"the capture of `{step['member'][2:]}` in {current()}"
+        elif "index" in step and phrase is None:
             code += f"[{step['index']}]"
         elif "member" in step and phrase is None:
             code += f".{step['member']}"
@@ -619,6 +700,8 @@ def place_name(place, type_name=None, context=None):
             phrase = f"the value in {current()}"
         elif "within" in step:
             phrase = f"the `{type_name or 'object'}` in {current()}"
+        elif "buffer" in step:
+            phrase = f"the `{type_name or 'object'}` made in {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
             phrase = f"the `{type_name or 'object'}` that {current()} {verb}"

@@ -41,14 +41,23 @@ An object:
                extends its life), "unnamed" (in F's frame, not a variable of any
                frame, and made by a statement that calls a function taking its
                class by value: a temporary, or that function's parameter
-               without a name); a part's is its whole's
+               without a name), "exception" (the exception object, in memory the
+               implementation allocates), "library" (in the frame of F, a
+               function of the standard library, such as std::swap, that makes
+               it), "placed" (made by a placement new-expression in the storage
+               of the array "owned_by" names, "owner" "buffer"); a part's is
+               its whole's
   whole        the id of the object it is a part of, or null
-  role         for a part: {"base": CLASS}, or {"member": NAME} ("c_", or "cs[1]"
-               for an element of a member array)
+  role         for a part: {"base": CLASS} (with "virtual": true for a virtual
+               base), or {"member": NAME} ("c_", or "cs[1]" for an element of a
+               member array)
   construction the rows its constructor wrote or whose writers it called:
                {"first": row, "last": row, "completed": bool} ("completed":
                false where an exception left the constructor), or null
   destruction  the same of its destructor: {"first": row, "last": row}, or null
+  delegation   present only where a delegating constructor built it: {"first":
+               row, "last": row}, the rows its target constructor wrote or whose
+               writers it called
   born         the row after which it is alive: its construction's last row;
                0 for a static built before the first row without writing; null
                if its constructor never completed or none wrote
@@ -77,9 +86,12 @@ A row:
                ["D()", "B()", "C()"]
   running      the innermost of them: {"name": "C::C(C&&)", "kind":
                "constructor", "destructor", "member" or "function", "class":
-               "C" or null}, or null where the statement writes the row itself
+               "C" or null}, and for an assignment operator "assigns": "copy",
+               "move" or null (its parameter unnamed); or null where the
+               statement writes the row itself
   object       the id of the object the innermost operation works on, or null
-  moved_from   the id of the object that operation moves or copies from, or null
+  moved_from   the id of the object that operation moves, copies or assigns from,
+               or null
   unwinding    the id of the exception whose unwinding runs this row's
                destructor, or null
   alive        the ids of the objects alive after this row
@@ -87,7 +99,8 @@ A row:
 
 FORMAT = 2
 
-STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed")
+STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed",
+                 "exception", "library", "placed")
 PHASES = ("before main", "main", "after main")
 KINDS = ("constructor", "destructor", "member", "function")
 

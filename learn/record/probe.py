@@ -57,6 +57,16 @@ def in_the_runtime():
     return False
 
 
+def exception_object():
+    """The exception object's address, which __cxa_throw is given first;
+    None where it cannot be read."""
+    frame = gdb.newest_frame()
+    registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+    if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
+        return None
+    return int(frame.read_register(registers[0]))
+
+
 class ProbeError(Exception):
     """Something the probe cannot go on from, with gdb's own words."""
 
@@ -168,6 +178,21 @@ class Files:
         return self.own[name]
 
 
+def frame_at(address):
+    """The frame whose storage holds a place on the stack, or None: the stack
+    grows down, so a frame's storage runs from its own stack pointer up to
+    its caller's."""
+    frame = gdb.newest_frame()
+    while frame is not None:
+        older = frame.older()
+        low = int(frame.read_register("sp"))
+        high = int(older.read_register("sp")) if older is not None else None
+        if low <= address and (high is None or address < high):
+            return frame
+        frame = older
+    return None
+
+
 def vector_bounds(low, used, high, size):
     """Whether three pointers can be a vector's of elements of `size` bytes:
     in order, whole elements apart, and of a size memory can hold."""
@@ -227,6 +252,13 @@ class Places:
             rest = self.path_in(field_type, offset - start, target_type)
             if rest is not None:
                 return [step] + rest
+        # A virtual base has no offset in the type: the most derived object
+        # places it, and holds one subobject of that class, whose place is
+        # the object's own.
+        for field in value_type.fields():
+            if field.is_base_class and getattr(field, "bitpos", None) is None and \
+                    str(plain(field.type)) == str(target_type):
+                return [{"base": self.names.short(str(plain(field.type))), "virtual": True}]
         return None
 
     def children_paths(self, value, address, target_type, depth=0, whole=True):
@@ -256,6 +288,11 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
+        if within and value_type.code == gdb.TYPE_CODE_ARRAY and \
+                plain(value_type.target()).sizeof == 1:
+            # An array of bytes that provides the storage for an object that
+            # a placement new-expression made in it.
+            return [{"buffer": True}]
         if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
             return None
         # Inside a standard type's own storage, as an optional's value is,
@@ -533,18 +570,23 @@ class Places:
         stack grows down, so a frame's storage runs from its own stack
         pointer up to its caller's. A place in a frame of the library's is
         counted to the nearest frame of ours outside it."""
-        frame, holder = gdb.newest_frame(), None
+        frame = frame_at(address)
         while frame is not None:
-            older = frame.older()
-            low = int(frame.read_register("sp"))
-            high = int(older.read_register("sp")) if older is not None else None
-            if holder is None and low <= address and (high is None or address < high):
-                holder = frame
-            if holder is not None and frame.function() is not None and \
-                    self.files.ours(frame.find_sal().symtab):
+            if frame.function() is not None and self.files.ours(frame.find_sal().symtab):
                 return self.names.short(frame.function().name).split("(")[0].split("::")[-1]
-            frame = older
+            frame = frame.older()
         return None
+
+    def library_holding(self, address):
+        """The function of the standard library whose own frame holds a
+        place on the stack, as std::swap's holds its local: 'std::swap', or
+        None where the frame is of ours or of no named function."""
+        frame = frame_at(address)
+        if frame is None or frame.function() is None or \
+                self.files.ours(frame.find_sal().symtab):
+            return None
+        name = self.names.short(frame.function().name).split("(")[0]
+        return re.sub(r"<.*>$", "", name) if name.startswith("std::") else None
 
     def region(self, address):
         maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text(
@@ -619,6 +661,7 @@ class Probe:
                 facts["kind"] = "constructor"
             else:
                 facts["kind"] = "member"
+                facts["assignment"] = rest.split("(")[0] == "operator="
         return facts
 
     def source_of(self, frame, this_type):
@@ -650,7 +693,8 @@ class Probe:
                 this = self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
-                    if this and facts["kind"] == "constructor" else None
+                    if this and (facts["kind"] == "constructor" or facts.get("assignment")) \
+                    else None
                 file, line = self.files.place(sal.symtab, sal.line)
                 # A constructor's frame tells one call from another: an
                 # exception may leave it, and a second call at the same
@@ -697,6 +741,7 @@ class Probe:
                                     for _, frame, _, _ in frames)
             if facts["region"] == "stack":
                 facts["frame"] = self.places.frame_holding(address)
+                facts["library"] = self.places.library_holding(address)
             self.unnamed[key] = target_type
         else:
             if facts["variable"] is not None and self.indirect(facts["variable"]):
@@ -845,8 +890,12 @@ class Probe:
             what = catches.get(stop.breakpoints[0].number)
             if what == "catch" and in_the_runtime():
                 continue  # no handler: the runtime takes it on its way to std::terminate
-            if what in ("throw", "catch"):
-                self.event(what, exception=self.exception_type() if what == "throw" else None)
+            if what == "throw":
+                self.event(what, exception=self.exception_type(),
+                           thrown=exception_object())
+                continue
+            if what == "catch":
+                self.event(what, exception=None)
                 continue
             entering = not entering  # a system call stops on entry and on return
             if entering and self.written():

@@ -179,6 +179,23 @@ class ParameterTest(Fixture):
 
 
 class ExceptionTest(Fixture):
+    def test_the_thrown_object_is_the_exception_object_whatever_reaches_it(self):
+        # A handler's reference to it reaches it with no steps.
+        bound = {**local("caught", declared=5), "storage": "reference"}
+        thrown = {"kind": "throw", "exception": "D", "thrown": D1,
+                  "frames": [main_frame(4)]}
+        record = self.run_events(
+            write("\n  D copied", [frame("D::D(const D&)", 4, D1, "constructor", sp=8),
+                                    main_frame(4)], [where(D1, region="heap")]),
+            thrown, {"kind": "catch", "frames": [main_frame(5)]},
+            {**write("\n  caught", [main_frame(5)]),
+             "names": [{"address": D1, "type": "demo::D", "variable": bound}]},
+            write("\n  D gone", [frame("D::~D()", 5, D1, "destructor"), main_frame(5)]))
+        entry = record["objects"][0]
+        self.assertEqual((entry["name"], entry["storage"]["kind"]),
+                         ("the exception object `D`", "exception"))
+        self.assertEqual((entry["born"], entry["died"]), (1, 3))
+
     def test_a_constructor_left_by_an_exception_never_completes(self):
         d = where(D1, variable=local("d"))
         part = where(D1, "C", inside={"object": ref(D1), "path": [{"member": "c"}]})

@@ -12,6 +12,8 @@ import unittest
 from learn import reasons
 from learn.reasons import rules
 from learn.record import format as record_format
+from learn.tests import records
+from learn.tests import test_kinds
 
 RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 
@@ -228,6 +230,16 @@ CASES = [
         [row(3, "B::~B()", "destructor", 2)]),
      3, "part-destroyed-without-whole", ["no destructor of heap `D` #1 ran", "undefined"],
      ["after the body", "dies after"]),
+    ("an exception object made from a prvalue, by no copy", record_of(
+        [obj(1, "the exception object `D`", kind="exception", function=None, built=(1, 1))],
+        [row(1, "D::D()", "constructor", 1, statement="throw D();")]),
+     1, "exception-object-built", ["the exception object", "unspecified"],
+     ["new-expression", "dynamic storage"]),
+    ("an object that a function of the library makes, with no source the record knows",
+     record_of([obj(1, "the `D` that `std::swap` makes", kind="library",
+                    function="std::swap", built=(1, 1))],
+               [row(1, "D::D()", "constructor", 1, statement="std::swap(a, b);")]),
+     1, "library-built", ["`std::swap`", "cannot tell"], ["__tmp", "temporary `D`"]),
     ("a constructor whose object the record does not know", record_of(
         [], [row(1, "D::D()", "constructor")]),
      1, "unknown", ["does not say which object"], []),
@@ -252,7 +264,10 @@ class RuleTest(unittest.TestCase):
                     self.assertTrue(url.startswith(rules.CPPREFERENCE), url)
 
     def test_every_rule_is_chosen_by_some_case(self):
-        self.assertEqual({case[3] for case in CASES}, set(rules.RULES))
+        # Here, or in a learner's programs recorded row by row (test_kinds.py).
+        chosen = {case[3] for case in CASES} | \
+            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows}
+        self.assertEqual(chosen, set(rules.RULES))
 
     def test_a_record_that_does_not_hold_to_the_format_is_refused(self):
         broken = record_of([], [row(1)])
@@ -343,10 +358,7 @@ class RecordedTest(unittest.TestCase):
                 record = recorded(name)
                 numbers = [entry["row"] for entry in record["rows"]]
                 text = reasons.explain(record)[numbers.index(number)]["text"]
-                for phrase in has:
-                    self.assertIn(phrase, text)
-                for phrase in lacks:
-                    self.assertNotIn(phrase, text)
+                records.check_phrases(self, text, has, lacks)
 
 
 class ProseTest(unittest.TestCase):

@@ -34,6 +34,9 @@ RECORDS = {
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
     "places": ("fixture", {}),
+    "unusual-places": ("fixture", {}),
+    "operations": ("fixture", {}),
+    "throwing": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }

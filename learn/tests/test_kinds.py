@@ -1,0 +1,137 @@
+"""A rule for every way these programs make, assign and end an object, on
+runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
+operations.json and throwing.json, of the fixtures of those names): each
+row's object, statement and rule, and what its reason must say and must not."""
+import json
+import pathlib
+import unittest
+
+from learn import reasons
+from learn.record import format as record_format
+from learn.tests import records
+
+RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
+
+# run: [(row, the name of the object its operation works on, the statement,
+#        the rule of its reason)]
+ROWS = {
+    "unusual-places": [
+        (0, "Vehicle part of drive's `car`", "void drive() { Car car; }", "virtual-base-built"),
+        (1, "drive's `car`", "void drive() { Car car; }", "whole-built"),
+        (2, "drive's `car`", "void drive() { Car car; }", "end-of-block"),
+        (3, "Vehicle part of drive's `car`", "void drive() { Car car; }",
+         "virtual-base-destroyed"),
+        (4, "the `Wheel` made in place's `buffer`", "Wheel* placed = new (buffer) Wheel;",
+         "placement-built"),
+        (5, "the `Wheel` made in place's `buffer`", "placed->~Wheel();", "explicitly-destroyed"),
+        (23, "the capture of `spare` in capture's `roll`",
+         "auto roll = [spare]() { std::cout << \"rolling\\n\"; };", "capture-built"),
+        (25, "the capture of `spare` in capture's `roll`", "}", "capture-destroyed"),
+        (26, "capture's `spare`", "}", "end-of-block"),
+    ],
+    "operations": [
+        (2, "assign's `a`", "a = b;", "copy-assigned"),
+        (3, "assign's `a`", "a = std::move(b);", "move-assigned"),
+        (10, "noon's `clock`", "void noon() { Clock clock; }", "delegation-target"),
+        (11, "noon's `clock`", "void noon() { Clock clock; }", "delegating-body"),
+        (12, "noon's `clock`", "void noon() { Clock clock; }", "end-of-block"),
+        (13, "element 0 of grow's `notes` in its 1st storage", "notes.emplace_back(5);",
+         "element-built"),
+        (15, "element 0 of grow's `notes` in its 2nd storage", "notes.emplace_back(6);",
+         "reallocated"),
+        (16, "element 0 of grow's `notes` in its 1st storage", "notes.emplace_back(6);",
+         "reallocation-destroyed"),
+        (17, "element 0 of grow's `notes` in its 2nd storage", "}",
+         "element-destroyed"),
+        (25, "the `Note` in maybe's `held`", "held = Note(11);", "move-assigned"),
+        (27, "the `Note` in maybe's `held`", "held.reset();", "held-destroyed"),
+    ],
+    "throwing": [
+        (1, "the exception object `Alarm`", "throw local;", "copied"),
+        (2, "ring's `local`", "}", "unwound"),
+        (3, "main's `caught`", "} catch (Alarm caught) {", "handler-parameter-built"),
+        (5, "main's `caught`", "}", "end-of-block"),
+        (6, "the exception object `Alarm`", "}", "exception-object-destroyed"),
+        (7, "lamp's `lamp`", "Lamp lamp;", "delegation-target"),
+        (8, "lamp's `lamp`", "Lamp lamp;", "delegating-body"),
+        (9, "lamp's `lamp`", "Lamp lamp;", "delegating-unwound"),
+        (13, "the `Cup` that `std::swap` makes", "std::swap(one, two);", "moved"),
+        (14, "cups's `one`", "std::swap(one, two);", "move-assigned"),
+        (16, "the `Cup` that `std::swap` makes", "std::swap(one, two);", "library-destroyed"),
+    ],
+}
+
+# What each of these rows was told falsely or too little: run, row, phrases
+# its reason has, phrases it must not have.
+SAID = [
+    ("a virtual base is built by the most derived class, not as a temporary",
+     "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
+    ("an object in a buffer ends by an explicit destructor call",
+     "unusual-places", 5, ["explicitly", "storage of place's `buffer` remains"],
+     ["delete-expression [expr.delete]", "temporary"]),
+    ("a capture is a member of the closure, no deleted object",
+     "unusual-places", 25, ["closure object capture's `roll`"], ["virtual", "delete"]),
+    ("an assignment says it assigns, and from what",
+     "operations", 2, ["copy assignment operator", "from assign's `b`", "builds no object"],
+     ["member function"]),
+    ("a move assignment says it moves",
+     "operations", 3, ["move assignment operator", "from assign's `b`"], ["copy assignment"]),
+    ("a delegating constructor's body runs after its target",
+     "operations", 11, ["delegating constructor", "after its target"], []),
+    ("a vector's growth moves its elements, and says when it would copy",
+     "operations", 15, ["new storage", "move constructor", "`std::move_if_noexcept`"], []),
+    ("the old elements die as part of the reallocation",
+     "operations", 16, ["reallocation", "was moved into element 0 of grow's `notes` in its 2nd "
+                        "storage"], ["`clear`", "`pop_back`"]),
+    ("the exception object is no heap object",
+     "throwing", 1, ["exception object", "[except.throw]"], ["dynamic storage", "new-expression"]),
+    ("the exception object is not deleted",
+     "throwing", 6, ["last handler", "[except.throw]"], ["delete-expression"]),
+    ("a handler's parameter is initialised from the exception object",
+     "throwing", 3, ["from the exception object `Alarm`", "[except.handle]"], []),
+    ("a delegating constructor that throws after its target runs the destructor",
+     "throwing", 9, ["destructor is invoked", "[except.ctor]"], ["built since the try block"]),
+    ("a library's object is named by its function, never by the library's name",
+     "throwing", 13, ["`std::swap`"], ["__tmp", "temporary, destroyed at the end"]),
+]
+
+
+def recorded(name):
+    path = RECORDS / f"{name}.json"
+    return record_format.validate(json.loads(path.read_text(encoding="utf-8")))
+
+
+class KindsTest(unittest.TestCase):
+    def test_each_row_has_its_object_statement_and_rule(self):
+        for name, expected in ROWS.items():
+            record = recorded(name)
+            objects = record_format.by_id(record)
+            rows = {row["row"]: row for row in record["rows"]}
+            why = dict(zip(rows, reasons.explain(record)))
+            for number, target, statement, rule in expected:
+                with self.subTest(run=name, row=number):
+                    row = rows[number]
+                    self.assertEqual(objects[row["object"]]["name"], target)
+                    self.assertEqual(row["statement"], statement)
+                    self.assertEqual(why[number]["rule"], rule, why[number]["text"])
+
+    def test_what_was_false_is_true(self):
+        for fault, name, number, has, lacks in SAID:
+            with self.subTest(fault):
+                record = recorded(name)
+                numbers = [row["row"] for row in record["rows"]]
+                text = reasons.explain(record)[numbers.index(number)]["text"]
+                records.check_phrases(self, text, has, lacks)
+
+    def test_no_name_the_compiler_or_library_made_reaches_the_learner(self):
+        for name in ROWS:
+            record = recorded(name)
+            for entry in record["objects"]:
+                with self.subTest(run=name, object=entry["id"]):
+                    self.assertNotIn("__", entry["name"])
+            for reason in reasons.explain(record):
+                self.assertNotIn("`__", reason["text"])
+
+
+if __name__ == "__main__":
+    unittest.main()
