@@ -42,12 +42,7 @@ HELD_BACK = {
     "silent": "a copy names no source, and an unseen object takes the identity of what was at "
               "its address (built once, destroyed at most once)",
     "unnamed-source": "a copy or move from a parameter without a name names no source",
-    "assignment": "an assignment names no source",
-    "vector": "the old and the new element share a name as it grows; gdb does not stop where "
-              "a vector is declared after the first write (no page)",
-    "array": "the elements of a std::array share a name",
     "unique-ptr": "the object it owns and the one that replaces it share a name",
-    "recursion": "the locals of each call share a name",
     "nrvo": "the object keeps the name of the callee's local after the call, so two share it",
     "loops": "an object whose constructor throws in one turn is the same object as the one "
              "made at its place in the next (built once)",
