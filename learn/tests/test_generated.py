@@ -164,7 +164,10 @@ class GeneratorTest(unittest.TestCase):
                  "unique-ptr": "std::make_unique<", "new-delete": "delete raw",
                  "array-new": "delete[]", "recursion": "(level - 1)",
                  "exceptions": "catch (const std::exception&", "loops": "for (",
-                 "statics": " global", "parts": "part0", "nrvo": "return made;"}
+                 "statics": " global", "parts": "part0", "nrvo": "return made;",
+                 "virtual-base": ": virtual ", "swap": "std::swap(", "range-for": " : items",
+                 "thrown-object": "throw ", "lambda": "]() {", "placement-new": "new (buffer",
+                 "structured-binding": "auto ["}
         for feature, text in shows.items():
             with self.subTest(feature):
                 with_it = [generating.generate(seed, [feature]).source for seed in range(30)]

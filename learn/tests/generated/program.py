@@ -34,6 +34,13 @@ FEATURES = {
     "blocks": "inner blocks",
     "loops": "for loops whose body makes objects",
     "statics": "a global object, built before main and destroyed after it",
+    "virtual-base": "virtual bases",
+    "swap": "std::swap of two objects, through a local of the library's",
+    "range-for": "range-for loops over a vector, by value and by reference",
+    "thrown-object": "an object of the learner's class thrown and caught, by reference or value",
+    "lambda": "a lambda that holds a copy of an object",
+    "placement-new": "an object made by placement new in a buffer, and its destructor called",
+    "structured-binding": "a structured binding of a std::pair of the learner's objects",
 }
 
 # Features whose records still break an invariant: left out unless asked
@@ -88,6 +95,7 @@ class Cls:
     writes: set  # the operations that write a line
     noexcept_move: bool
     risky: bool = False
+    virtual: bool = False
 
 
 @dataclasses.dataclass
@@ -134,6 +142,8 @@ def make_classes(rng, features):
         writes = {operation for operation in OPERATIONS
                   if rng.random() < 0.8 or "silent" not in features}
         classes.append(Cls(names[index], base, members, writes, rng.random() < 0.7))
+        if base and "virtual-base" in features:
+            classes[-1].virtual = rng.random() < 0.6
     if "exceptions" in features:
         rng.choice(classes).risky = True
     return classes
@@ -154,7 +164,8 @@ def class_text(cls, features, lines):
     """The definition of `cls`; the lines it writes go into `lines`."""
     writer = Writer()
     parts = ([cls.base] if cls.base else []) + [name for name, _ in cls.members]
-    writer.emit(0, f"struct {cls.name}" + (f" : {cls.base}" if cls.base else "") + " {")
+    base = f" : {'virtual ' if cls.virtual else ''}{cls.base}" if cls.base else ""
+    writer.emit(0, f"struct {cls.name}{base} {{")
 
     def body(operation, signature, inits=(), then=""):
         init = f" : {', '.join(inits)}" if inits else ""
@@ -265,25 +276,30 @@ class Generator:
     def statement(self, depth, scope):
         """One statement (or a few that belong together) at `depth`, which may
         declare variables into `scope`, the variables visible there."""
-        makers = [self.declare, self.declare]
+        makers = [self._declare, self._declare]
         objects = [v for v in scope if v.shape == "object"]
         if "returns" in self.features or "nrvo" in self.features:
-            makers.append(self.declare_returned)
-        for feature, maker in (("by-value", self.pass_by_value),
-                               ("by-reference", self.pass_by_reference),
-                               ("assignment", self.assign),
-                               ("bound-temporary", self.bind_temporary),
-                               ("vector", self.use_vector), ("array", self.use_array),
-                               ("optional", self.use_optional),
-                               ("unique-ptr", self.use_unique),
-                               ("new-delete", self.use_new), ("array-new", self.use_array_new),
-                               ("exceptions", self.use_exceptions),
-                               ("recursion", self.use_recursion)):
+            makers.append(self._declare_returned)
+        for feature, maker in (("by-value", self._pass_by_value),
+                               ("by-reference", self._pass_by_reference),
+                               ("assignment", self._assign),
+                               ("bound-temporary", self._bind_temporary),
+                               ("vector", self._use_vector), ("array", self._use_array),
+                               ("optional", self._use_optional),
+                               ("unique-ptr", self._use_unique),
+                               ("new-delete", self._use_new), ("array-new", self._use_array_new),
+                               ("exceptions", self._use_exceptions),
+                               ("recursion", self._use_recursion), ("swap", self._use_swap),
+                               ("range-for", self._use_range_for),
+                               ("thrown-object", self._throw_object),
+                               ("lambda", self._use_lambda),
+                               ("placement-new", self._use_placement),
+                               ("structured-binding", self._bind_structure)):
             if feature in self.features:
                 makers.append(maker)
         if depth < MAX_DEPTH:
-            makers += [maker for feature, maker in (("blocks", self.block),
-                                                    ("loops", self.loop))
+            makers += [maker for feature, maker in (("blocks", self._block),
+                                                    ("loops", self._loop))
                        if feature in self.features]
         if objects and self.rng.random() < 0.15:
             self.main.says(depth, f"step {self.fresh_name('')}")
@@ -294,7 +310,7 @@ class Generator:
         """The name of one of the program's classes."""
         return self.rng.choice(self.classes).name
 
-    def declare(self, depth, scope):
+    def _declare(self, depth, scope):
         cls = self.a_class()
         same = [v for v in scope if v.shape == "object" and v.cls == cls]
         name = self.fresh_name(cls)
@@ -306,7 +322,7 @@ class Generator:
             self.main.emit(depth, f"{cls} {name};")
         scope.append(Variable(name, cls, "object"))
 
-    def declare_returned(self, depth, scope):
+    def _declare_returned(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name(cls)
         ways = (["unnamed", "either"] if "returns" in self.features else []) + \
@@ -318,21 +334,21 @@ class Generator:
         self.main.emit(depth, f"{cls} {name} = {call};")
         scope.append(Variable(name, cls, "object"))
 
-    def pass_by_value(self, depth, scope):
+    def _pass_by_value(self, depth, scope):
         cls = self.a_class()
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
         arguments = [f"{cls}()"] + same + [f"std::move({name})" for name in same]
         self.main.emit(depth, f"{self.calls.take(cls)}({self.rng.choice(arguments)});")
 
-    def pass_by_reference(self, depth, scope):
+    def _pass_by_reference(self, depth, scope):
         cls = self.a_class()
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
         self.main.emit(depth, f"{self.calls.look(cls)}({self.rng.choice([f'{cls}()'] + same)});")
 
-    def assign(self, depth, scope):
+    def _assign(self, depth, scope):
         objects = [v for v in scope if v.shape == "object"]
         if not objects:
-            self.declare(depth, scope)
+            self._declare(depth, scope)
             return
         target = self.rng.choice(objects)
         others = [v.name for v in objects if v.cls == target.cls and v is not target]
@@ -341,14 +357,14 @@ class Generator:
             sources.append(f"{self.calls.make_unnamed(target.cls)}()")
         self.main.emit(depth, f"{target.name} = {self.rng.choice(sources)};")
 
-    def bind_temporary(self, depth, scope):
+    def _bind_temporary(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("held")
         self.main.emit(depth, f"const {cls}& {name} = {cls}();")
         self.main.emit(depth, f"(void){name};")
         del scope  # a reference is no object to use again
 
-    def use_vector(self, depth, scope):
+    def _use_vector(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("list")
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
@@ -362,7 +378,7 @@ class Generator:
             self.main.emit(depth, f"{name}.pop_back();")
         scope.append(Variable(name, cls, "vector"))
 
-    def use_array(self, depth, scope):
+    def _use_array(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("pair")
         self.main.emit(depth, f"std::array<{cls}, 2> {name};")
@@ -370,7 +386,7 @@ class Generator:
             self.main.emit(depth, f"{name}[1] = {name}[0];")
         scope.append(Variable(name, cls, "array"))
 
-    def use_optional(self, depth, scope):
+    def _use_optional(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("maybe")
         self.main.emit(depth, f"std::optional<{cls}> {name};")
@@ -381,7 +397,7 @@ class Generator:
             self.main.emit(depth, f"{name}.reset();")
         scope.append(Variable(name, cls, "optional"))
 
-    def use_unique(self, depth, scope):
+    def _use_unique(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("owner")
         self.main.emit(depth, f"std::unique_ptr<{cls}> {name} = std::make_unique<{cls}>();")
@@ -398,7 +414,7 @@ class Generator:
             self.main.emit(depth, f"{name} = std::make_unique<{cls}>();")
         scope.append(Variable(name, cls, "unique"))
 
-    def use_new(self, depth, scope):
+    def _use_new(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("raw")
         self.main.emit(depth, f"{cls}* {name} = new {cls};")
@@ -407,14 +423,14 @@ class Generator:
         self.main.emit(depth, f"delete {name};")
         del scope
 
-    def use_array_new(self, depth, scope):
+    def _use_array_new(self, depth, scope):
         cls = self.a_class()
         name = self.fresh_name("row")
         self.main.emit(depth, f"{cls}* {name} = new {cls}[2];")
         self.main.emit(depth, f"delete[] {name};")
         del scope
 
-    def use_exceptions(self, depth, scope):
+    def _use_exceptions(self, depth, scope):
         risky = next(cls for cls in self.classes if cls.risky)
         self.main.emit(depth, "try {")
         if self.rng.random() < 0.5:
@@ -428,18 +444,80 @@ class Generator:
         self.main.emit(depth, "}")
         del scope
 
-    def use_recursion(self, depth, scope):
+    def _same_objects(self, cls, scope):
+        return [v.name for v in scope if v.shape == "object" and v.cls == cls]
+
+    def _use_swap(self, depth, scope):
+        cls = self.a_class()
+        same = self._same_objects(cls, scope)
+        while len(same) < 2:
+            name = self.fresh_name(cls)
+            self.main.emit(depth, f"{cls} {name};")
+            scope.append(Variable(name, cls, "object"))
+            same.append(name)
+        first, second = self.rng.sample(same, 2)
+        self.main.emit(depth, f"std::swap({first}, {second});")
+
+    def _use_range_for(self, depth, scope):
+        cls = self.a_class()
+        name = self.fresh_name("items")
+        self.main.emit(depth, f"std::vector<{cls}> {name}(2);")
+        item = self.rng.choice([f"{cls} item", f"const {cls}& item", f"{cls}& item"])
+        self.main.emit(depth, f"for ({item} : {name}) {{")
+        self.main.emit(depth + 1, f"{self.calls.look(cls)}(item);")
+        self.main.emit(depth, "}")
+        scope.append(Variable(name, cls, "vector"))
+
+    def _throw_object(self, depth, scope):
+        cls = self.a_class()
+        self.main.emit(depth, "try {")
+        self.main.emit(depth + 1, f"throw {cls}();")
+        how = self.rng.choice([f"const {cls}& caught", f"{cls} caught"])
+        self.main.emit(depth, f"}} catch ({how}) {{")
+        self.main.says(depth + 1, f"caught {cls}")
+        self.main.emit(depth + 1, "(void)caught;")
+        self.main.emit(depth, "}")
+        del scope
+
+    def _use_lambda(self, depth, scope):
+        cls = self.a_class()
+        same = self._same_objects(cls, scope)
+        name = self.fresh_name("show")
+        capture = self.rng.choice(same) if same and self.rng.random() < 0.6 \
+            else f"kept = {cls}()"
+        held = capture.split(" = ")[0]
+        self.main.emit(depth, f"auto {name} = [{capture}]() {{ {self.calls.look(cls)}({held}); }};")
+        self.main.emit(depth, f"{name}();")
+        del scope
+
+    def _use_placement(self, depth, scope):
+        cls = self.a_class()
+        buffer, name = self.fresh_name("buffer"), self.fresh_name("placed")
+        self.main.emit(depth, f"alignas({cls}) unsigned char {buffer}[sizeof({cls})];")
+        self.main.emit(depth, f"{cls}* {name} = new ({buffer}) {cls};")
+        self.main.emit(depth, f"{name}->~{cls}();")
+        del scope
+
+    def _bind_structure(self, depth, scope):
+        first, second = self.a_class(), self.a_class()
+        left, right = self.fresh_name("left"), self.fresh_name("right")
+        self.main.emit(depth, f"auto [{left}, {right}] = std::pair<{first}, {second}>();")
+        self.main.emit(depth, f"(void){left};")
+        self.main.emit(depth, f"(void){right};")
+        del scope
+
+    def _use_recursion(self, depth, scope):
         self.main.emit(depth, f"{self.calls.recurse(self.a_class())}(2);")
         del scope
 
-    def block(self, depth, scope):
+    def _block(self, depth, scope):
         self.main.emit(depth, "{")
         inner = list(scope)
         for _ in range(self.rng.randint(1, 3)):
             self.statement(depth + 1, inner)
         self.main.emit(depth, "}")
 
-    def loop(self, depth, scope):
+    def _loop(self, depth, scope):
         self.main.emit(depth, "for (int turn = 0; turn < 2; ++turn) {")
         inner = list(scope)
         for _ in range(self.rng.randint(1, 2)):
@@ -462,7 +540,8 @@ class Generator:
         if "statics" in self.features:
             cls = self.a_class()
             statics.append(f"{cls} global{cls};")
-        includes = ["array", "iostream", "memory", "optional", "stdexcept", "utility", "vector"]
+        includes = ["array", "iostream", "memory", "new", "optional", "stdexcept", "utility",
+                    "vector"]
         source = "\n".join(
             [f"// generated from seed {seed}"] + [f"#include <{name}>" for name in includes] +
             classes + statics + list(self.calls.texts.values()) +
