@@ -170,8 +170,11 @@ class GeneratorTest(unittest.TestCase):
                  "structured-binding": "auto ["}
         for feature, text in shows.items():
             with self.subTest(feature):
-                with_it = [generating.generate(seed, [feature]).source for seed in range(30)]
-                without = [generating.generate(seed, []).source for seed in range(30)]
+                # Bases, virtual ones too, are parts.
+                others = [] if feature == "parts" else ["parts"]
+                with_it = [generating.generate(seed, [feature, *others]).source
+                           for seed in range(30)]
+                without = [generating.generate(seed, others).source for seed in range(30)]
                 self.assertTrue(any(text in source for source in with_it))
                 self.assertFalse(any(text in source for source in without))
 
