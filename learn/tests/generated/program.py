@@ -51,6 +51,9 @@ HELD_BACK = {
     "unnamed-source": "a copy or move from a parameter without a name names no source",
     "unique-ptr": "the object it owns and the one that replaces it share a name",
     "nrvo": "the object keeps the name of the callee's local after the call, so two share it",
+    "lambda": "an init-capture shows the compiler's name for the closure's member (`__kept`)",
+    "virtual-base": "a virtual base of a whole whose constructor writes nothing is called a "
+                    "temporary, which lives past its full-expression",
     "loops": "an object whose constructor throws in one turn is the same object as the one "
              "made at its place in the next (built once)",
 }
