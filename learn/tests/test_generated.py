@@ -2,6 +2,7 @@
 and to fail on a record with one fault; and the generator, the same for a
 seed and making what its features ask for."""
 import copy
+import dataclasses
 import unittest
 
 from learn.tests.generated import invariants, program as generating
@@ -151,6 +152,15 @@ class InvariantsTest(unittest.TestCase):
                 found = {failure.invariant for failure in invariants.check(PROGRAM, run)}
                 self.assertEqual(found, set(broken if isinstance(broken, tuple) else
                                             [broken]) - {None})
+
+
+    def test_an_object_that_a_statement_makes_and_ends_is_a_temporary(self):
+        run = right_run()
+        row(run, 2)["statement"] = "lookWheel(Wheel());"
+        program = dataclasses.replace(PROGRAM, temporaries=frozenset(["lookWheel(Wheel());"]))
+        failures = invariants.check(program, run)
+        self.assertEqual([failure.invariant for failure in failures], [invariants.TEMPORARY])
+        self.assertIn("main's `a`", failures[0].detail)
 
 
 class GeneratorTest(unittest.TestCase):

@@ -55,7 +55,7 @@ def check(program, run):
     record = record_format.validate(run.record)
     failures = []
     for each in (rows_are_output, own_operations, lives, destroyed, sources, names,
-                 temporaries, compiler_names, spans):
+                 temporaries, called_temporary, compiler_names, spans):
         failures += each(program, record, run)
     return failures
 
@@ -240,6 +240,24 @@ def temporaries(_program, record, _run):
             failures.append(Failure(TEMPORARY, f"object {entry['id']} ({entry['name']}), made "
                                     f"by line {made['line']} at row {first}, lives to row "
                                     f"{last}, past rows {strays[:3]} of other statements"))
+    return failures
+
+
+def called_temporary(program, record, _run):
+    """The object that `C()` makes in a statement that also destroys it is
+    called a temporary, or the parameter it initialises."""
+    failures = []
+    objects = record_format.by_id(record)
+    for row in record["rows"]:
+        line = program.lines.get(row["text"])
+        if line is None or line.operation != "default" or row["object"] is None or \
+                (row["statement"] or "").strip() not in program.temporaries:
+            continue
+        whole = record_format.root_of(record, objects[row["object"]])
+        if whole["storage"]["kind"] not in ("temporary", "unnamed", "parameter"):
+            failures.append(Failure(TEMPORARY, f"row {row['row']}: `{row['statement']}` makes "
+                                    f"object {whole['id']} ({whole['name']}), whose storage "
+                                    f"is {whole['storage']['kind']}"))
     return failures
 
 

@@ -88,6 +88,9 @@ class Program:
     features: tuple
     source: str
     lines: dict  # text of a line: Line
+    # the statements of main that make an unnamed object of the form C() that
+    # dies in them: as a temporary or, by value, as the parameter it makes
+    temporaries: frozenset = frozenset()
 
 
 @dataclasses.dataclass
@@ -269,6 +272,7 @@ class Generator:
         self.counter = 0
         self.lines = {}
         self.calls = Helpers(self.lines)
+        self.temporaries = set()
 
     # -- statements ----------------------------------------------------------
 
@@ -313,6 +317,13 @@ class Generator:
         """The name of one of the program's classes."""
         return self.rng.choice(self.classes).name
 
+    def _emit(self, depth, code, temporary):
+        """`code`, a statement, which makes a temporary of the form `C()`
+        and destroys it, where `temporary`."""
+        self.main.emit(depth, code)
+        if temporary:
+            self.temporaries.add(code)
+
     def _declare(self, depth, scope):
         cls = self.a_class()
         same = [v for v in scope if v.shape == "object" and v.cls == cls]
@@ -341,12 +352,14 @@ class Generator:
         cls = self.a_class()
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
         arguments = [f"{cls}()"] + same + [f"std::move({name})" for name in same]
-        self.main.emit(depth, f"{self.calls.take(cls)}({self.rng.choice(arguments)});")
+        argument = self.rng.choice(arguments)
+        self._emit(depth, f"{self.calls.take(cls)}({argument});", argument == f"{cls}()")
 
     def _pass_by_reference(self, depth, scope):
         cls = self.a_class()
         same = [v.name for v in scope if v.shape == "object" and v.cls == cls]
-        self.main.emit(depth, f"{self.calls.look(cls)}({self.rng.choice([f'{cls}()'] + same)});")
+        argument = self.rng.choice([f"{cls}()"] + same)
+        self._emit(depth, f"{self.calls.look(cls)}({argument});", argument == f"{cls}()")
 
     def _assign(self, depth, scope):
         objects = [v for v in scope if v.shape == "object"]
@@ -358,7 +371,8 @@ class Generator:
         sources = [f"{target.cls}()"] + others + [f"std::move({name})" for name in others]
         if "returns" in self.features:
             sources.append(f"{self.calls.make_unnamed(target.cls)}()")
-        self.main.emit(depth, f"{target.name} = {self.rng.choice(sources)};")
+        source = self.rng.choice(sources)
+        self._emit(depth, f"{target.name} = {source};", source == f"{target.cls}()")
 
     def _bind_temporary(self, depth, scope):
         cls = self.a_class()
@@ -374,9 +388,9 @@ class Generator:
         self.main.emit(depth, f"std::vector<{cls}> {name}" +
                        self.rng.choice(["", "(2)"]) + ";")
         for _ in range(self.rng.randint(1, 3)):
-            self.main.emit(depth, f"{name}." + self.rng.choice(
-                ["emplace_back()", f"push_back({cls}())"] +
-                [f"push_back({other})" for other in same]) + ";")
+            call = self.rng.choice(["emplace_back()", f"push_back({cls}())"] +
+                                   [f"push_back({other})" for other in same])
+            self._emit(depth, f"{name}.{call};", call == f"push_back({cls}())")
         if self.rng.random() < 0.3:
             self.main.emit(depth, f"{name}.pop_back();")
         scope.append(Variable(name, cls, "vector"))
@@ -395,7 +409,7 @@ class Generator:
         self.main.emit(depth, f"std::optional<{cls}> {name};")
         self.main.emit(depth, f"{name}.emplace();")
         if "assignment" in self.features and self.rng.random() < 0.5:
-            self.main.emit(depth, f"{name} = {cls}();")
+            self._emit(depth, f"{name} = {cls}();", True)
         if self.rng.random() < 0.5:
             self.main.emit(depth, f"{name}.reset();")
         scope.append(Variable(name, cls, "optional"))
@@ -550,7 +564,8 @@ class Generator:
             classes + statics + list(self.calls.texts.values()) +
             ["int main() {"] + ["\n".join(self.main.text)] + ["}", ""])
         self.lines.update(self.main.lines)
-        return Program(seed, tuple(sorted(self.features)), source, dict(self.lines))
+        return Program(seed, tuple(sorted(self.features)), source, dict(self.lines),
+                       frozenset(self.temporaries))
 
 
 def generate(seed, features=DEFAULT_FEATURES):
