@@ -28,7 +28,10 @@ from . import invariants, program as generating
 # A warning may be the sign of a program that is not what the checks assume,
 # and a generated program has no excuse for one.
 FLAGS = ["-Wall", "-Werror"]
-OUTPUT_LIMIT = 10.0
+# Each program ends within milliseconds, and under gdb within a second or
+# two: the limit only guards against a recorder that does not stop, and is
+# far above what a loaded machine takes, so that load never fails a seed.
+TIME_LIMIT = 60.0
 
 
 def features_help():
@@ -85,13 +88,13 @@ def run_program(made, work):
         raise RuntimeError(f"seed {made.seed} made a program that does not build: "
                            f"{error}") from None
     own = subprocess.run([str(program)], stdin=subprocess.DEVNULL, capture_output=True,
-                         check=False, timeout=OUTPUT_LIMIT)
+                         check=False, timeout=TIME_LIMIT)
     if own.returncode != 0:
         raise RuntimeError(f"seed {made.seed} made a program that ends with status "
                            f"{own.returncode}")
     output = own.stdout.decode("latin-1")
     try:
-        record = recording.record(program, source.stem, root)
+        record = recording.record(program, source.stem, root, time_limit=TIME_LIMIT)
         explained = reasons.explain(record)
         page = work / f"{source.stem}.html"
         page.write_text(make_page.make_page(record), encoding="utf-8")
