@@ -68,6 +68,21 @@ def a_gear_after(run, name):
     row(run, 6)["alive"] = [3]
 
 
+def delegated_run(delegation):
+    """main's `w` made by `Wheel(int)`, which delegates to `Wheel()` and
+    throws after its own row: the destructor runs at once."""
+    entry = an_object(1, "main's `w`", type="Wheel",
+                      construction={"first": 1, "last": 3, "completed": False},
+                      destruction={"first": 3, "last": 3}, died=3)
+    if delegation:
+        entry["delegation"] = {"first": 1, "last": 1}
+    rows = [a_row(1, "Wheel default", running=constructor("Wheel::Wheel()"), object=1),
+            a_row(2, "Wheel from-int", running=constructor("Wheel::Wheel(int)"), object=1),
+            a_row(3, "Wheel destroy", running=destructor(), object=1)]
+    record = a_record([entry], rows)
+    return invariants.Run(record["transcript"], record, [{"text": ""} for _ in rows])
+
+
 def temporary(run):
     thing(run, 2)["storage"]["kind"] = "temporary"
 
@@ -163,6 +178,15 @@ class InvariantsTest(unittest.TestCase):
         self.assertIn("main's `a`", failures[0].detail)
 
 
+    def test_a_delegating_constructor_runs_two_constructors_and_the_destructor(self):
+        program = dataclasses.replace(PROGRAM, lines={
+            **WHEEL, "Wheel from-int": generating.Line("Wheel", generating.RISKY_OPERATION)})
+        for delegation, broken in ((True, set()), (False, {invariants.BUILT_ONCE})):
+            with self.subTest(delegation=delegation):
+                found = invariants.check(program, delegated_run(delegation))
+                self.assertEqual({failure.invariant for failure in found}, broken)
+
+
 class GeneratorTest(unittest.TestCase):
     def test_a_seed_makes_one_program(self):
         self.assertEqual(generating.generate(5).source, generating.generate(5).source)
@@ -177,7 +201,7 @@ class GeneratorTest(unittest.TestCase):
                  "statics": " global", "parts": "part0", "nrvo": "return made;",
                  "virtual-base": ": virtual ", "swap": "std::swap(", "range-for": " : items",
                  "thrown-object": "throw ", "lambda": "]() {", "placement-new": "new (buffer",
-                 "structured-binding": "auto ["}
+                 "structured-binding": "auto [", "variant": "std::variant<"}
         for feature, text in shows.items():
             with self.subTest(feature):
                 # Bases, virtual ones too, are parts.

@@ -132,13 +132,18 @@ def own_operations(program, record, _run):
 
 
 def lives(program, record, _run):
-    """One construction and at most one destruction per object, in order."""
+    """One construction and at most one destruction per object, in order.
+    A delegating constructor's target is a constructor of the same object,
+    which it runs first: its rows are the object's "delegation"."""
     failures = []
     seen = {}
+    objects = record_format.by_id(record)
     for row in record["rows"]:
         line = program.lines.get(row["text"])
         if line is None or line.kind not in ("constructor", "destructor") or \
-                row["object"] is None:
+                row["object"] is None or \
+                line.kind == "constructor" and \
+                within(objects[row["object"]].get("delegation"), row["row"]):
             continue
         key = (row["object"], line.kind)
         if key in seen:
@@ -153,11 +158,15 @@ def lives(program, record, _run):
             failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}) is "
                                     f"born at row {entry['born']}, not before it dies at row "
                                     f"{entry['died']}"))
-        if construction and destruction and construction["last"] >= destruction["first"]:
+        # Where a delegating constructor throws once its target has
+        # completed, the destructor runs as the construction ends.
+        built = entry.get("delegation") or construction
+        if built and destruction and built["last"] >= destruction["first"]:
             failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}): its "
                                     f"destruction {destruction} does not follow its "
                                     f"construction {construction}"))
-        if destruction and construction and not construction["completed"]:
+        if destruction and construction and not construction["completed"] and \
+                "delegation" not in entry:
             failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}) is "
                                     "destroyed, though its constructor never completed"))
     return failures

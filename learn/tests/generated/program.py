@@ -41,6 +41,8 @@ FEATURES = {
     "lambda": "a lambda that holds a copy of an object",
     "placement-new": "an object made by placement new in a buffer, and its destructor called",
     "structured-binding": "a structured binding of a std::pair of the learner's objects",
+    "delegating": "a constructor that delegates to the default one, and throws (with exceptions)",
+    "variant": "std::variant of two of the learner's classes, assigned and emplaced",
 }
 
 # Features whose records still break an invariant: left out unless asked
@@ -54,6 +56,8 @@ HELD_BACK = {
     "lambda": "an init-capture shows the compiler's name for the closure's member (`__kept`)",
     "virtual-base": "a virtual base of a whole whose constructor writes nothing is called a "
                     "temporary, which lives past its full-expression",
+    "delegating": "where the delegating constructor throws, its object is born as it dies, "
+                  "and objects no constructor made appear as its parts are destroyed",
     "loops": "an object whose constructor throws in one turn is the same object as the one "
              "made at its place in the next (built once)",
 }
@@ -199,7 +203,10 @@ def class_text(cls, features, lines):
     if cls.risky:
         text = line_text(cls.name, RISKY_OPERATION)
         writer.lines[text] = Line(cls.name, RISKY_OPERATION)
-        writer.emit(1, f"explicit {cls.name}(int n) {{ std::cout << \"\\n{text}\"; "
+        # Delegating, the object is whole before the body throws, and its
+        # destructor runs.
+        target = f" : {cls.name}()" if "delegating" in features else ""
+        writer.emit(1, f"explicit {cls.name}(int n){target} {{ std::cout << \"\\n{text}\"; "
                     "if (n < 0) throw std::runtime_error(\"negative\"); }")
     body("destroy", f"~{cls.name}()")
     for name, kind in cls.members:
@@ -301,7 +308,8 @@ class Generator:
                                ("thrown-object", self._throw_object),
                                ("lambda", self._use_lambda),
                                ("placement-new", self._use_placement),
-                               ("structured-binding", self._bind_structure)):
+                               ("structured-binding", self._bind_structure),
+                               ("variant", self._use_variant)):
             if feature in self.features:
                 makers.append(maker)
         if depth < MAX_DEPTH:
@@ -523,6 +531,16 @@ class Generator:
         self.main.emit(depth, f"(void){right};")
         del scope
 
+    def _use_variant(self, depth, scope):
+        first, second = (cls.name for cls in self.rng.sample(self.classes, 2))
+        name = self.fresh_name("either")
+        self.main.emit(depth, f"std::variant<{first}, {second}> {name};")
+        self._emit(depth, f"{name} = {second}();", True)
+        self.main.emit(depth, f"{name}.emplace<{first}>();")
+        if self.rng.random() < 0.5:
+            self._emit(depth, f"{name} = {first}();", True)
+        del scope
+
     def _use_recursion(self, depth, scope):
         self.main.emit(depth, f"{self.calls.recurse(self.a_class())}(2);")
         del scope
@@ -558,7 +576,7 @@ class Generator:
             cls = self.a_class()
             statics.append(f"{cls} global{cls};")
         includes = ["array", "iostream", "memory", "new", "optional", "stdexcept", "utility",
-                    "vector"]
+                    "variant", "vector"]
         source = "\n".join(
             [f"// generated from seed {seed}"] + [f"#include <{name}>" for name in includes] +
             classes + statics + list(self.calls.texts.values()) +
