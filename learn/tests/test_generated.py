@@ -201,7 +201,8 @@ class GeneratorTest(unittest.TestCase):
                  "statics": " global", "parts": "part0", "nrvo": "return made;",
                  "virtual-base": ": virtual ", "swap": "std::swap(", "range-for": " : items",
                  "thrown-object": "throw ", "lambda": "]() {", "placement-new": "new (buffer",
-                 "structured-binding": "auto [", "variant": "std::variant<"}
+                 "structured-binding": "auto [", "variant": "std::variant<",
+                 "local-static": "static "}
         for feature, text in shows.items():
             with self.subTest(feature):
                 # Bases, virtual ones too, are parts.

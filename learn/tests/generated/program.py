@@ -43,6 +43,7 @@ FEATURES = {
     "structured-binding": "a structured binding of a std::pair of the learner's objects",
     "delegating": "a constructor that delegates to the default one, and throws (with exceptions)",
     "variant": "std::variant of two of the learner's classes, assigned and emplaced",
+    "local-static": "a static local of a function called twice, built by the first call",
 }
 
 # Features whose records still break an invariant: left out unless asked
@@ -262,6 +263,10 @@ class Helpers:
                            f"  std::cout << \"\\n{name} \" << level;\n"
                            f"  if (level > 0) {name}(level - 1);\n}}")
 
+    def keep(self, cls):
+        return self.helper_says(f"keep{cls}", f"void keep{cls}()",
+                                [f"static {cls} kept;", "(void)kept;"])
+
     def fail(self, cls):
         return self.helper_says(f"fail{cls}", f"void fail{cls}()",
                                 [f"{cls} guard;", "throw std::runtime_error(\"failed\");"])
@@ -309,7 +314,8 @@ class Generator:
                                ("lambda", self._use_lambda),
                                ("placement-new", self._use_placement),
                                ("structured-binding", self._bind_structure),
-                               ("variant", self._use_variant)):
+                               ("variant", self._use_variant),
+                               ("local-static", self._use_local_static)):
             if feature in self.features:
                 makers.append(maker)
         if depth < MAX_DEPTH:
@@ -539,6 +545,12 @@ class Generator:
         self.main.emit(depth, f"{name}.emplace<{first}>();")
         if self.rng.random() < 0.5:
             self._emit(depth, f"{name} = {first}();", True)
+        del scope
+
+    def _use_local_static(self, depth, scope):
+        once = self.calls.keep(self.a_class())
+        self.main.emit(depth, f"{once}();")
+        self.main.emit(depth, f"{once}();")
         del scope
 
     def _use_recursion(self, depth, scope):
