@@ -383,6 +383,25 @@ class ProseTest(unittest.TestCase):
                 expected = plain[index]["text"] + (f" {added}" if added else "")
                 self.assertEqual(made["text"], expected)
 
+    def test_the_demonstrations_prose_is_told_of_its_own_run_only(self):
+        # An experiment's run differs from the demonstration's where it
+        # changes it, and a learner's program is another program, with the
+        # demonstration's statements or not.
+        sentences = [sentence for keys in reasons.prose.load().values()
+                     for sentence in keys.values()]
+        demonstration = recorded("compound-objects")
+        learners = {**demonstration, "program": "compound-objects",
+                    "sources": {"compound-objects.cpp": ""}}
+        for record, told in [(demonstration, True), (recorded("u-by-value"), False),
+                             (recorded("const-reference"), False),
+                             (recorded("throwing-constructor"), False),
+                             ({**demonstration, "changes": {}}, False),
+                             ({**learners, "rows": [{**entry, "file": None}
+                                                    for entry in learners["rows"]]}, False)]:
+            with self.subTest(program=record["program"], changes=record["changes"]):
+                texts = " ".join(reason["text"] for reason in reasons.explain(record))
+                self.assertEqual(any(sentence in texts for sentence in sentences), told)
+
     def test_prose_left_behind_by_a_change_is_found(self):
         statements = {"U v;": {"U::U()": "Built."},
                       "U u;": {"U::U()": "Built, before the rename."},
