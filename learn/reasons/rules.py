@@ -53,6 +53,8 @@ RULES = {
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
+    "aggregate-member-built": ("[dcl.init.aggr]",
+                               CPPREFERENCE + "language/aggregate_initialization"),
     "virtual-base-built": ("[class.base.init]",
                            CPPREFERENCE + "language/derived_class#Virtual_base_classes"),
     "virtual-base-destroyed": ("[class.dtor]",
@@ -116,7 +118,11 @@ def exception_phrase(exception):
     return f"the exception{kind} thrown at {place(exception['thrown'])}"
 
 
-def block_phrase(storage):
+def block_phrase(entry, row):
+    """The block whose end destroys `entry` at `row`: its storage's, or, for
+    an object whose place moved to a caller's variable, that of its place then."""
+    storage = next((scope for scope in reversed(entry.get("scopes", []))
+                    if scope["from"] <= row["row"]), entry["storage"])
     function = code(storage["function"]) if storage["function"] else "its function"
     block = storage["block"]
     if block is None:
@@ -219,6 +225,21 @@ def part_built(row, entry, facts):
             f"[class.base.init]: so {entry['name']} is built before the body of "
             f"{code(whole['type'])}'s constructor runs." + own_parts(row, entry)
             + whole_completes(row, whole))
+
+
+def aggregate_member_built(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    member = entry["role"]["member"]
+    text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
+            "the elements of its braced initializer list initialising its members in order "
+            f"[dcl.init.aggr]. So {entry['name']}, its member "
+            f"{code(member)}, is built now.")
+    if entry["role"].get("binding"):
+        text += (" A structured binding declaration first introduces a variable with a unique "
+                 f"name, which the program does not see, here {whole['name']}, and each name "
+                 f"it declares refers to a member of it [dcl.struct.bind]: "
+                 f"{code(entry['role']['binding'])} refers to {code(member)}.")
+    return text + own_parts(row, entry) + whole_completes(row, whole)
 
 
 def whole_completes(row, whole):
@@ -448,7 +469,7 @@ def unwound(row, entry, facts):
 def end_of_block(row, entry, _facts):
     return ("Variables with automatic storage duration declared in a block are destroyed on "
             "exit from it [stmt.dcl], however it is left, in the reverse order of their "
-            f"construction [stmt.jump]. Control is leaving {block_phrase(entry['storage'])}, "
+            f"construction [stmt.jump]. Control is leaving {block_phrase(entry, row)}, "
             f"so {entry['name']} is destroyed now."
             + destruction_goes_on(entry, row) + moved_before(entry))
 
@@ -518,8 +539,19 @@ def element_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It lives in storage that the container "
             f"{entry['storage']['owned_by']} allocated, and a container destroys each element "
             "it holds when it is itself destroyed, or when it lets the element go, as `clear` "
-            "or `pop_back` do [container.requirements.general]."
+            "or `pop_back` do [container.requirements.general]." + range_note(entry)
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def range_note(entry):
+    """Why a range-for's range, a temporary, lives until its loop ends."""
+    range_of = entry["storage"].get("range_of")
+    if not range_of:
+        return ""
+    return (f" The container is {range_of}: a range-based `for` binds its range to a "
+            "reference of its own, declared around the loop [stmt.ranged], and a temporary "
+            "bound to a reference lives as long as the reference [class.temporary], so "
+            "the range lives until the loop ends.")
 
 
 def owned_destroyed(row, entry, facts):
@@ -682,6 +714,14 @@ def part_destructor_rule(row, entry, facts):
     return "part-destroyed", part_destroyed
 
 
+def part_constructor_rule(entry, facts):
+    if entry["role"] and entry["role"].get("virtual"):
+        return "virtual-base-built", virtual_base_built
+    if facts.objects[entry["whole"]].get("aggregate") and entry["role"].get("member"):
+        return "aggregate-member-built", aggregate_member_built
+    return "part-built", part_built
+
+
 def constructor_rule(row, entry, facts):
     delegation = entry.get("delegation")
     if delegation is not None:
@@ -691,9 +731,7 @@ def constructor_rule(row, entry, facts):
     if row["moved_from"] is not None:
         return built_from_rule(entry, facts.objects[row["moved_from"]])
     if entry["whole"] is not None:
-        if entry["role"] and entry["role"].get("virtual"):
-            return "virtual-base-built", virtual_base_built
-        return "part-built", part_built
+        return part_constructor_rule(entry, facts)
     storage = entry["storage"]
     if storage["kind"] == "static":
         if storage["function"] is None:

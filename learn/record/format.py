@@ -47,14 +47,24 @@ An object:
                it), "placed" (made by a placement new-expression in the storage
                of the array "owned_by" names, "owner" "buffer"); a part's is
                its whole's
+               A container's element whose container is also a range-for's
+               range has "range_of": that range's name.
+  aggregate    present (true) only on a whole initialised as an aggregate, by
+               no constructor of its own
   whole        the id of the object it is a part of, or null
   role         for a part: {"base": CLASS} (with "virtual": true for a virtual
                base), or {"member": NAME} ("c_", or "cs[1]" for an element of a
-               member array)
+               member array; with "binding": the name a structured binding
+               declaration gives it, where one does)
   construction the rows its constructor wrote or whose writers it called:
                {"first": row, "last": row, "completed": bool} ("completed":
                false where an exception left the constructor), or null
   destruction  the same of its destructor: {"first": row, "last": row}, or null
+  scopes       present only where an automatic object's place moves to another
+               function's variable, as an object returned by the named return
+               value optimisation does: [{"from": row, "function": F, "block":
+               [first, last] or null}], each the place from that row on, whose
+               block's end destroys it there
   delegation   present only where a delegating constructor built it: {"first":
                row, "last": row}, the rows its target constructor wrote or whose
                writers it called

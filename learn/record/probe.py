@@ -67,6 +67,11 @@ def exception_object():
     return int(frame.read_register(registers[0]))
 
 
+# The reference that a range-based for binds its range to; the compiler's
+# other names (its iterators) only reach what the range holds.
+RANGE = "__for_range"
+
+
 class ProbeError(Exception):
     """Something the probe cannot go on from, with gdb's own words."""
 
@@ -293,8 +298,12 @@ class Places:
             # An array of bytes that provides the storage for an object that
             # a placement new-expression made in it.
             return [{"buffer": True}]
-        if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
+        if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
+        if not str(value_type).startswith("std::"):
+            # A member that holds storage of its own elsewhere, as a vector
+            # member's elements are: the member's own steps.
+            return self._member_path(value, address, target_type, depth) if whole else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
         # engaged, or after).
@@ -302,6 +311,23 @@ class Places:
         if not whole:
             return fallback
         return self.standard_path(value, address, target_type, depth) or fallback
+
+    def _member_path(self, value, address, target_type, depth):
+        """Steps from an object of the program's own class, through a member
+        of a standard type (or of a class that holds one), to the object at
+        `address` in the storage that member holds, or None."""
+        for field in plain(value.type).fields():
+            if field.artificial or getattr(field, "bitpos", None) is None or \
+                    field.is_base_class or not field.name or \
+                    plain(field.type).code != gdb.TYPE_CODE_STRUCT:
+                continue
+            try:
+                rest = self.children_paths(value[field], address, target_type, depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError, TypeError):
+                continue
+            if rest:
+                return [{"member": field.name}] + rest
+        return None
 
     def standard_path(self, value, address, target_type, depth):
         """Steps from a standard library object to the object at `address`
@@ -367,13 +393,16 @@ class Places:
             found = []
             for symbol in block:
                 if not (symbol.is_variable or symbol.is_argument) or symbol.name == "this" or \
-                        symbol.type is None:
+                        symbol.type is None or \
+                        symbol.name.startswith("__") and symbol.name != RANGE:
                     continue
                 static = symbol.addr_class == gdb.SYMBOL_LOC_STATIC
                 facts = {"variable": symbol.name, "function": function,
                          "storage": "static" if static else
                          "parameter" if symbol.is_argument else "automatic",
-                         "declared": self.files.place(symbol.symtab, symbol.line),
+                         # A range-for's range is bound on the for's own line.
+                         "declared": self.files.place(symbol.symtab, symbol.line or
+                                                      gdb.find_pc_line(block.start).line),
                          "block": self.block_lines(block),
                          "body": block.function is not None}
                 reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
@@ -550,7 +579,10 @@ class Places:
             if not indirect:
                 return {**facts, "path": path}
             found.append({**facts, "path": path})
-        # Only a reference or a pointer reaches it: the variable is not its own.
+        # Only a reference or a pointer reaches it: the variable is not its
+        # own. A range-for's range holds its elements, where the loop's own
+        # reference only reaches one.
+        found.sort(key=lambda facts: facts["variable"] != RANGE)
         return found[0] if found else None
 
     def inside(self, address, target_type, outer):
@@ -601,6 +633,18 @@ class Places:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+def still_stands(facts, frames, names):
+    """Whether the variable that gave an object its place is still in a
+    frame that runs: an object returned by the named return value
+    optimisation is the callee's local, then the caller's variable."""
+    variable = facts["variable"]
+    if variable is None or variable["storage"] not in ("automatic", "parameter"):
+        return True
+    running = {(split_scope(names.short(frame.function().name).split("(")[0])[-1], call)
+               for (_, frame, _, _), call in zip(frames, Places.call_numbers(frames))}
+    return (variable["function"], variable.get("call", 1)) in running
 
 
 class Probe:
@@ -727,7 +771,7 @@ class Probe:
         """An object's place: inside an object of an outer frame, or in a
         variable, or neither, and then in which region of memory."""
         key = (address, str(target_type))
-        if key in self.located:
+        if key in self.located and still_stands(self.located[key], frames, self.names):
             return self.located[key]
         facts = {"inside": None, "variable": None, "region": None}
         found = self.places.inside(address, target_type, outer)

@@ -1,6 +1,6 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json and throwing.json, of the fixtures of those names): each
+operations.json, throwing.json and workshop.json, of the fixtures of those names): each
 row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -59,6 +59,21 @@ ROWS = {
         (14, "cups's `one`", "std::swap(one, two);", "move-assigned"),
         (16, "the `Cup` that `std::swap` makes", "std::swap(one, two);", "library-destroyed"),
     ],
+    "workshop": [
+        (0, "bind's `left`", "Pair makePair() { return Pair{Wheel(1), Wheel(2)}; }",
+         "aggregate-member-built"),
+        (1, "bind's `right`", "Pair makePair() { return Pair{Wheel(1), Wheel(2)}; }",
+         "aggregate-member-built"),
+        (4, "bind's `left`", "}", "part-destroyed"),
+        (5, "element 0 of makeList's `list` = element 0 of the range of loop's `for` on line 39",
+         "list.emplace_back(3);", "element-built"),
+        (10, "element 1 of makeList's `list` = element 1 of the range of loop's `for` on line 39",
+         "}", "element-destroyed"),
+        (13, "element 0 of `spares` of garage's `garage`", "garage.spares.emplace_back(5);",
+         "element-built"),
+        (17, "element 1 of `spares` of garage's `garage`", "}", "element-destroyed"),
+        (21, "single's `made` = main's `kept`", "}", "end-of-block"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -93,6 +108,19 @@ SAID = [
      "throwing", 9, ["destructor is invoked", "[except.ctor]"], ["built since the try block"]),
     ("a library's object is named by its function, never by the library's name",
      "throwing", 13, ["`std::swap`"], ["__tmp", "temporary, destroyed at the end"]),
+    ("an object returned by the named return value optimisation dies at its caller's block",
+     "workshop", 21, ["leaving the body of `main`"], ["`single`"]),
+    ("an aggregate's members are built by no constructor of it",
+     "workshop", 0, ["No constructor of `Pair` runs", "[dcl.init.aggr]"],
+     ["body", "temporary"]),
+    ("a structured binding's names refer to the members of its unnamed variable",
+     "workshop", 0, ["[dcl.struct.bind]", "`left` refers to `front`",
+                     "the `Pair` whose members bind's `left` and `right` name"], ["temporary"]),
+    ("a range-for's range lives until the loop ends",
+     "workshop", 9, ["[stmt.ranged]", "until the loop ends"], ["__for"]),
+    ("a member's elements are owned by that member, not by the heap",
+     "workshop", 16, ["storage that the container `spares` of garage's `garage` allocated"],
+     ["dynamic storage", "delete-expression"]),
 ]
 
 
