@@ -77,6 +77,8 @@ RULES = {
                       CPPREFERENCE + "language/lambda#Lambda_capture"),
     "capture-destroyed": ("[expr.prim.lambda.capture]",
                           CPPREFERENCE + "language/lambda#Lambda_capture"),
+    "array-element-built": ("[expr.new]", CPPREFERENCE + "language/new"),
+    "array-deleted": ("[expr.delete]", CPPREFERENCE + "language/delete"),
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
@@ -328,6 +330,22 @@ def heap_built(row, entry, _facts):
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
             "until something destroys it." + own_parts(row, entry))
+
+
+def array_element_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built. A new-expression whose type is an array type "
+            "makes an array object with dynamic storage duration and initialises its elements "
+            "[expr.new]: they outlive the block and the full-expression that make them, until "
+            "something destroys them; a new-expression of an array yields a pointer to its "
+            "first element." + own_parts(row, entry))
+
+
+def array_deleted(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed by `delete[]`: a delete-expression of an array "
+            "invokes the destructor of each of its elements, in order of decreasing address, "
+            "that is, in the reverse order of the completion of their constructors, and then "
+            "calls a deallocation function for its storage [expr.delete]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
 def virtual_base_built(row, entry, facts):
@@ -690,6 +708,7 @@ OWNED = {"container": ("element-destroyed", element_destroyed),
          "closure": ("capture-destroyed", capture_destroyed)}
 # Where an object's owner, not its storage, says how it is made.
 OWNED_BUILT = {"container": ("element-built", element_built),
+               "array": ("array-element-built", array_element_built),
                "closure": ("capture-built", capture_built)}
 
 
@@ -745,6 +764,21 @@ def constructor_rule(row, entry, facts):
     return "whole-built", whole_built
 
 
+def special_destructor_rule(row, entry, facts):
+    """The rule of a destruction that its storage or owner tells apart
+    whatever else holds, or None."""
+    storage = entry["storage"]
+    special = DESTROYED_OTHERS.get(storage["kind"]) or \
+        (OWNED["closure"] if storage.get("owner") == "closure" else None)
+    if special:
+        return special
+    if storage.get("owner") == "array" and storage.get("deleted") == "delete[]":
+        return "array-deleted", array_deleted
+    if storage.get("owner") == "container" and reallocation(row, entry, facts):
+        return "reallocation-destroyed", reallocation_destroyed
+    return None
+
+
 def destructor_rule(row, entry, facts):
     if entry["whole"] is not None:
         return part_destructor_rule(row, entry, facts)
@@ -752,12 +786,9 @@ def destructor_rule(row, entry, facts):
             entry["construction"] and not entry["construction"]["completed"]:
         return "delegating-unwound", delegating_unwound
     storage = entry["storage"]
-    special = DESTROYED_OTHERS.get(storage["kind"]) or \
-        (OWNED["closure"] if storage.get("owner") == "closure" else None)
+    special = special_destructor_rule(row, entry, facts)
     if special:
         return special
-    if storage.get("owner") == "container" and reallocation(row, entry, facts):
-        return "reallocation-destroyed", reallocation_destroyed
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
         return "unwound", unwound
     if storage["kind"] == "temporary":

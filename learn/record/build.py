@@ -97,13 +97,13 @@ class Builder:
         start = next((event for event in events if event["kind"] == "start"), {})
         main = start.get("main")
         self.main_file = sources.relative(main["file"]) if main else None
-        self.events = events
         self.objects, self.current = [], {}
         self.exceptions, self.throwing = [], None
         self.main_seen = False
         self.seen_files = set()  # every file of the program's own that a frame was in
         self.unseen_parameters = {}  # (address, type) -> its place, for parameters not yet seen
         self.context = Context([])
+        self.arrays = Arrays()
 
     # -- objects ----------------------------------------------------------------
 
@@ -126,7 +126,8 @@ class Builder:
                      "_by_value": False,
                      "_made_in": None, "_built_by": constructing_frame, "_library": None,
                      "_exception": None,
-                     "_target": None, "_alone": False}
+                     "_target": None, "_alone": False, "_array": None,
+                     "_array_deleted": False}
             self.objects.append(entry)
             self.current[key] = entry
         elif constructing_frame is not None and entry["_built_by"] is None:
@@ -274,15 +275,15 @@ class Builder:
         return {"after": last_row, "file": self.sources.relative(frame["file"]),
                 "line": frame["line"], "function": frame["function"]["name"]}
 
-    def build(self):
-        writes = [event for event in self.events if event["kind"] == "write"]
+    def build(self, events):
+        writes = [event for event in events if event["kind"] == "write"]
         split = row_rule.split([write["data"] for write in writes])
         rows_of = {}
         for number, text, owner in split:
             rows_of.setdefault(owner, []).append((number, text))
         rows, last_row, write_index = [], 0, -1
         ended = {"status": None, "signal": None, "stopped": None}
-        for event in self.events:
+        for event in events:
             if event["kind"] == "throw":
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
@@ -350,9 +351,10 @@ class Builder:
         and its construction or destruction spans `rows`."""
         facts = {object_key(entry): entry for entry in event["objects"]}
         running = {frame_key(frame) for frame in frames}
-        built, outer = {}, False
+        built, outer, caller = {}, False, None
         for frame in reversed(frames):
             if frame["this"] is None:
+                caller = frame
                 continue
             key = object_key(frame["this"])
             kind = frame["function"]["kind"]
@@ -371,6 +373,8 @@ class Builder:
                     key in self.unseen_parameters:
                 self.add_place(entry, self.unseen_parameters.pop(key), rows[0])
             built[key] = entry
+            if caller is not None and not outer:
+                self.arrays.track(entry, frame, caller)
             if constructing and not outer:
                 # No constructor of a whole runs around it: a member so built
                 # is one of an aggregate's, initialised by its initializer.
@@ -514,6 +518,9 @@ class Builder:
             return
         if name_binding(entry, self.objects):
             return
+        if entry["_array"] is not None:
+            self.arrays.name(entry)
+            return
         if self.resolve_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
@@ -589,6 +596,50 @@ class Builder:
 
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
+
+
+class Arrays:
+    """The arrays that array new-expressions made, each as its function,
+    its first element's address, its elements' size and how many it has
+    built, in the order made."""
+
+    def __init__(self):
+        self.made = []
+
+    def track(self, entry, frame, caller):
+        """An object that the statement of `caller` builds or destroys
+        itself, where that statement calls an array's new or delete: an
+        element of the array, next after the last one it built."""
+        arrays = caller.get("arrays", [])
+        kind = frame["function"]["kind"]
+        if kind == "constructor" and "new[]" in arrays and entry["_array"] is None:
+            address, size = frame["this"]["address"], frame["this"]["size"]
+            function = unqualified(caller["function"]["name"])
+            last = self.made[-1] if self.made else {}
+            if last.get("function") != function or last["size"] != size or \
+                    last["start"] + last["count"] * size != address:
+                last = {"function": function, "start": address, "size": size, "count": 0,
+                        "number": 1 + sum(1 for array in self.made
+                                          if array["function"] == function)}
+                self.made.append(last)
+            entry["_array"] = (last, last["count"])
+            last["count"] += 1
+        elif kind == "destructor" and "delete[]" in arrays and "new[]" not in arrays:
+            entry["_array_deleted"] = True
+
+    def name(self, entry):
+        """An element of an array that a new-expression made: its index, the
+        array by where it was made, and whether `delete[]` destroys it."""
+        array, index = entry["_array"]
+        several = any(other is not array and other["function"] == array["function"]
+                      for other in self.made)
+        label = f"the array made by `new[]` in {array['function']}" + \
+            (f" #{array['number']}" if several else "")
+        entry["name"] = f"element {index} of {label}"
+        entry["storage"] = {"kind": "heap", "function": None, "block": None, "bound_to": None,
+                            "owned_by": label, "owner": "array"}
+        if entry["_array_deleted"]:
+            entry["storage"]["deleted"] = "delete[]"
 
 
 def name_part(entry, context):
@@ -800,4 +851,4 @@ def place_name(place, type_name=None, context=None, by_member=False):
 
 def build_record(events, name, sources):
     """The record of the run the probe's `events` describe."""
-    return record_format.validate(Builder(events, name, sources).build())
+    return record_format.validate(Builder(events, name, sources).build(events))

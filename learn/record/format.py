@@ -48,7 +48,10 @@ An object:
                of the array "owned_by" names, "owner" "buffer"); a part's is
                its whole's
                A container's element whose container is also a range-for's
-               range has "range_of": that range's name.
+               range has "range_of": that range's name. An element of an array
+               that an array new-expression made is "heap", with "owner"
+               "array" and "owned_by" the array's name, and "deleted":
+               "delete[]" where a delete-expression of the array destroys it.
   aggregate    present (true) only on a whole initialised as an aggregate, by
                no constructor of its own
   whole        the id of the object it is a part of, or null

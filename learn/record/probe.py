@@ -58,8 +58,7 @@ def in_the_runtime():
 
 
 def exception_object():
-    """The exception object's address, which __cxa_throw is given first;
-    None where it cannot be read."""
+    """The exception object's address, __cxa_throw's first argument, or None."""
     frame = gdb.newest_frame()
     registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
     if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
@@ -67,9 +66,10 @@ def exception_object():
     return int(frame.read_register(registers[0]))
 
 
-# The reference that a range-based for binds its range to; the compiler's
-# other names (its iterators) only reach what the range holds.
+# g++'s reference to a range-for's range; its other names only reach into it.
 RANGE = "__for_range"
+# The Itanium C++ ABI's names of every operator new[] and operator delete[].
+ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")))
 
 
 class ProbeError(Exception):
@@ -183,10 +183,17 @@ class Files:
         return self.own[name]
 
 
+def function_block(frame):
+    """The block of the function `frame` is in, or None."""
+    block = frame.block()
+    while block is not None and block.function is None:
+        block = block.superblock
+    return block
+
+
 def frame_at(address):
-    """The frame whose storage holds a place on the stack, or None: the stack
-    grows down, so a frame's storage runs from its own stack pointer up to
-    its caller's."""
+    """The frame whose storage, from its stack pointer up to its caller's (the
+    stack grows down), holds a place on the stack, or None."""
     frame = gdb.newest_frame()
     while frame is not None:
         older = frame.older()
@@ -216,7 +223,8 @@ class Places:
         self.blocks = {}       # a block -> its variables
         self.globals = {}      # a file -> its variables of static storage
         self.by_value = {}     # (function, class) -> whether it takes the class by value
-        self.calls = {}        # a function's start -> {line: addresses it calls}
+        # a function's start -> ({line: addresses it calls}, {line: "new[]", "delete[]"})
+        self.calls = {}
         self.stop_this = None  # at this stop, the `this` of every frame, once asked
 
     def path_in(self, value_type, offset, target_type):
@@ -313,20 +321,14 @@ class Places:
         return self.standard_path(value, address, target_type, depth) or fallback
 
     def _member_path(self, value, address, target_type, depth):
-        """Steps from an object of the program's own class, through a member
-        of a standard type (or of a class that holds one), to the object at
-        `address` in the storage that member holds, or None."""
+        """Steps from an object of the program's own class through a member to
+        the object at `address` in storage that member holds, or None."""
         for field in plain(value.type).fields():
-            if field.artificial or getattr(field, "bitpos", None) is None or \
-                    field.is_base_class or not field.name or \
-                    plain(field.type).code != gdb.TYPE_CODE_STRUCT:
-                continue
-            try:
+            if field.name and not field.artificial and not field.is_base_class and \
+                    hasattr(field, "bitpos") and plain(field.type).code == gdb.TYPE_CODE_STRUCT:
                 rest = self.children_paths(value[field], address, target_type, depth + 1)
-            except (gdb.error, gdb.MemoryError, RuntimeError, TypeError):
-                continue
-            if rest:
-                return [{"member": field.name}] + rest
+                if rest:
+                    return [{"member": field.name}] + rest
         return None
 
     def standard_path(self, value, address, target_type, depth):
@@ -487,30 +489,39 @@ class Places:
         `target_type` by value: an unnamed object it makes may then be that
         parameter rather than a temporary."""
         sal = frame.find_sal()
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
+        block = function_block(frame)
         if sal.symtab is None or block is None:
             return False
         return any(self.takes_by_value(target, target_type)
-                   for target in self.calls_of(frame, block).get(sal.line, ()))
+                   for target in self._calls_of(frame, block).get(sal.line, ()))
 
-    def calls_of(self, frame, block):
+    def _calls_of(self, frame, block):
         """{line: [address of each function it calls]} of a function, read
         once from its instructions: every address an instruction names,
         under the line the instruction is on (compilers do not always mark
         a call as the start of a statement, so the line table alone misses
         some)."""
         if block.start not in self.calls:
-            calls = {}
+            calls, arrays = {}, {}
             for instruction in frame.architecture().disassemble(block.start, block.end - 1):
                 targets = [int(found, 16) for found in re.findall(r"0x[0-9a-f]+",
                                                                    instruction["asm"])]
                 if targets:
                     line = gdb.find_pc_line(instruction["addr"]).line
                     calls.setdefault(line, []).extend(targets)
-            self.calls[block.start] = calls
-        return self.calls[block.start]
+                    arrays.setdefault(line, set()).update(
+                        name for name, pattern in ARRAY_FUNCTIONS
+                        if pattern.search(instruction["asm"]))
+            self.calls[block.start] = calls, arrays
+        return self.calls[block.start][0]
+
+    def array_operations(self, frame):
+        """Which of "new[]" and "delete[]" the statement `frame` is at calls."""
+        block, sal = function_block(frame), frame.find_sal()
+        if sal.symtab is None or block is None:
+            return []
+        self._calls_of(frame, block)
+        return sorted(self.calls[block.start][1].get(sal.line, ()))
 
     def takes_by_value(self, address, target_type):
         key = (address, str(target_type))
@@ -610,9 +621,8 @@ class Places:
         return None
 
     def library_holding(self, address):
-        """The function of the standard library whose own frame holds a
-        place on the stack, as std::swap's holds its local: 'std::swap', or
-        None where the frame is of ours or of no named function."""
+        """The function of the standard library whose own frame holds a place
+        on the stack, as std::swap's holds its local ('std::swap'), or None."""
         frame = frame_at(address)
         if frame is None or frame.function() is None or \
                 self.files.ours(frame.find_sal().symtab):
@@ -636,9 +646,8 @@ class Places:
 
 
 def still_stands(facts, frames, names):
-    """Whether the variable that gave an object its place is still in a
-    frame that runs: an object returned by the named return value
-    optimisation is the callee's local, then the caller's variable."""
+    """Whether the variable that gave an object its place is in a frame that
+    runs: a local returned by the named return value optimisation is not."""
     variable = facts["variable"]
     if variable is None or variable["storage"] not in ("automatic", "parameter"):
         return True
@@ -711,9 +720,7 @@ class Probe:
     def source_of(self, frame, this_type):
         """The object a move or copy constructor builds from, where its
         parameter has a name: (address, type)."""
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
+        block = function_block(frame)
         for symbol in block or []:
             if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
                     symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) and \
@@ -748,7 +755,8 @@ class Probe:
                          if facts["kind"] == "constructor" else None,
                          "this": self.reference(*this) if this else None,
                          "source": {**self.reference(*source[:2]), "kind": source[2]}
-                         if source else None}
+                         if source else None,
+                         "arrays": [] if this else self.places.array_operations(frame)}
                 found.append((entry, frame, this, source))
             frame = frame.older()
         return found
