@@ -79,6 +79,19 @@ RULES = {
                           CPPREFERENCE + "language/lambda#Lambda_capture"),
     "array-element-built": ("[expr.new]", CPPREFERENCE + "language/new"),
     "array-deleted": ("[expr.delete]", CPPREFERENCE + "language/delete"),
+    "variant-built": ("[variant.ctor]", CPPREFERENCE + "utility/variant/variant"),
+    "variant-emplaced": ("[variant.mod]", CPPREFERENCE + "utility/variant/emplace"),
+    "variant-emplace-destroyed": ("[variant.mod]", CPPREFERENCE + "utility/variant/emplace"),
+    "variant-assign-destroyed": ("[variant.assign]", CPPREFERENCE + "utility/variant/operator%3D"),
+    "variant-destroyed": ("[variant.dtor]", CPPREFERENCE + "utility/variant/~variant"),
+    "optional-built": ("[optional.ctor]", CPPREFERENCE + "utility/optional/optional"),
+    "optional-emplaced": ("[optional.assign]", CPPREFERENCE + "utility/optional/emplace"),
+    "optional-emplace-destroyed": ("[optional.assign]",
+                                   CPPREFERENCE + "utility/optional/emplace"),
+    "optional-assign-destroyed": ("[optional.assign]",
+                                  CPPREFERENCE + "utility/optional/operator%3D"),
+    "optional-reset": ("[optional.mod]", CPPREFERENCE + "utility/optional/reset"),
+    "optional-destroyed": ("[optional.dtor]", CPPREFERENCE + "utility/optional/~optional"),
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
@@ -588,6 +601,67 @@ def held_destroyed(row, entry, facts):
             "here." + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
+# What the standard says a std::variant's and a std::optional's functions do
+# to the value they contain, by (the function the program called, whether it
+# builds or destroys that value): (the rule, what it says).
+HELD = {
+    ("std::variant::variant", "constructor"): (
+        "variant-built", "A `std::variant`'s constructor initialises the contained value of "
+        "the alternative it is to hold [variant.ctor]"),
+    ("std::variant::emplace", "constructor"): (
+        "variant-emplaced", "`emplace` destroys the value a `std::variant` contains, if any, "
+        "then initialises the contained value of the alternative it names from its arguments "
+        "[variant.mod]"),
+    ("std::variant::emplace", "destructor"): (
+        "variant-emplace-destroyed", "`emplace` first destroys the value a `std::variant` "
+        "contains, then initialises the new one [variant.mod]"),
+    ("std::variant::operator=", "destructor"): (
+        "variant-assign-destroyed", "Assigning to a `std::variant` a value of another "
+        "alternative than the one it holds is as an `emplace` of that alternative, or as an "
+        "assignment from a `std::variant` that holds it; either way the value it contains is "
+        "destroyed [variant.assign]"),
+    ("std::variant::~variant", "destructor"): (
+        "variant-destroyed", "A `std::variant`'s destructor destroys the value it contains "
+        "[variant.dtor]"),
+    ("std::optional::optional", "constructor"): (
+        "optional-built", "A `std::optional`'s constructor that is given a value, or the "
+        "arguments of one, initialises the value it contains [optional.ctor]"),
+    ("std::optional::emplace", "constructor"): (
+        "optional-emplaced", "A `std::optional`'s `emplace` destroys the value it contains, "
+        "if any, then initialises the contained value from its arguments [optional.assign]"),
+    ("std::optional::emplace", "destructor"): (
+        "optional-emplace-destroyed", "A `std::optional`'s `emplace` first destroys the value "
+        "it contains, then initialises the new one [optional.assign]"),
+    ("std::optional::operator=", "destructor"): (
+        "optional-assign-destroyed", "Assigning `std::nullopt`, or a `std::optional` that "
+        "contains no value, to a `std::optional` that contains one destroys that value "
+        "[optional.assign]"),
+    ("std::optional::reset", "destructor"): (
+        "optional-reset", "A `std::optional`'s `reset` destroys the value it contains, if any "
+        "[optional.mod]"),
+    ("std::optional::~optional", "destructor"): (
+        "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
+        "[optional.dtor]"),
+}
+
+
+def held_rule(row, entry):
+    """(rule, function) where the value a std::variant or std::optional
+    contains is built or destroyed by one of its functions the program
+    called; else None."""
+    via = (row["running"].get("via"), row["running"]["kind"])
+    if entry["storage"].get("owner") != "standard object" or via not in HELD:
+        return None
+    rule, said = HELD[via]
+
+    def text(row, entry, facts):
+        done = "builds" if row["running"]["kind"] == "constructor" else "destroys"
+        return (f"{said}. Here {code(via[0])} {done} {entry['name']}, which lives inside the "
+                f"storage of {entry['storage']['owned_by']}."
+                + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+    return rule, text
+
+
 def part_destroyed_without_whole(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     return (f"Now {entry['name']} is destroyed, but no destructor of {whole['name']} ran "
@@ -758,6 +832,9 @@ def constructor_rule(row, entry, facts):
         return "local-static-initialised", local_static_initialised
     if storage.get("owner") in OWNED_BUILT:
         return OWNED_BUILT[storage["owner"]]
+    held = held_rule(row, entry)
+    if held:
+        return held
     if storage["kind"] in CONSTRUCTED_ROOT:
         return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
                 CONSTRUCTED_ROOT[storage["kind"]])
@@ -772,6 +849,9 @@ def special_destructor_rule(row, entry, facts):
         (OWNED["closure"] if storage.get("owner") == "closure" else None)
     if special:
         return special
+    held = held_rule(row, entry)
+    if held:
+        return held
     if storage.get("owner") == "array" and storage.get("deleted") == "delete[]":
         return "array-deleted", array_deleted
     if storage.get("owner") == "container" and reallocation(row, entry, facts):

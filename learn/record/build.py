@@ -11,6 +11,7 @@ destruction's first."""
 import json
 import os
 import pathlib
+import re
 
 from . import format as record_format
 from . import rows as row_rule
@@ -83,6 +84,15 @@ def operation_name(frame):
     if function["kind"] in ("constructor", "destructor") and function["name"].startswith(prefix):
         return function["name"][len(prefix):]
     return function["name"]
+
+
+def library_function(name):
+    """'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'."""
+    while True:
+        plainer = re.sub(r"<[^<>]*>", "", name)
+        if plainer == name:
+            return name.split("(")[0]
+        name = plainer
 
 
 def unqualified(name):
@@ -343,6 +353,8 @@ class Builder:
                    "class": function["class"]}
         if function.get("assignment"):
             running["assigns"] = frame["source"]["kind"] if frame["source"] else None
+        if frame.get("via"):
+            running["via"] = library_function(frame["via"])
         return running
 
     def track_objects(self, event, frames, rows, cause_function):

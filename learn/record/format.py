@@ -100,8 +100,10 @@ A row:
   running      the innermost of them: {"name": "C::C(C&&)", "kind":
                "constructor", "destructor", "member" or "function", "class":
                "C" or null}, and for an assignment operator "assigns": "copy",
-               "move" or null (its parameter unnamed); or null where the
-               statement writes the row itself
+               "move" or null (its parameter unnamed), and "via": the function of
+               the standard library that the program called to reach it, where
+               it did ("std::optional::emplace"); or null where the statement
+               writes the row itself
   object       the id of the object the innermost operation works on, or null
   moved_from   the id of the object that operation moves, copies or assigns from,
                or null

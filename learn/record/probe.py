@@ -192,8 +192,7 @@ def function_block(frame):
 
 
 def frame_at(address):
-    """The frame whose storage, from its stack pointer up to its caller's (the
-    stack grows down), holds a place on the stack, or None."""
+    """The frame whose storage (its stack pointer up to its caller's) holds a place, or None."""
     frame = gdb.newest_frame()
     while frame is not None:
         older = frame.older()
@@ -266,8 +265,7 @@ class Places:
             if rest is not None:
                 return [step] + rest
         # A virtual base has no offset in the type: the most derived object
-        # places it, and holds one subobject of that class, whose place is
-        # the object's own.
+        # places it, and holds one subobject of that class, at its own place.
         for field in value_type.fields():
             if field.is_base_class and getattr(field, "bitpos", None) is None and \
                     str(plain(field.type)) == str(target_type):
@@ -303,14 +301,12 @@ class Places:
                     return path
         if within and value_type.code == gdb.TYPE_CODE_ARRAY and \
                 plain(value_type.target()).sizeof == 1:
-            # An array of bytes that provides the storage for an object that
-            # a placement new-expression made in it.
+            # An array of bytes that a placement new-expression made an object in.
             return [{"buffer": True}]
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
         if not str(value_type).startswith("std::"):
-            # A member that holds storage of its own elsewhere, as a vector
-            # member's elements are: the member's own steps.
+            # A member's own storage elsewhere, as a vector member's elements.
             return self._member_path(value, address, target_type, depth) if whole else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
@@ -590,9 +586,8 @@ class Places:
             if not indirect:
                 return {**facts, "path": path}
             found.append({**facts, "path": path})
-        # Only a reference or a pointer reaches it: the variable is not its
-        # own. A range-for's range holds its elements, where the loop's own
-        # reference only reaches one.
+        # Only a reference or a pointer reaches it: not its own variable. A
+        # range-for's range holds its elements; the loop's reference one.
         found.sort(key=lambda facts: facts["variable"] != RANGE)
         return found[0] if found else None
 
@@ -624,8 +619,7 @@ class Places:
         """The function of the standard library whose own frame holds a place
         on the stack, as std::swap's holds its local ('std::swap'), or None."""
         frame = frame_at(address)
-        if frame is None or frame.function() is None or \
-                self.files.ours(frame.find_sal().symtab):
+        if frame is None or frame.function() is None or self.files.ours(frame.find_sal().symtab):
             return None
         name = self.names.short(frame.function().name).split("(")[0]
         return re.sub(r"<.*>$", "", name) if name.startswith("std::") else None
@@ -737,11 +731,13 @@ class Probe:
     def frames(self):
         """Our frames, innermost first: each as (facts, gdb frame, `this` as
         (address, gdb type) or None, a move's source the same way or None)."""
-        found, frame = [], gdb.newest_frame()
+        found, frame, via = [], gdb.newest_frame(), None
         while frame is not None:
             sal = frame.find_sal()
             if frame.function() is not None and self.files.ours(sal.symtab):
-                this = self.this_of(frame)
+                if found:  # the library's function that this frame called to reach the last
+                    found[-1][0]["via"] = via
+                via, this = None, self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
                     if this and (facts["kind"] == "constructor" or facts.get("assignment")) \
@@ -756,8 +752,11 @@ class Probe:
                          "this": self.reference(*this) if this else None,
                          "source": {**self.reference(*source[:2]), "kind": source[2]}
                          if source else None,
-                         "arrays": [] if this else self.places.array_operations(frame)}
+                         "arrays": [] if this else self.places.array_operations(frame),
+                         "via": None}
                 found.append((entry, frame, this, source))
+            elif frame.function() is not None:
+                via = self.names.short(frame.function().name)
             frame = frame.older()
         return found
 

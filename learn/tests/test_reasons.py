@@ -264,9 +264,10 @@ class RuleTest(unittest.TestCase):
                     self.assertTrue(url.startswith(rules.CPPREFERENCE), url)
 
     def test_every_rule_is_chosen_by_some_case(self):
-        # Here, or in a learner's programs recorded row by row (test_kinds.py).
+        # Here, or in the recorded runs, row by row (below, and test_kinds.py).
         chosen = {case[3] for case in CASES} | \
-            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows}
+            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows} | \
+            {rule for rows in RECORDED.values() for rule in rows.values()}
         self.assertEqual(chosen, set(rules.RULES))
 
     def test_a_record_that_does_not_hold_to_the_format_is_refused(self):
@@ -297,10 +298,11 @@ RECORDED = {
         32: "static-destroyed", 33: "part-destroyed"},
     "containers": {
         1: "part-built", 2: "whole-built", 3: "part-built", 4: "whole-built",
-        5: "whole-built", 6: "element-built", 7: "part-built", 8: "heap-built",
+        5: "optional-emplaced", 6: "element-built", 7: "part-built", 8: "heap-built",
         9: "whole-built", 10: "unnamed-built", 11: "write", 12: "unnamed-destroyed",
         13: "owned-destroyed", 14: "part-destroyed", 15: "part-destroyed",
-        16: "end-of-block", 17: "element-destroyed", 18: "held-destroyed", 19: "end-of-block",
+        16: "end-of-block", 17: "element-destroyed", 18: "optional-destroyed",
+        19: "end-of-block",
         20: "part-destroyed", 21: "part-destroyed", 22: "end-of-block",
         23: "part-destroyed", 24: "part-destroyed"},
 }
