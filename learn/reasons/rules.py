@@ -246,8 +246,9 @@ def aggregate_member_built(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     member = entry["role"]["member"]
     text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
-            "the elements of its braced initializer list initialising its members in order "
-            f"[dcl.init.aggr]. So {entry['name']}, its member "
+            "its members in order, each from its element of the braced initializer list (or, "
+            "where it has none, from its default member initializer or an empty initializer "
+            f"list) [dcl.init.aggr]. So {entry['name']}, its member "
             f"{code(member)}, is built now.")
     if entry["role"].get("binding"):
         text += (" A structured binding declaration first introduces a variable with a unique "

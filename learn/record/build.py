@@ -537,7 +537,11 @@ class Builder:
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
-        ranges = [place for place in reached if place["variable"] == RANGE]
+        # A range-for's range that holds what a variable of another call
+        # held: what that call returned, a temporary the range is bound to.
+        ranges = [place for place in reached if place["variable"] == RANGE and
+                  not any((place["function"], place["call"]) == (other["function"], other["call"])
+                          for other in direct)]
         if direct:
             # One object under several names: a return value elided into
             # the caller's variable is both, and so is one that a range-for's
@@ -664,7 +668,7 @@ def name_part(entry, context):
     if entry["_alone"] and entry["role"].get("member"):
         whole["aggregate"] = True
     binding = bound_name(entry)
-    if binding is not None:
+    if binding is not None and not any(not indirect(place) for place in whole["_places"]):
         entry["role"]["binding"] = binding["variable"]
         entry["name"] = place_name(binding, context=context)
 
