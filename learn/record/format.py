@@ -30,7 +30,7 @@ An object:
   storage      where it lives: {"kind": K, "function": F or null,
                "block": [first, last] or null, "bound_to": NAME or null,
                "owned_by": NAME or null, "owner": "container", "smart pointer",
-               "standard object" or null}, K one of "automatic" (a local of F,
+               "standard object", "closure", "buffer", "array" or null}, K one of "automatic" (a local of F,
                in the block of those lines, or of F's body where null; or, with
                "owner" "standard object", inside the storage of the variable
                "owned_by" names, as an optional's value is), "parameter" (of F),
@@ -46,8 +46,7 @@ An object:
                function of the standard library, such as std::swap, that makes
                it), "placed" (made by a placement new-expression in the storage
                of the array "owned_by" names, "owner" "buffer"); a part's is
-               its whole's
-               A container's element whose container is also a range-for's
+               its whole's. A container's element whose container is also a range-for's
                range has "range_of": that range's name. An element of an array
                that an array new-expression made is "heap", with "owner"
                "array" and "owned_by" the array's name, and "deleted":
