@@ -53,6 +53,8 @@ RULES = {
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
+    "aggregate-member-built": ("[dcl.init.aggr]",
+                               CPPREFERENCE + "language/aggregate_initialization"),
     "virtual-base-built": ("[class.base.init]",
                            CPPREFERENCE + "language/derived_class#Virtual_base_classes"),
     "virtual-base-destroyed": ("[class.dtor]",
@@ -75,6 +77,21 @@ RULES = {
                       CPPREFERENCE + "language/lambda#Lambda_capture"),
     "capture-destroyed": ("[expr.prim.lambda.capture]",
                           CPPREFERENCE + "language/lambda#Lambda_capture"),
+    "array-element-built": ("[expr.new]", CPPREFERENCE + "language/new"),
+    "array-deleted": ("[expr.delete]", CPPREFERENCE + "language/delete"),
+    "variant-built": ("[variant.ctor]", CPPREFERENCE + "utility/variant/variant"),
+    "variant-emplaced": ("[variant.mod]", CPPREFERENCE + "utility/variant/emplace"),
+    "variant-emplace-destroyed": ("[variant.mod]", CPPREFERENCE + "utility/variant/emplace"),
+    "variant-assign-destroyed": ("[variant.assign]", CPPREFERENCE + "utility/variant/operator%3D"),
+    "variant-destroyed": ("[variant.dtor]", CPPREFERENCE + "utility/variant/~variant"),
+    "optional-built": ("[optional.ctor]", CPPREFERENCE + "utility/optional/optional"),
+    "optional-emplaced": ("[optional.assign]", CPPREFERENCE + "utility/optional/emplace"),
+    "optional-emplace-destroyed": ("[optional.assign]",
+                                   CPPREFERENCE + "utility/optional/emplace"),
+    "optional-assign-destroyed": ("[optional.assign]",
+                                  CPPREFERENCE + "utility/optional/operator%3D"),
+    "optional-reset": ("[optional.mod]", CPPREFERENCE + "utility/optional/reset"),
+    "optional-destroyed": ("[optional.dtor]", CPPREFERENCE + "utility/optional/~optional"),
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
@@ -116,7 +133,11 @@ def exception_phrase(exception):
     return f"the exception{kind} thrown at {place(exception['thrown'])}"
 
 
-def block_phrase(storage):
+def block_phrase(entry, row):
+    """The block whose end destroys `entry` at `row`: its storage's, or, for
+    an object whose place moved to a caller's variable, that of its place then."""
+    storage = next((scope for scope in reversed(entry.get("scopes", []))
+                    if scope["from"] <= row["row"]), entry["storage"])
     function = code(storage["function"]) if storage["function"] else "its function"
     block = storage["block"]
     if block is None:
@@ -221,6 +242,22 @@ def part_built(row, entry, facts):
             + whole_completes(row, whole))
 
 
+def aggregate_member_built(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    member = entry["role"]["member"]
+    text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
+            "its members in order, each from its element of the braced initializer list (or, "
+            "where it has none, from its default member initializer or an empty initializer "
+            f"list) [dcl.init.aggr]. So {entry['name']}, its member "
+            f"{code(member)}, is built now.")
+    if entry["role"].get("binding"):
+        text += (" A structured binding declaration first introduces a variable with a unique "
+                 f"name, which the program does not see, here {whole['name']}, and each name "
+                 f"it declares refers to a member of it [dcl.struct.bind]: "
+                 f"{code(entry['role']['binding'])} refers to {code(member)}.")
+    return text + own_parts(row, entry) + whole_completes(row, whole)
+
+
 def whole_completes(row, whole):
     """Where a whole whose constructor writes nothing itself is finished."""
     construction = whole["construction"]
@@ -307,6 +344,22 @@ def heap_built(row, entry, _facts):
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
             "until something destroys it." + own_parts(row, entry))
+
+
+def array_element_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built. A new-expression whose type is an array type "
+            "makes an array object with dynamic storage duration and initialises its elements "
+            "[expr.new]: they outlive the block and the full-expression that make them, until "
+            "something destroys them; a new-expression of an array yields a pointer to its "
+            "first element." + own_parts(row, entry))
+
+
+def array_deleted(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed by `delete[]`: a delete-expression of an array "
+            "invokes the destructor of each of its elements, in order of decreasing address, "
+            "that is, in the reverse order of the completion of their constructors, and then "
+            "calls a deallocation function for its storage [expr.delete]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
 def virtual_base_built(row, entry, facts):
@@ -448,7 +501,7 @@ def unwound(row, entry, facts):
 def end_of_block(row, entry, _facts):
     return ("Variables with automatic storage duration declared in a block are destroyed on "
             "exit from it [stmt.dcl], however it is left, in the reverse order of their "
-            f"construction [stmt.jump]. Control is leaving {block_phrase(entry['storage'])}, "
+            f"construction [stmt.jump]. Control is leaving {block_phrase(entry, row)}, "
             f"so {entry['name']} is destroyed now."
             + destruction_goes_on(entry, row) + moved_before(entry))
 
@@ -518,8 +571,19 @@ def element_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It lives in storage that the container "
             f"{entry['storage']['owned_by']} allocated, and a container destroys each element "
             "it holds when it is itself destroyed, or when it lets the element go, as `clear` "
-            "or `pop_back` do [container.requirements.general]."
+            "or `pop_back` do [container.requirements.general]." + range_note(entry)
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def range_note(entry):
+    """Why a range-for's range, a temporary, lives until its loop ends."""
+    range_of = entry["storage"].get("range_of")
+    if not range_of:
+        return ""
+    return (f" The container is {range_of}: a range-based `for` binds its range to a "
+            "reference of its own, declared around the loop [stmt.ranged], and a temporary "
+            "bound to a reference lives as long as the reference [class.temporary], so "
+            "the range lives until the loop ends.")
 
 
 def owned_destroyed(row, entry, facts):
@@ -536,6 +600,67 @@ def held_destroyed(row, entry, facts):
             "that holds it, and that object ends its life by its own rules (an optional, say, "
             "when it is reset or destroyed); the record does not say which of them applies "
             "here." + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+# What the standard says a std::variant's and a std::optional's functions do
+# to the value they contain, by (the function the program called, whether it
+# builds or destroys that value): (the rule, what it says).
+HELD = {
+    ("std::variant::variant", "constructor"): (
+        "variant-built", "A `std::variant`'s constructor initialises the contained value of "
+        "the alternative it is to hold [variant.ctor]"),
+    ("std::variant::emplace", "constructor"): (
+        "variant-emplaced", "`emplace` destroys the value a `std::variant` contains, if any, "
+        "then initialises the contained value of the alternative it names from its arguments "
+        "[variant.mod]"),
+    ("std::variant::emplace", "destructor"): (
+        "variant-emplace-destroyed", "`emplace` first destroys the value a `std::variant` "
+        "contains, then initialises the new one [variant.mod]"),
+    ("std::variant::operator=", "destructor"): (
+        "variant-assign-destroyed", "Assigning to a `std::variant` a value of another "
+        "alternative than the one it holds is as an `emplace` of that alternative, or as an "
+        "assignment from a `std::variant` that holds it; either way the value it contains is "
+        "destroyed [variant.assign]"),
+    ("std::variant::~variant", "destructor"): (
+        "variant-destroyed", "A `std::variant`'s destructor destroys the value it contains "
+        "[variant.dtor]"),
+    ("std::optional::optional", "constructor"): (
+        "optional-built", "A `std::optional`'s constructor that is given a value, or the "
+        "arguments of one, initialises the value it contains [optional.ctor]"),
+    ("std::optional::emplace", "constructor"): (
+        "optional-emplaced", "A `std::optional`'s `emplace` destroys the value it contains, "
+        "if any, then initialises the contained value from its arguments [optional.assign]"),
+    ("std::optional::emplace", "destructor"): (
+        "optional-emplace-destroyed", "A `std::optional`'s `emplace` first destroys the value "
+        "it contains, then initialises the new one [optional.assign]"),
+    ("std::optional::operator=", "destructor"): (
+        "optional-assign-destroyed", "Assigning `std::nullopt`, or a `std::optional` that "
+        "contains no value, to a `std::optional` that contains one destroys that value "
+        "[optional.assign]"),
+    ("std::optional::reset", "destructor"): (
+        "optional-reset", "A `std::optional`'s `reset` destroys the value it contains, if any "
+        "[optional.mod]"),
+    ("std::optional::~optional", "destructor"): (
+        "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
+        "[optional.dtor]"),
+}
+
+
+def held_rule(row, entry):
+    """(rule, function) where the value a std::variant or std::optional
+    contains is built or destroyed by one of its functions the program
+    called; else None."""
+    via = (row["running"].get("via"), row["running"]["kind"])
+    if entry["storage"].get("owner") != "standard object" or via not in HELD:
+        return None
+    rule, said = HELD[via]
+
+    def text(row, entry, facts):
+        done = "builds" if row["running"]["kind"] == "constructor" else "destroys"
+        return (f"{said}. Here {code(via[0])} {done} {entry['name']}, which lives inside the "
+                f"storage of {entry['storage']['owned_by']}."
+                + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+    return rule, text
 
 
 def part_destroyed_without_whole(row, entry, facts):
@@ -658,6 +783,7 @@ OWNED = {"container": ("element-destroyed", element_destroyed),
          "closure": ("capture-destroyed", capture_destroyed)}
 # Where an object's owner, not its storage, says how it is made.
 OWNED_BUILT = {"container": ("element-built", element_built),
+               "array": ("array-element-built", array_element_built),
                "closure": ("capture-built", capture_built)}
 
 
@@ -682,6 +808,14 @@ def part_destructor_rule(row, entry, facts):
     return "part-destroyed", part_destroyed
 
 
+def part_constructor_rule(entry, facts):
+    if entry["role"] and entry["role"].get("virtual"):
+        return "virtual-base-built", virtual_base_built
+    if facts.objects[entry["whole"]].get("aggregate") and entry["role"].get("member"):
+        return "aggregate-member-built", aggregate_member_built
+    return "part-built", part_built
+
+
 def constructor_rule(row, entry, facts):
     delegation = entry.get("delegation")
     if delegation is not None:
@@ -691,9 +825,7 @@ def constructor_rule(row, entry, facts):
     if row["moved_from"] is not None:
         return built_from_rule(entry, facts.objects[row["moved_from"]])
     if entry["whole"] is not None:
-        if entry["role"] and entry["role"].get("virtual"):
-            return "virtual-base-built", virtual_base_built
-        return "part-built", part_built
+        return part_constructor_rule(entry, facts)
     storage = entry["storage"]
     if storage["kind"] == "static":
         if storage["function"] is None:
@@ -701,10 +833,31 @@ def constructor_rule(row, entry, facts):
         return "local-static-initialised", local_static_initialised
     if storage.get("owner") in OWNED_BUILT:
         return OWNED_BUILT[storage["owner"]]
+    held = held_rule(row, entry)
+    if held:
+        return held
     if storage["kind"] in CONSTRUCTED_ROOT:
         return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
                 CONSTRUCTED_ROOT[storage["kind"]])
     return "whole-built", whole_built
+
+
+def special_destructor_rule(row, entry, facts):
+    """The rule of a destruction that its storage or owner tells apart
+    whatever else holds, or None."""
+    storage = entry["storage"]
+    special = DESTROYED_OTHERS.get(storage["kind"]) or \
+        (OWNED["closure"] if storage.get("owner") == "closure" else None)
+    if special:
+        return special
+    held = held_rule(row, entry)
+    if held:
+        return held
+    if storage.get("owner") == "array" and storage.get("deleted") == "delete[]":
+        return "array-deleted", array_deleted
+    if storage.get("owner") == "container" and reallocation(row, entry, facts):
+        return "reallocation-destroyed", reallocation_destroyed
+    return None
 
 
 def destructor_rule(row, entry, facts):
@@ -714,12 +867,9 @@ def destructor_rule(row, entry, facts):
             entry["construction"] and not entry["construction"]["completed"]:
         return "delegating-unwound", delegating_unwound
     storage = entry["storage"]
-    special = DESTROYED_OTHERS.get(storage["kind"]) or \
-        (OWNED["closure"] if storage.get("owner") == "closure" else None)
+    special = special_destructor_rule(row, entry, facts)
     if special:
         return special
-    if storage.get("owner") == "container" and reallocation(row, entry, facts):
-        return "reallocation-destroyed", reallocation_destroyed
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
         return "unwound", unwound
     if storage["kind"] == "temporary":

@@ -11,6 +11,7 @@ destruction's first."""
 import json
 import os
 import pathlib
+import re
 
 from . import format as record_format
 from . import rows as row_rule
@@ -85,6 +86,15 @@ def operation_name(frame):
     return function["name"]
 
 
+def library_function(name):
+    """'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'."""
+    while True:
+        plainer = re.sub(r"<[^<>]*>", "", name)
+        if plainer == name:
+            return name.split("(")[0]
+        name = plainer
+
+
 def unqualified(name):
     """'D::useU(U&)' -> 'useU', 'makeD()' -> 'makeD'."""
     return name.split("(")[0].split("::")[-1]
@@ -97,13 +107,13 @@ class Builder:
         start = next((event for event in events if event["kind"] == "start"), {})
         main = start.get("main")
         self.main_file = sources.relative(main["file"]) if main else None
-        self.events = events
         self.objects, self.current = [], {}
         self.exceptions, self.throwing = [], None
         self.main_seen = False
         self.seen_files = set()  # every file of the program's own that a frame was in
         self.unseen_parameters = {}  # (address, type) -> its place, for parameters not yet seen
         self.context = Context([])
+        self.arrays = Arrays()
 
     # -- objects ----------------------------------------------------------------
 
@@ -122,16 +132,19 @@ class Builder:
             entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
                      "storage": None, "whole": None, "role": None, "construction": None,
                      "destruction": None, "born": None, "died": None, "moves": [],
-                     "_places": [], "_inside": None, "_region": None, "_by_value": False,
+                     "_places": [], "_since": [], "_inside": None, "_region": None,
+                     "_by_value": False,
                      "_made_in": None, "_built_by": constructing_frame, "_library": None,
-                     "_exception": None, "_target": None}
+                     "_exception": None,
+                     "_target": None, "_alone": False, "_array": None,
+                     "_array_deleted": False}
             self.objects.append(entry)
             self.current[key] = entry
         elif constructing_frame is not None and entry["_built_by"] is None:
             entry["_built_by"] = constructing_frame
         return entry
 
-    def learn_place(self, entry, facts, cause_function):
+    def learn_place(self, entry, facts, cause_function, since):
         if entry["_made_in"] is None:
             entry["_made_in"] = facts.get("frame") or cause_function
         if facts.get("inside") and entry["_inside"] is None:
@@ -139,7 +152,7 @@ class Builder:
             if whole is not None and whole is not entry:
                 entry["_inside"] = (whole, facts["inside"]["path"])
         if facts.get("variable"):
-            self.add_place(entry, facts["variable"])
+            self.add_place(entry, facts["variable"], since)
         if facts.get("region") and entry["_region"] is None:
             entry["_region"] = facts["region"]
         if facts.get("by_value"):
@@ -148,12 +161,14 @@ class Builder:
             entry["_library"] = facts["library"]
 
     @staticmethod
-    def add_place(entry, variable):
+    def add_place(entry, variable, since):
+        """Adds a place of `entry`'s, with the first row it was seen at."""
         place = {key: variable[key] for key in ("variable", "function", "storage", "declared",
                                                 "block", "body", "path")}
         place["call"] = variable.get("call", 1)
         if place not in entry["_places"]:
             entry["_places"].append(place)
+            entry["_since"].append(since)
 
     @staticmethod
     def span(entry, field, first, last):
@@ -270,15 +285,15 @@ class Builder:
         return {"after": last_row, "file": self.sources.relative(frame["file"]),
                 "line": frame["line"], "function": frame["function"]["name"]}
 
-    def build(self):
-        writes = [event for event in self.events if event["kind"] == "write"]
+    def build(self, events):
+        writes = [event for event in events if event["kind"] == "write"]
         split = row_rule.split([write["data"] for write in writes])
         rows_of = {}
         for number, text, owner in split:
             rows_of.setdefault(owner, []).append((number, text))
         rows, last_row, write_index = [], 0, -1
         ended = {"status": None, "signal": None, "stopped": None}
-        for event in self.events:
+        for event in events:
             if event["kind"] == "throw":
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
@@ -338,6 +353,8 @@ class Builder:
                    "class": function["class"]}
         if function.get("assignment"):
             running["assigns"] = frame["source"]["kind"] if frame["source"] else None
+        if frame.get("via"):
+            running["via"] = library_function(frame["via"])
         return running
 
     def track_objects(self, event, frames, rows, cause_function):
@@ -346,9 +363,10 @@ class Builder:
         and its construction or destruction spans `rows`."""
         facts = {object_key(entry): entry for entry in event["objects"]}
         running = {frame_key(frame) for frame in frames}
-        built = {}
+        built, outer, caller = {}, False, None
         for frame in reversed(frames):
             if frame["this"] is None:
+                caller = frame
                 continue
             key = object_key(frame["this"])
             kind = frame["function"]["kind"]
@@ -365,21 +383,28 @@ class Builder:
             entry = built.get(key) or self.entry(frame["this"], running, constructing)
             if kind == "destructor" and entry["construction"] is None and \
                     key in self.unseen_parameters:
-                self.add_place(entry, self.unseen_parameters.pop(key))
+                self.add_place(entry, self.unseen_parameters.pop(key), rows[0])
             built[key] = entry
-            self.learn_place(entry, facts.get(key, {}), cause_function)
+            if caller is not None and not outer:
+                self.arrays.track(entry, frame, caller)
+            if constructing and not outer:
+                # No constructor of a whole runs around it: a member so built
+                # is one of an aggregate's, initialised by its initializer.
+                entry["_alone"] = True
+            outer = True
+            self.learn_place(entry, facts.get(key, {}), cause_function, rows[0])
             if kind in ("constructor", "destructor"):
                 self.span(entry, "construction" if kind == "constructor" else "destruction",
                           *rows)
         for named in event.get("names", []):
             entry = self.current.get(object_key(named))
             if entry is not None:
-                self.add_place(entry, named["variable"])
+                self.add_place(entry, named["variable"], rows[0])
         for parameter in event.get("parameters", []):
             key = object_key(parameter)
             entry = self.current.get(key)
             if entry is not None and entry["destruction"] is None:
-                self.add_place(entry, parameter["variable"])
+                self.add_place(entry, parameter["variable"], rows[0])
             else:
                 # Not seen yet, as a parameter whose constructor writes
                 # nothing is not: it is known by this name when it dies.
@@ -487,7 +512,7 @@ class Builder:
         root = by_id[row["object"]]
         while root["whole"] is not None:
             root = by_id[root["whole"]]
-        scope = root.get("_scope")
+        scope = scope_at(root.get("_scopes", []), row["row"])
         if scope is None or scope["storage"] != "automatic" or \
                 scope["function"] != row["function"] or scope["declared"] != row["line"]:
             return
@@ -500,21 +525,29 @@ class Builder:
         if entry["name"] is not None:
             return
         if entry["_inside"] is not None:
-            whole, path = entry["_inside"]
-            self.resolve(whole, counts)
-            entry["whole"], entry["role"] = whole["id"], role_of(path)
-            entry["storage"] = dict(whole["storage"])
-            entry["name"] = part_name(path, whole["name"])
+            self.resolve(entry["_inside"][0], counts)
+            name_part(entry, self.context)
+            return
+        if name_binding(entry, self.objects):
+            return
+        if entry["_array"] is not None:
+            self.arrays.name(entry)
             return
         if self.resolve_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
+        # A range-for's range that holds what a variable of another call
+        # held: what that call returned, a temporary the range is bound to.
+        ranges = [place for place in reached if place["variable"] == RANGE and
+                  not any((place["function"], place["call"]) == (other["function"], other["call"])
+                          for other in direct)]
         if direct:
             # One object under several names: a return value elided into
-            # the caller's variable is both.
+            # the caller's variable is both, and so is one that a range-for's
+            # range holds, returned into it.
             entry["name"] = " = ".join(dict.fromkeys(
-                place_name(place, entry["type"], self.context) for place in direct))
+                place_name(place, entry["type"], self.context) for place in direct + ranges))
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -522,8 +555,10 @@ class Builder:
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
-                kind, owner, owned_by = "heap", "container", \
-                    place_name({**first, "path": []}, context=self.context)
+                kind, owner, owned_by = "heap", "container", place_name(
+                    {**first, "path": first["path"][:next(
+                        index for index, step in enumerate(first["path"]) if "element" in step)]},
+                    context=self.context, by_member=True)
             elif any(step.get("member", "").startswith("__") for step in first["path"]):
                 # g++'s name of a lambda's capture: a member of the closure.
                 owner, owned_by = "closure", \
@@ -541,7 +576,10 @@ class Builder:
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}
-            entry["_scope"] = first
+            if owner == "container" and ranges:
+                range_of = place_name({**ranges[0], "path": []}, context=self.context)
+                entry["storage"].update(owned_by=f"{owned_by} = {range_of}", range_of=range_of)
+            set_scopes(entry)
             return
         region = entry["_region"] or "stack"
         references = [place for place in reached if place["storage"] == "reference"]
@@ -570,6 +608,116 @@ class Builder:
         label = {"unnamed": "unnamed", "temporary": "temporary", "static": "static",
                  "heap": "heap"}[kind]
         entry["name"] = f"{label} `{entry['type']}` #{number}"
+
+
+# g++'s name of the reference that a range-based for binds its range to.
+RANGE = "__for_range"
+
+
+class Arrays:
+    """The arrays that array new-expressions made, each as its function,
+    its first element's address, its elements' size and how many it has
+    built, in the order made."""
+
+    def __init__(self):
+        self.made = []
+
+    def track(self, entry, frame, caller):
+        """An object that the statement of `caller` builds or destroys
+        itself, where that statement calls an array's new or delete: an
+        element of the array, next after the last one it built."""
+        arrays = caller.get("arrays", [])
+        kind = frame["function"]["kind"]
+        if kind == "constructor" and "new[]" in arrays and entry["_array"] is None:
+            address, size = frame["this"]["address"], frame["this"]["size"]
+            function = unqualified(caller["function"]["name"])
+            last = self.made[-1] if self.made else {}
+            if last.get("function") != function or last["size"] != size or \
+                    last["start"] + last["count"] * size != address:
+                last = {"function": function, "start": address, "size": size, "count": 0,
+                        "number": 1 + sum(1 for array in self.made
+                                          if array["function"] == function)}
+                self.made.append(last)
+            entry["_array"] = (last, last["count"])
+            last["count"] += 1
+        elif kind == "destructor" and "delete[]" in arrays and "new[]" not in arrays:
+            entry["_array_deleted"] = True
+
+    def name(self, entry):
+        """An element of an array that a new-expression made: its index, the
+        array by where it was made, and whether `delete[]` destroys it."""
+        array, index = entry["_array"]
+        several = any(other is not array and other["function"] == array["function"]
+                      for other in self.made)
+        label = f"the array made by `new[]` in {array['function']}" + \
+            (f" #{array['number']}" if several else "")
+        entry["name"] = f"element {index} of {label}"
+        entry["storage"] = {"kind": "heap", "function": None, "block": None, "bound_to": None,
+                            "owned_by": label, "owner": "array"}
+        if entry["_array_deleted"]:
+            entry["storage"]["deleted"] = "delete[]"
+
+
+def name_part(entry, context):
+    """A part's storage is its whole's; a member that a structured
+    binding declares a name for is known by that name."""
+    whole, path = entry["_inside"]
+    entry["whole"], entry["role"] = whole["id"], role_of(path)
+    entry["storage"] = dict(whole["storage"])
+    entry["name"] = part_name(path, whole["name"])
+    if entry["_alone"] and entry["role"].get("member"):
+        whole["aggregate"] = True
+    binding = bound_name(entry)
+    if binding is not None and not any(not indirect(place) for place in whole["_places"]):
+        entry["role"]["binding"] = binding["variable"]
+        entry["name"] = place_name(binding, context=context)
+
+
+def set_scopes(entry):
+    """The places that hold `entry`, each from the row it was first seen
+    at; where they are of more than one call, as an object's returned by the
+    named return value optimisation are (the callee's local is the caller's
+    variable, whose block ends it), the record says so."""
+    entry["_scopes"] = [(since, place) for since, place in
+                        zip(entry["_since"], entry["_places"]) if not indirect(place)]
+    if entry["storage"]["kind"] == "automatic" and \
+            len({(place["function"], place["call"]) for _, place in entry["_scopes"]}) > 1:
+        entry["scopes"] = [{"from": since, "function": place["function"],
+                            "block": None if place["body"] else place["block"]}
+                           for since, place in entry["_scopes"]]
+
+
+def name_binding(entry, objects):
+    """Names the unnamed variable of a structured binding declaration by
+    the names it declares, which gdb gives as variables at its members.
+    Returns whether it was one."""
+    if entry["_places"]:
+        return False
+    parts = [part for part in objects if part["_inside"] is not None and
+             part["_inside"][0] is entry and bound_name(part) is not None]
+    if not parts:
+        return False
+    first = bound_name(parts[0])
+    names = " and ".join(f"`{bound_name(part)['variable']}`" for part in parts)
+    entry["name"] = f"the `{entry['type']}` whose members {first['function']}'s {names} name"
+    entry["storage"] = {"kind": "automatic", "function": first["function"],
+                        "block": None if first["body"] else first["block"],
+                        "bound_to": None, "owned_by": None, "owner": None}
+    entry["_scopes"] = [(0, first)]
+    return True
+
+
+def bound_name(part):
+    """The variable that names `part` itself, a member of an object that no
+    variable holds: a name a structured binding declares, or None."""
+    return next((place for place in part["_places"] if not indirect(place) and
+                 not place["path"] and place["storage"] == "automatic"), None)
+
+
+def scope_at(scopes, row):
+    """The place of `scopes` ((first row seen, place), in order) in force at `row`."""
+    return next((place for since, place in reversed(scopes) if since <= row),
+                scopes[0][1] if scopes else None)
 
 
 def by_id_of(objects, number):
@@ -660,12 +808,13 @@ class Context:
         return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
 
 
-def place_name(place, type_name=None, context=None):
+def place_name(place, type_name=None, context=None, by_member=False):
     """A variable's name for what it holds, with the steps into it:
     "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
     "element 0 of main's `v`", "the `D` that main's `p` owns",
     "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
-    2nd storage"."""
+    2nd storage"; with `by_member`, a member by its variable: "`spares` of
+    main's `garage`"."""
     context = context or Context([])
     owner = place["function"]
     if place["storage"] == "parameter":
@@ -676,11 +825,18 @@ def place_name(place, type_name=None, context=None):
         owner = f"{owner}'s"
     code, phrase = place["variable"], None
 
-    def current():
+    def current(by_member=False):
         if phrase is not None:
             return phrase
-        named = f"{owner} `{code}`" if owner else f"`{code}`"
-        return named + context.call(place)
+        variable, member = code, ""
+        if by_member:
+            # A member that holds elements is named as a part is: "element 0
+            # of `spares` of main's `garage`".
+            variable, _, member = code.partition(".")
+        named = (f"{owner} `{variable}`" if owner else f"`{variable}`") + context.call(place)
+        if variable == RANGE:
+            named = f"the range of {owner} `for` on line {place['block'][0]}"
+        return f"`{member}` of {named}" if member else named
 
     for index, step in enumerate(place["path"]):
         if step.get("member", "").startswith("__"):
@@ -695,7 +851,8 @@ def place_name(place, type_name=None, context=None):
         elif "base" in step:
             phrase = f"{step['base']} part of {current()}"
         elif "element" in step:
-            phrase = f"element {step['element']} of {current()}{context.storage(place, index)}"
+            phrase = (f"element {step['element']} of {current(by_member=True)}"
+                      f"{context.storage(place, index)}")
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:
@@ -705,9 +862,9 @@ def place_name(place, type_name=None, context=None):
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
             phrase = f"the `{type_name or 'object'}` that {current()} {verb}"
-    return current()
+    return current(by_member=by_member)
 
 
 def build_record(events, name, sources):
     """The record of the run the probe's `events` describe."""
-    return record_format.validate(Builder(events, name, sources).build())
+    return record_format.validate(Builder(events, name, sources).build(events))

@@ -58,13 +58,18 @@ def in_the_runtime():
 
 
 def exception_object():
-    """The exception object's address, which __cxa_throw is given first;
-    None where it cannot be read."""
+    """The exception object's address, __cxa_throw's first argument, or None."""
     frame = gdb.newest_frame()
     registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
     if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
         return None
     return int(frame.read_register(registers[0]))
+
+
+# g++'s reference to a range-for's range; its other names only reach into it.
+RANGE = "__for_range"
+# The Itanium C++ ABI's names of every operator new[] and operator delete[].
+ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")))
 
 
 class ProbeError(Exception):
@@ -178,10 +183,16 @@ class Files:
         return self.own[name]
 
 
+def function_block(frame):
+    """The block of the function `frame` is in, or None."""
+    block = frame.block()
+    while block is not None and block.function is None:
+        block = block.superblock
+    return block
+
+
 def frame_at(address):
-    """The frame whose storage holds a place on the stack, or None: the stack
-    grows down, so a frame's storage runs from its own stack pointer up to
-    its caller's."""
+    """The frame whose storage (its stack pointer up to its caller's) holds a place, or None."""
     frame = gdb.newest_frame()
     while frame is not None:
         older = frame.older()
@@ -211,7 +222,8 @@ class Places:
         self.blocks = {}       # a block -> its variables
         self.globals = {}      # a file -> its variables of static storage
         self.by_value = {}     # (function, class) -> whether it takes the class by value
-        self.calls = {}        # a function's start -> {line: addresses it calls}
+        # a function's start -> ({line: addresses it calls}, {line: "new[]", "delete[]"})
+        self.calls = {}
         self.stop_this = None  # at this stop, the `this` of every frame, once asked
 
     def path_in(self, value_type, offset, target_type):
@@ -253,8 +265,7 @@ class Places:
             if rest is not None:
                 return [step] + rest
         # A virtual base has no offset in the type: the most derived object
-        # places it, and holds one subobject of that class, whose place is
-        # the object's own.
+        # places it, and holds one subobject of that class, at its own place.
         for field in value_type.fields():
             if field.is_base_class and getattr(field, "bitpos", None) is None and \
                     str(plain(field.type)) == str(target_type):
@@ -290,11 +301,13 @@ class Places:
                     return path
         if within and value_type.code == gdb.TYPE_CODE_ARRAY and \
                 plain(value_type.target()).sizeof == 1:
-            # An array of bytes that provides the storage for an object that
-            # a placement new-expression made in it.
+            # An array of bytes that a placement new-expression made an object in.
             return [{"buffer": True}]
-        if value_type.code != gdb.TYPE_CODE_STRUCT or not str(value_type).startswith("std::"):
+        if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
+        if not str(value_type).startswith("std::"):
+            # A member's own storage elsewhere, as a vector member's elements.
+            return self._member_path(value, address, target_type, depth) if whole else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
         # engaged, or after).
@@ -302,6 +315,17 @@ class Places:
         if not whole:
             return fallback
         return self.standard_path(value, address, target_type, depth) or fallback
+
+    def _member_path(self, value, address, target_type, depth):
+        """Steps from an object of the program's own class through a member to
+        the object at `address` in storage that member holds, or None."""
+        for field in plain(value.type).fields():
+            if field.name and not field.artificial and not field.is_base_class and \
+                    hasattr(field, "bitpos") and plain(field.type).code == gdb.TYPE_CODE_STRUCT:
+                rest = self.children_paths(value[field], address, target_type, depth + 1)
+                if rest:
+                    return [{"member": field.name}] + rest
+        return None
 
     def standard_path(self, value, address, target_type, depth):
         """Steps from a standard library object to the object at `address`
@@ -367,13 +391,16 @@ class Places:
             found = []
             for symbol in block:
                 if not (symbol.is_variable or symbol.is_argument) or symbol.name == "this" or \
-                        symbol.type is None:
+                        symbol.type is None or \
+                        symbol.name.startswith("__") and symbol.name != RANGE:
                     continue
                 static = symbol.addr_class == gdb.SYMBOL_LOC_STATIC
                 facts = {"variable": symbol.name, "function": function,
                          "storage": "static" if static else
                          "parameter" if symbol.is_argument else "automatic",
-                         "declared": self.files.place(symbol.symtab, symbol.line),
+                         # A range-for's range is bound on the for's own line.
+                         "declared": self.files.place(symbol.symtab, symbol.line or
+                                                      gdb.find_pc_line(block.start).line),
                          "block": self.block_lines(block),
                          "body": block.function is not None}
                 reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
@@ -458,30 +485,39 @@ class Places:
         `target_type` by value: an unnamed object it makes may then be that
         parameter rather than a temporary."""
         sal = frame.find_sal()
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
+        block = function_block(frame)
         if sal.symtab is None or block is None:
             return False
         return any(self.takes_by_value(target, target_type)
-                   for target in self.calls_of(frame, block).get(sal.line, ()))
+                   for target in self._calls_of(frame, block).get(sal.line, ()))
 
-    def calls_of(self, frame, block):
+    def _calls_of(self, frame, block):
         """{line: [address of each function it calls]} of a function, read
         once from its instructions: every address an instruction names,
         under the line the instruction is on (compilers do not always mark
         a call as the start of a statement, so the line table alone misses
         some)."""
         if block.start not in self.calls:
-            calls = {}
+            calls, arrays = {}, {}
             for instruction in frame.architecture().disassemble(block.start, block.end - 1):
                 targets = [int(found, 16) for found in re.findall(r"0x[0-9a-f]+",
                                                                    instruction["asm"])]
                 if targets:
                     line = gdb.find_pc_line(instruction["addr"]).line
                     calls.setdefault(line, []).extend(targets)
-            self.calls[block.start] = calls
-        return self.calls[block.start]
+                    arrays.setdefault(line, set()).update(
+                        name for name, pattern in ARRAY_FUNCTIONS
+                        if pattern.search(instruction["asm"]))
+            self.calls[block.start] = calls, arrays
+        return self.calls[block.start][0]
+
+    def array_operations(self, frame):
+        """Which of "new[]" and "delete[]" the statement `frame` is at calls."""
+        block, sal = function_block(frame), frame.find_sal()
+        if sal.symtab is None or block is None:
+            return []
+        self._calls_of(frame, block)
+        return sorted(self.calls[block.start][1].get(sal.line, ()))
 
     def takes_by_value(self, address, target_type):
         key = (address, str(target_type))
@@ -550,7 +586,9 @@ class Places:
             if not indirect:
                 return {**facts, "path": path}
             found.append({**facts, "path": path})
-        # Only a reference or a pointer reaches it: the variable is not its own.
+        # Only a reference or a pointer reaches it: not its own variable. A
+        # range-for's range holds its elements; the loop's reference one.
+        found.sort(key=lambda facts: facts["variable"] != RANGE)
         return found[0] if found else None
 
     def inside(self, address, target_type, outer):
@@ -578,12 +616,10 @@ class Places:
         return None
 
     def library_holding(self, address):
-        """The function of the standard library whose own frame holds a
-        place on the stack, as std::swap's holds its local: 'std::swap', or
-        None where the frame is of ours or of no named function."""
+        """The function of the standard library whose own frame holds a place
+        on the stack, as std::swap's holds its local ('std::swap'), or None."""
         frame = frame_at(address)
-        if frame is None or frame.function() is None or \
-                self.files.ours(frame.find_sal().symtab):
+        if frame is None or frame.function() is None or self.files.ours(frame.find_sal().symtab):
             return None
         name = self.names.short(frame.function().name).split("(")[0]
         return re.sub(r"<.*>$", "", name) if name.startswith("std::") else None
@@ -601,6 +637,17 @@ class Places:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+def still_stands(facts, frames, names):
+    """Whether the variable that gave an object its place is in a frame that
+    runs: a local returned by the named return value optimisation is not."""
+    variable = facts["variable"]
+    if variable is None or variable["storage"] not in ("automatic", "parameter"):
+        return True
+    running = {(split_scope(names.short(frame.function().name).split("(")[0])[-1], call)
+               for (_, frame, _, _), call in zip(frames, Places.call_numbers(frames))}
+    return (variable["function"], variable.get("call", 1)) in running
 
 
 class Probe:
@@ -667,9 +714,7 @@ class Probe:
     def source_of(self, frame, this_type):
         """The object a move or copy constructor builds from, where its
         parameter has a name: (address, type)."""
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
+        block = function_block(frame)
         for symbol in block or []:
             if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
                     symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) and \
@@ -686,11 +731,13 @@ class Probe:
     def frames(self):
         """Our frames, innermost first: each as (facts, gdb frame, `this` as
         (address, gdb type) or None, a move's source the same way or None)."""
-        found, frame = [], gdb.newest_frame()
+        found, frame, via = [], gdb.newest_frame(), None
         while frame is not None:
             sal = frame.find_sal()
             if frame.function() is not None and self.files.ours(sal.symtab):
-                this = self.this_of(frame)
+                if found:  # the library's function that this frame called to reach the last
+                    found[-1][0]["via"] = via
+                via, this = None, self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
                     if this and (facts["kind"] == "constructor" or facts.get("assignment")) \
@@ -704,8 +751,12 @@ class Probe:
                          if facts["kind"] == "constructor" else None,
                          "this": self.reference(*this) if this else None,
                          "source": {**self.reference(*source[:2]), "kind": source[2]}
-                         if source else None}
+                         if source else None,
+                         "arrays": [] if this else self.places.array_operations(frame),
+                         "via": None}
                 found.append((entry, frame, this, source))
+            elif frame.function() is not None:
+                via = self.names.short(frame.function().name)
             frame = frame.older()
         return found
 
@@ -727,7 +778,7 @@ class Probe:
         """An object's place: inside an object of an outer frame, or in a
         variable, or neither, and then in which region of memory."""
         key = (address, str(target_type))
-        if key in self.located:
+        if key in self.located and still_stands(self.located[key], frames, self.names):
             return self.located[key]
         facts = {"inside": None, "variable": None, "region": None}
         found = self.places.inside(address, target_type, outer)

@@ -264,9 +264,10 @@ class RuleTest(unittest.TestCase):
                     self.assertTrue(url.startswith(rules.CPPREFERENCE), url)
 
     def test_every_rule_is_chosen_by_some_case(self):
-        # Here, or in a learner's programs recorded row by row (test_kinds.py).
+        # Here, or in the recorded runs, row by row (below, and test_kinds.py).
         chosen = {case[3] for case in CASES} | \
-            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows}
+            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows} | \
+            {rule for rows in RECORDED.values() for rule in rows.values()}
         self.assertEqual(chosen, set(rules.RULES))
 
     def test_a_record_that_does_not_hold_to_the_format_is_refused(self):
@@ -297,10 +298,11 @@ RECORDED = {
         32: "static-destroyed", 33: "part-destroyed"},
     "containers": {
         1: "part-built", 2: "whole-built", 3: "part-built", 4: "whole-built",
-        5: "whole-built", 6: "element-built", 7: "part-built", 8: "heap-built",
+        5: "optional-emplaced", 6: "element-built", 7: "part-built", 8: "heap-built",
         9: "whole-built", 10: "unnamed-built", 11: "write", 12: "unnamed-destroyed",
         13: "owned-destroyed", 14: "part-destroyed", 15: "part-destroyed",
-        16: "end-of-block", 17: "element-destroyed", 18: "held-destroyed", 19: "end-of-block",
+        16: "end-of-block", 17: "element-destroyed", 18: "optional-destroyed",
+        19: "end-of-block",
         20: "part-destroyed", 21: "part-destroyed", 22: "end-of-block",
         23: "part-destroyed", 24: "part-destroyed"},
 }
@@ -382,6 +384,25 @@ class ProseTest(unittest.TestCase):
                 self.assertEqual(made["rule"], plain[index]["rule"])
                 expected = plain[index]["text"] + (f" {added}" if added else "")
                 self.assertEqual(made["text"], expected)
+
+    def test_the_demonstrations_prose_is_told_of_its_own_run_only(self):
+        # An experiment's run differs from the demonstration's where it
+        # changes it, and a learner's program is another program, with the
+        # demonstration's statements or not.
+        sentences = [sentence for keys in reasons.prose.load().values()
+                     for sentence in keys.values()]
+        demonstration = recorded("compound-objects")
+        learners = {**demonstration, "program": "compound-objects",
+                    "sources": {"compound-objects.cpp": ""}}
+        for record, told in [(demonstration, True), (recorded("u-by-value"), False),
+                             (recorded("const-reference"), False),
+                             (recorded("throwing-constructor"), False),
+                             ({**demonstration, "changes": {}}, False),
+                             ({**learners, "rows": [{**entry, "file": None}
+                                                    for entry in learners["rows"]]}, False)]:
+            with self.subTest(program=record["program"], changes=record["changes"]):
+                texts = " ".join(reason["text"] for reason in reasons.explain(record))
+                self.assertEqual(any(sentence in texts for sentence in sentences), told)
 
     def test_prose_left_behind_by_a_change_is_found(self):
         statements = {"U v;": {"U::U()": "Built."},

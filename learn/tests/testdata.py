@@ -37,6 +37,7 @@ RECORDS = {
     "unusual-places": ("fixture", {}),
     "operations": ("fixture", {}),
     "throwing": ("fixture", {}),
+    "workshop": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }
