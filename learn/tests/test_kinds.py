@@ -58,6 +58,8 @@ ROWS = {
         (32, "the `Note` in replace's `spare`", "spare.emplace(15);", "optional-emplace-destroyed"),
         (34, "the `Note` in replace's `spare`", "spare = std::nullopt;",
          "optional-assign-destroyed"),
+        (38, "ring's `high`", "high = low;", "copy-assigned"),
+        (39, "ring's `high`", "high = std::move(low);", "move-assigned"),
     ],
     "throwing": [
         (1, "the exception object `Alarm`", "throw local;", "copied"),
@@ -110,6 +112,8 @@ SAID = [
      ["member function"]),
     ("a move assignment says it moves",
      "operations", 3, ["move assignment operator", "from assign's `b`"], ["copy assignment"]),
+    ("a move assignment whose parameter has no name says it moves, and from what",
+     "operations", 39, ["move assignment operator", "from ring's `low`"], ["copy assignment"]),
     ("a delegating constructor's body runs after its target",
      "operations", 11, ["delegating constructor", "after its target"], []),
     ("a vector's growth moves its elements, and says when it would copy",
