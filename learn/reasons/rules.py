@@ -427,11 +427,13 @@ def library_built(row, entry, _facts):
             "[stmt.dcl]." + own_parts(row, entry))
 
 
-def capture_built(row, entry, _facts):
+def capture_built(row, entry, facts):
+    source = facts.objects.get(row["moved_from"])
     return ("A lambda-expression makes a closure object, and each entity it captures by copy "
             "is a member of the closure that no declaration names, initialised from that "
             "entity as the lambda-expression is evaluated [expr.prim.lambda.capture]: so "
-            f"{entry['name']} is built now." + own_parts(row, entry))
+            f"{entry['name']} is built now"
+            + (f", from {source['name']}" if source else "") + "." + own_parts(row, entry))
 
 
 def reallocated(row, entry, facts):
@@ -793,6 +795,8 @@ def built_from_rule(entry, source):
         return "handler-parameter-built", handler_parameter_built
     if element_of_same(source, entry):
         return "reallocated", reallocated
+    if entry["storage"].get("owner") == "closure":
+        return "capture-built", capture_built
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
 

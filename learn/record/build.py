@@ -13,6 +13,7 @@ import os
 import pathlib
 import re
 
+from . import facts as facts_format
 from . import format as record_format
 from . import rows as row_rule
 
@@ -95,6 +96,11 @@ def library_function(name):
         name = plainer
 
 
+def assignment(frame):
+    """Whether a frame's function is its class's assignment operator."""
+    return frame["this"] is not None and "::operator=(" in frame["function"]["name"]
+
+
 def unqualified(name):
     """'D::useU(U&)' -> 'useU', 'makeD()' -> 'makeD'."""
     return name.split("(")[0].split("::")[-1]
@@ -124,24 +130,32 @@ class Builder:
         are one call)."""
         key = object_key(ref)
         entry = self.current.get(key)
-        new = entry is None or constructing_frame is not None and (
-            entry["destruction"] is not None or
-            entry["_built_by"] not in (None, constructing_frame) and
-            entry["_built_by"] not in running)
+        # A destructor that runs while the constructor that built the object
+        # still does, as a delegating constructor's that throws, is its own.
+        new = entry is None or constructing_frame is not None and \
+            entry["_built_by"] != constructing_frame and (
+                entry["destruction"] is not None or entry["_destroyed"] is not None or
+                entry["_built_by"] is not None and entry["_built_by"] not in running)
         if new:
-            entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
-                     "storage": None, "whole": None, "role": None, "construction": None,
-                     "destruction": None, "born": None, "died": None, "moves": [],
-                     "_places": [], "_since": [], "_inside": None, "_region": None,
-                     "_by_value": False,
-                     "_made_in": None, "_built_by": constructing_frame, "_library": None,
-                     "_exception": None,
-                     "_target": None, "_alone": False, "_array": None,
-                     "_array_deleted": False}
-            self.objects.append(entry)
-            self.current[key] = entry
-        elif constructing_frame is not None and entry["_built_by"] is None:
+            return self.create(ref, constructing_frame)
+        if constructing_frame is not None and entry["_built_by"] is None:
             entry["_built_by"] = constructing_frame
+        return entry
+
+    def create(self, ref, built_by):
+        """A new object at `ref`'s place, which a constructor's frame
+        `built_by` (or none seen) builds."""
+        entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
+                 "storage": None, "whole": None, "role": None, "construction": None,
+                 "destruction": None, "born": None, "died": None, "moves": [],
+                 "_places": [], "_since": [], "_inside": None, "_region": None,
+                 "_by_value": False, "_made_in": None, "_built_by": built_by,
+                 "_library": None, "_exception": None, "_target": None, "_alone": False,
+                 "_array": None, "_array_deleted": False, "_completed": None,
+                 "_destroyed": None, "_source": (None, None), "_assignments": 0,
+                 "_assigned_from": (None, None)}
+        self.objects.append(entry)
+        self.current[object_key(ref)] = entry
         return entry
 
     def learn_place(self, entry, facts, cause_function, since):
@@ -221,6 +235,11 @@ class Builder:
         part of the whole's source."""
         if frame["source"] is not None:
             return self.current.get(object_key(frame["source"])), frame["source"]["kind"]
+        target = built.get(object_key(frame["this"]))
+        if assignment(frame):
+            return target["_assigned_from"] if target is not None else (None, None)
+        if target is not None and target["_source"][0] is not None:
+            return target["_source"]
         if frame["function"]["name"].endswith("()"):
             # A default constructor builds from nothing, even within a move:
             # a member that a move constructor leaves out is built so.
@@ -258,6 +277,10 @@ class Builder:
                        entry["type"] == exception["type"]), None)
         if thrown is not None and thrown["_exception"] is None:
             thrown["_exception"] = exception["id"]
+        for facts in event.get("objects", []):
+            entry = self.current.get(object_key(facts))
+            if entry is not None:
+                self.learn_place(entry, facts, None, last_row)
 
     def catch(self, event, last_row):
         if self.throwing is None:
@@ -298,6 +321,11 @@ class Builder:
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
                 self.catch(event, last_row)
+            elif event["kind"] in ("construct", "constructed", "destroy", "assign"):
+                # The first row that shows what happens between two rows is
+                # the later one: the state after a row is the state as it is
+                # written.
+                self.member(event, last_row + 1 if rows else 0)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
             elif event["kind"] == "write":
@@ -310,6 +338,53 @@ class Builder:
         if self.throwing is not None:  # never caught: every constructor it met was left
             self.leave(self.throwing, set())
         return self.finish(rows, writes, ended)
+
+    def member(self, event, next_row):
+        """A constructor's start or completion, or a destructor's start, of
+        the program's own classes, whether or not it writes, before row
+        `next_row`: an object built between two rows is first alive at the
+        later one, and one destroyed between them is last alive at the
+        earlier."""
+        key = object_key(event["this"])
+        entry = self.current.get(key)
+        if event["kind"] == "construct":
+            # The object already under construction at its place, where this
+            # constructor is one that another delegates to; else a new one.
+            self.unseen_parameters.pop(key, None)
+            ongoing = entry is not None and entry["destruction"] is None and \
+                entry["_destroyed"] is None and entry["_completed"] is None and \
+                (entry["construction"] is None or entry["construction"]["completed"])
+            if not ongoing:
+                entry = self.create(event["this"], (event["function"]["name"], event["frame"]))
+            if event.get("source"):
+                # Read at its start, as a parameter without a name is.
+                entry["_source"] = (self.current.get(object_key(event["source"])),
+                                    event["source"]["kind"])
+            return
+        if event["kind"] == "assign":
+            if entry is not None:
+                # Each assignment is one of its own, from its own source.
+                entry["_assignments"] += 1
+                entry["_assigned_from"] = (self.current.get(object_key(event["source"])),
+                                           event["source"]["kind"]) \
+                    if event["source"] else (None, None)
+            return
+        if entry is None and event["kind"] == "destroy" and event.get("frames"):
+            entry = self.entry(event["this"], {frame_key(frame) for frame in event["frames"]})
+        if entry is None:
+            return
+        if event.get("frames"):
+            cause, _ = self.cause(event["frames"])
+            self.learn_place(entry, next((facts for facts in event["objects"]
+                                          if object_key(facts) == key), {}),
+                             unqualified(cause["function"]["name"])
+                             if cause and not cause["function"]["artificial"] else None,
+                             next_row)
+        if event["kind"] == "constructed":
+            # A delegating constructor completes after the one it delegates to.
+            entry["_completed"] = next_row
+        if event["kind"] == "destroy" and entry["_destroyed"] is None:
+            entry["_destroyed"] = next_row
 
     def write(self, event, own, first, last):
         """The rows `own` that a write made, from `first` to `last`; the
@@ -325,12 +400,10 @@ class Builder:
         self.track_moves(chain, built, first, last)
         innermost = next((frame for frame in reversed(chain) if frame["this"] is not None), None)
         target = built.get(object_key(innermost["this"])) if innermost else None
-        moved = None
-        if innermost is not None and innermost["function"]["kind"] == "constructor":
-            moved = self.source_of(innermost, chain, built)[0]
-        elif innermost is not None and innermost["function"].get("assignment") and \
-                innermost["source"] is not None:
-            moved = self.current.get(object_key(innermost["source"]))
+        moved = moved_kind = None
+        if innermost is not None and (innermost["function"]["kind"] == "constructor" or
+                                      assignment(innermost)):
+            moved, moved_kind = self.source_of(innermost, chain, built)
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
@@ -338,24 +411,11 @@ class Builder:
                  "statement": self.sources.statement(*place) if cause else None,
                  "function": cause_function, "phase": phase,
                  "chain": [operation_name(frame) for frame in chain],
-                 "running": self.running(chain[-1]) if chain else None,
+                 "running": running_of(chain[-1], moved_kind) if chain else None,
                  "object": target["id"] if target else None,
                  "moved_from": moved["id"] if moved else None,
                  "unwinding": unwinding, "alive": []}
                 for number, text in own]
-
-    @staticmethod
-    def running(frame):
-        """The row's innermost operation; an assignment says whether it
-        copies or moves, by its parameter."""
-        function = frame["function"]
-        running = {"name": function["name"], "kind": function["kind"],
-                   "class": function["class"]}
-        if function.get("assignment"):
-            running["assigns"] = frame["source"]["kind"] if frame["source"] else None
-        if frame.get("via"):
-            running["via"] = library_function(frame["via"])
-        return running
 
     def track_objects(self, event, frames, rows, cause_function):
         """{key: object} of each object the frames work on, outermost first,
@@ -412,19 +472,24 @@ class Builder:
         return built
 
     def track_moves(self, chain, built, first, last):
-        """Each constructor of the chain that builds from a source: the
-        source's move into it spans these rows too."""
+        """Each constructor or assignment of the chain that builds or
+        assigns from a source: the source's move or copy into it spans these
+        rows too. An object is built once, but may be assigned to again:
+        each assignment whose start was seen is one of its own."""
         for frame in chain:
-            if frame["this"] is None or frame["function"]["kind"] != "constructor":
+            if frame["this"] is None or frame["function"]["kind"] != "constructor" and \
+                    not assignment(frame):
                 continue
             source, kind = self.source_of(frame, chain, built)
             if source is None:
                 continue
             target = built[object_key(frame["this"])]
-            move = next((move for move in source["moves"] if move["into"] == target["id"]), None)
+            operation = target["_assignments"] if assignment(frame) else None
+            move = next((move for move in source["moves"] if move["into"] == target["id"] and
+                         move["_by"] == operation), None)
             if move is None:
                 source["moves"].append({"into": target["id"], "first": first, "last": last,
-                                        "kind": kind})
+                                        "kind": kind, "_by": operation})
             else:
                 move["last"] = last
 
@@ -436,15 +501,7 @@ class Builder:
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
-            construction = entry["construction"]
-            if construction is not None and construction["completed"] and \
-                    construction["last"] is not None:
-                entry["born"] = construction["last"]
-            elif construction is None and entry["storage"]["kind"] == "static":
-                # Built before the first row, by a constructor that writes nothing.
-                entry["born"] = 0
-            if entry["destruction"] is not None:
-                entry["died"] = entry["destruction"]["first"]
+            set_life(entry)
         for entry in reversed(self.objects):
             whole = by_id_of(self.objects, entry["whole"])
             if whole is not None and whole["destruction"] is not None and \
@@ -456,16 +513,15 @@ class Builder:
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
-        for row in rows:
-            row["alive"] = [entry["id"] for entry in self.objects
-                            if entry["born"] is not None and entry["born"] <= row["row"] and
-                            (entry["died"] is None or entry["died"] > row["row"])]
+        sweep_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
                 entry["delegation"] = {"first": entry["_target"]["first"],
                                        "last": entry["_target"]["last"]}
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
+            for move in entry["moves"]:
+                del move["_by"]
         for exception in self.exceptions:
             del exception["_constructors"]
         record = {"format": record_format.FORMAT, "program": self.name,
@@ -480,27 +536,6 @@ class Builder:
         record["sources"] = {path: self.sources.files[path] for path in sorted(files)
                              if path in self.sources.files}
         return record
-
-    @staticmethod
-    def resolve_apart(entry, counts):
-        """Names an object that no variable holds and that is neither a
-        temporary nor a heap object: the exception object, or one that a
-        function of the standard library makes in its own frame. Returns
-        whether it was one."""
-        if entry["_exception"] is not None:
-            kind, function, label = "exception", None, f"the exception object `{entry['type']}`"
-        elif entry["_library"] is not None and not any(not indirect(place)
-                                                       for place in entry["_places"]):
-            kind, function = "library", entry["_library"]
-            label = f"the `{entry['type']}` that `{function}` makes"
-        else:
-            return False
-        counts[(kind, function, entry["type"])] = counts.get((kind, function, entry["type"]), 0) + 1
-        number = counts[(kind, function, entry["type"])]
-        entry["name"] = label if number == 1 else f"{label} #{number}"
-        entry["storage"] = {"kind": kind, "function": function, "block": None, "bound_to": None,
-                            "owned_by": None, "owner": None}
-        return True
 
     def at_block_end(self, row, by_id):
         """A local's destructor runs where its block ends; the compiler may
@@ -526,14 +561,15 @@ class Builder:
             return
         if entry["_inside"] is not None:
             self.resolve(entry["_inside"][0], counts)
-            name_part(entry, self.context)
+            if not name_capture(entry):
+                name_part(entry, self.context)
             return
         if name_binding(entry, self.objects):
             return
         if entry["_array"] is not None:
             self.arrays.name(entry)
             return
-        if self.resolve_apart(entry, counts):
+        if name_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
@@ -542,6 +578,13 @@ class Builder:
         ranges = [place for place in reached if place["variable"] == RANGE and
                   not any((place["function"], place["call"]) == (other["function"], other["call"])
                           for other in direct)]
+        # The value of a standard object, seen in its storage before its
+        # printer shows it: one place, not two.
+        direct = [place for place in direct if not (
+            place["path"] and "value" in place["path"][-1] and
+            any(other["path"][-1:] == [{"within": True}] and other["path"][:-1] ==
+                place["path"][:-1] and other["variable"] == place["variable"] and
+                other["function"] == place["function"] for other in direct))]
         if direct:
             # One object under several names: a return value elided into
             # the caller's variable is both, and so is one that a range-for's
@@ -610,6 +653,75 @@ class Builder:
         entry["name"] = f"{label} `{entry['type']}` #{number}"
 
 
+def running_of(frame, source_kind):
+    """The row's innermost operation; an assignment says whether it
+    copies or moves ("copy", "move", or None where the record cannot
+    tell), as its source's kind says."""
+    function = frame["function"]
+    running = {"name": function["name"], "kind": function["kind"],
+               "class": function["class"]}
+    if assignment(frame):
+        running["assigns"] = source_kind
+    if frame.get("via"):
+        running["via"] = library_function(frame["via"])
+    return running
+
+
+def name_apart(entry, counts):
+    """Names an object that no variable holds and that is neither a
+    temporary nor a heap object: the exception object, or one that a
+    function of the standard library makes in its own frame. Returns
+    whether it was one."""
+    if entry["_exception"] is not None:
+        kind, function, label = "exception", None, f"the exception object `{entry['type']}`"
+    elif entry["_library"] is not None and not any(not indirect(place)
+                                                   for place in entry["_places"]):
+        kind, function = "library", entry["_library"]
+        label = f"the `{entry['type']}` that `{function}` makes"
+    else:
+        return False
+    counts[(kind, function, entry["type"])] = counts.get((kind, function, entry["type"]), 0) + 1
+    number = counts[(kind, function, entry["type"])]
+    entry["name"] = label if number == 1 else f"{label} #{number}"
+    entry["storage"] = {"kind": kind, "function": function, "block": None, "bound_to": None,
+                        "owned_by": None, "owner": None}
+    return True
+
+
+def sweep_alive(objects, rows):
+    """Each row's objects alive after it, from birth up to death: a sweep
+    over the rows, in the objects' order, whatever their number."""
+    starting, alive = {}, {}
+    for entry in objects:
+        if entry["born"] is not None:
+            starting.setdefault(entry["born"], []).append(entry)
+    begun = sorted(starting)
+    for row in rows:
+        while begun and begun[0] <= row["row"]:
+            alive.update((entry["id"], entry) for entry in starting[begun.pop(0)])
+        for number in [number for number, entry in alive.items()
+                       if entry["died"] is not None and entry["died"] <= row["row"]]:
+            del alive[number]
+        row["alive"] = sorted(alive)
+
+
+def set_life(entry):
+    """The rows after which an object is alive, and at which it dies."""
+    construction = entry["construction"]
+    if construction is not None and construction["completed"] and \
+            construction["last"] is not None:
+        entry["born"] = construction["last"]
+    elif construction is None and entry["_completed"] is not None:
+        entry["born"] = entry["_completed"]
+    elif construction is None and entry["storage"]["kind"] == "static":
+        # Built before the first row, by a constructor that writes nothing.
+        entry["born"] = 0
+    if entry["destruction"] is not None:
+        entry["died"] = entry["destruction"]["first"]
+    elif entry["_destroyed"] is not None:
+        entry["died"] = entry["_destroyed"]
+
+
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
 
@@ -656,6 +768,19 @@ class Arrays:
                             "owned_by": label, "owner": "array"}
         if entry["_array_deleted"]:
             entry["storage"]["deleted"] = "delete[]"
+
+
+def name_capture(entry):
+    """A member of a lambda's closure object that g++ names for what it
+    captures (`__spare`): the capture of `spare`, which the closure owns.
+    Returns whether it was one."""
+    whole, path = entry["_inside"]
+    member = path[0].get("member", "") if len(path) == 1 else ""
+    if not member.startswith("__"):
+        return False
+    entry["name"] = f"the capture of `{member[2:]}` in {whole['name']}"
+    entry["storage"] = {**whole["storage"], "owner": "closure", "owned_by": whole["name"]}
+    return True
 
 
 def name_part(entry, context):
@@ -867,4 +992,5 @@ def place_name(place, type_name=None, context=None, by_member=False):
 
 def build_record(events, name, sources):
     """The record of the run the probe's `events` describe."""
+    facts_format.validate(events)
     return record_format.validate(Builder(events, name, sources).build(events))

@@ -30,7 +30,8 @@ An object:
   storage      where it lives: {"kind": K, "function": F or null,
                "block": [first, last] or null, "bound_to": NAME or null,
                "owned_by": NAME or null, "owner": "container", "smart pointer",
-               "standard object", "closure", "buffer", "array" or null}, K one of "automatic" (a local of F,
+               "standard object", "closure", "buffer", "array" or null}, K one
+               of "automatic" (a local of F,
                in the block of those lines, or of F's body where null; or, with
                "owner" "standard object", inside the storage of the variable
                "owned_by" names, as an optional's value is), "parameter" (of F),

@@ -8,8 +8,11 @@ program's own sources and writes one event, a line of JSON, to the facts
 file: what was written, the frames (function, its class and kind from gdb's
 types, file and line, `this`, a move's source) and, for every object seen,
 where it is: inside which object of an outer frame, which variable, or what
-points at it. What these facts mean is worked out outside gdb
-(learn/record/build.py), where it is tested without gdb.
+points at it. It also stops where each constructor and destructor of the
+program's own classes starts, and where a constructor returns to, so that an
+object is followed whether or not it writes (learn/record/stops.py). What
+these facts mean is worked out outside gdb (learn/record/build.py), where it
+is tested without gdb.
 
 The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
   facts        the file to write the events to
@@ -26,21 +29,23 @@ import os
 import pathlib
 import re
 import signal
+import sys
 import threading
 
 import gdb  # pylint: disable=import-error
 
-# The first three integer arguments of a call, a function's or a system
-# call's alike, at its first instruction, by gdb's name of the architecture.
-# Elsewhere the probe cannot read what write(2) writes.
-ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
+# Run by gdb as a script: the tools' own modules are those of the project.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
+# pylint: disable=wrong-import-position
+from learn.record import facts as facts_format  # noqa: E402
+from learn.record.members import split_scope, vector_bounds  # noqa: E402
+from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,  # noqa: E402
+                                WriteStop, catch_writes)
+
 STDOUT = 1
 # What one stop reads of a standard object through its printer, whatever its
 # bytes say: the children of a list or a map beyond these go unread.
 CHILDREN = 64
-# The most bytes of storage a vector is believed to hold: past it, its
-# pointers are taken to be bytes that hold no vector.
-MAX_STORAGE = 1 << 32
 
 
 def in_the_runtime():
@@ -72,36 +77,12 @@ RANGE = "__for_range"
 ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")))
 
 
-class ProbeError(Exception):
-    """Something the probe cannot go on from, with gdb's own words."""
-
-
 def run(command):
     return gdb.execute(command, to_string=True)
 
 
 def plain(value_type):
     return value_type.strip_typedefs().unqualified()
-
-
-def split_scope(name):
-    """'demo::Box<demo::D>::Inner' -> ['demo', 'Box<demo::D>', 'Inner']:
-    the components of a qualified name, never split inside <> or ()."""
-    parts, depth, start, index = [], 0, 0, 0
-    while index < len(name):
-        char = name[index]
-        if char in "<(":
-            depth += 1
-        elif char in ">)":
-            depth -= 1
-        elif depth == 0 and name.startswith("::", index):
-            parts.append(name[start:index])
-            index += 2
-            start = index
-            continue
-        index += 1
-    parts.append(name[start:])
-    return parts
 
 
 class Names:
@@ -172,9 +153,11 @@ class Files:
         return tuple(found) if found else (full, line)
 
     def ours(self, symtab):
-        if symtab is None:
+        return symtab is not None and self.ours_path(symtab.fullname())
+
+    def ours_path(self, name):
+        if not name:
             return False
-        name = symtab.fullname()
         if name not in self.own:
             path = pathlib.Path(name)
             # Libraries without their sources name files relative to nowhere.
@@ -202,13 +185,6 @@ def frame_at(address):
             return frame
         frame = older
     return None
-
-
-def vector_bounds(low, used, high, size):
-    """Whether three pointers can be a vector's of elements of `size` bytes:
-    in order, whole elements apart, and of a size memory can hold."""
-    return size > 0 and low <= used <= high and high - low <= MAX_STORAGE and \
-        (high - low) % size == 0 and (used - low) % size == 0
 
 
 class Places:
@@ -708,12 +684,12 @@ class Probe:
                 facts["kind"] = "constructor"
             else:
                 facts["kind"] = "member"
-                facts["assignment"] = rest.split("(")[0] == "operator="
         return facts
 
     def source_of(self, frame, this_type):
-        """The object a move or copy constructor builds from, where its
-        parameter has a name: (address, type)."""
+        """The object a move or copy constructor builds from, or an
+        assignment assigns from, where its parameter has a name: (address,
+        type, "move" or "copy")."""
         block = function_block(frame)
         for symbol in block or []:
             if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
@@ -725,23 +701,25 @@ class Probe:
         return None
 
     def reference(self, address, value_type):
-        return {"address": address, "type": str(value_type), "size": value_type.sizeof,
-                "class": self.names.short(str(value_type))}
+        return facts_format.reference(address, str(value_type), value_type.sizeof,
+                                      self.names.short(str(value_type)))
 
     def frames(self):
         """Our frames, innermost first: each as (facts, gdb frame, `this` as
         (address, gdb type) or None, a move's source the same way or None)."""
         found, frame, via = [], gdb.newest_frame(), None
         while frame is not None:
-            sal = frame.find_sal()
-            if frame.function() is not None and self.files.ours(sal.symtab):
+            function = frame.function()
+            # A frame without debugging information is none of ours.
+            sal = frame.find_sal() if function is not None else None
+            if sal is not None and self.files.ours(sal.symtab):
                 if found:  # the library's function that this frame called to reach the last
                     found[-1][0]["via"] = via
                 via, this = None, self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
-                    if this and (facts["kind"] == "constructor" or facts.get("assignment")) \
-                    else None
+                    if this and (facts["kind"] == "constructor" or
+                                 "::operator=(" in facts["name"]) else None
                 file, line = self.files.place(sal.symtab, sal.line)
                 # A constructor's frame tells one call from another: an
                 # exception may leave it, and a second call at the same
@@ -750,13 +728,15 @@ class Probe:
                          "frame": int(frame.read_register("sp"))
                          if facts["kind"] == "constructor" else None,
                          "this": self.reference(*this) if this else None,
-                         "source": {**self.reference(*source[:2]), "kind": source[2]}
+                         "source": facts_format.moved(self.reference(*source[:2]), source[2])
                          if source else None,
                          "arrays": [] if this else self.places.array_operations(frame),
                          "via": None}
                 found.append((entry, frame, this, source))
-            elif frame.function() is not None:
-                via = self.names.short(frame.function().name)
+                if function.name.split("(")[0] == "main":
+                    break  # what calls main is the C library's
+            elif function is not None:
+                via = self.names.short(function.name)
             frame = frame.older()
         return found
 
@@ -834,7 +814,8 @@ class Probe:
         self.places.stop_this = None
         frames = self.frames()
         event = {"kind": kind, "frames": [entry for entry, _, _, _ in frames], **facts}
-        if kind == "write":
+        if kind in ("write", "throw"):
+            # At a throw, where each constructor it may leave is working.
             event["objects"] = self.objects(frames)
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
@@ -874,6 +855,9 @@ class Probe:
         entry = re.search(r"Entry point: (0x[0-9a-f]+)", run("info files"))
         if entry is None:
             raise ProbeError("gdb shows no entry point of the program")
+        # Before the libraries are loaded, only the program's own functions
+        # are listed: quick to look through.
+        Members(self).follow()
         run(f"tbreak *{entry.group(1)}")
         run("continue")
         # Unbuffered from the first instruction on, so that each write leaves
@@ -888,9 +872,9 @@ class Probe:
         except (gdb.error, RuntimeError):
             run("catch throw")
             catches[gdb.breakpoints()[-1].number] = "throw"
-        for what in ("syscall write", "catch"):
-            run(f"catch {what}")
-            catches[gdb.breakpoints()[-1].number] = what.split()[-1]
+        run("catch catch")
+        catches[gdb.breakpoints()[-1].number] = "catch"
+        catches[catch_writes(self)] = "write"
         return catches
 
     def stop_run(self, why):
@@ -948,6 +932,9 @@ class Probe:
             if what == "catch":
                 self.event(what, exception=None)
                 continue
+            if isinstance(stop.breakpoints[0], WriteStop):
+                stop.breakpoints[0].raise_error()
+                return "output"
             entering = not entering  # a system call stops on entry and on return
             if entering and self.written():
                 return "output"

@@ -66,7 +66,7 @@ ROWS = [
     (29, "Engine gone", "Engine part of the `Turbo` that main's `raw` points to", "heap",
      "delete raw;", False, "part-destroyed"),
     (30, "Part copied", "take's parameter `given`", "parameter", "take(global);", False,
-     "parameter-built"),
+     "copied"),
     (31, "took a part", None, None,
      "void take(Part given) { std::cout << \"took a part\\n\"; }", False, "write"),
     (32, "Part gone", "take's parameter `given`", "parameter", "take(global);", False,

@@ -5,14 +5,14 @@ import shutil
 import tempfile
 import unittest
 
-from learn.record import build
+from learn.record import build, facts
 
 MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
 D1, D2, T = 0x10, 0x20, 0x30
 
 
 def ref(address, cls="D"):
-    return {"address": address, "type": f"demo::{cls}", "size": 8, "class": cls}
+    return facts.reference(address, f"demo::{cls}", 8, cls)
 
 
 def frame(name, line, this=None, kind=None, cls="D", sp=0, source=None, artificial=False,
@@ -22,12 +22,11 @@ def frame(name, line, this=None, kind=None, cls="D", sp=0, source=None, artifici
                 "artificial": artificial}
     return {"function": function, "file": "main.cpp", "line": line, "frame": sp,
             "this": ref(this, cls) if this is not None else None,
-            "source": {**ref(source, cls), "kind": "move"} if source is not None else None}
+            "source": facts.moved(ref(source, cls), "move") if source is not None else None}
 
 
 def local(name, function="main", declared=2, block=(1, 6), body=True, path=()):
-    return {"variable": name, "function": function, "storage": "automatic",
-            "declared": declared, "block": list(block), "body": body, "path": list(path)}
+    return facts.place(name, function, "automatic", declared, block, body, path)
 
 
 def where(address, cls="D", variable=None, inside=None, region=None):
@@ -125,6 +124,80 @@ class LivesTest(Fixture):
                          (None, "D d;", ["D()"], "before main"))
 
 
+def construct(address, name="D::D()", sp=5, cls="D"):
+    return {"kind": "construct", "this": ref(address, cls),
+            "function": {"name": name, "kind": "constructor", "class": cls, "deleting": False,
+                         "artificial": False}, "frame": sp, "source": None}
+
+
+def constructed(address, *objects):
+    event = {"kind": "constructed", "this": ref(address)}
+    if objects:
+        event.update(frames=[main_frame(2)], objects=list(objects))
+    return event
+
+
+def destroy(address, cls="D"):
+    return {"kind": "destroy", "this": ref(address, cls)}
+
+
+class SilentTest(Fixture):
+    """Objects followed by their constructors' and destructors' starts and
+    completions, with no write of their own."""
+
+    def test_lives_between_rows(self):
+        d = where(D1, variable=local("d"))
+        before, after = write("before\n", [main_frame(2)]), write("after\n", [main_frame(3)])
+        cases = [
+            # (the events, each object's (name, born, died)), between
+            # "before" (row 0) and "after" (row 1): alive at a row is alive
+            # as it is written, so one that lives between two rows only is
+            # alive at none.
+            ("built and destroyed between rows",
+             [before, construct(D1), constructed(D1, d), destroy(D1), after],
+             [("main's `d`", 1, 1)]),
+            ("built between rows, destroyed after the last",
+             [before, construct(D1), constructed(D1, d), after, destroy(D1)],
+             [("main's `d`", 1, 2)]),
+            ("built before the first row",
+             [construct(D1), constructed(D1, d), before, destroy(D1), after],
+             [("main's `d`", 0, 1)]),
+            # Its place again, after its destructor: another object.
+            ("a place used twice",
+             [construct(D1), constructed(D1, d), before, destroy(D1),
+              construct(D1), constructed(D1, d), after, destroy(D1)],
+             [("main's `d`", 0, 1), ("main's `d`", 1, 2)]),
+            # A constructor another delegates to: one object, complete when
+            # the delegating constructor returns.
+            ("a delegating constructor",
+             [construct(D1, "D::D(int)"), construct(D1, "D::D()", sp=4),
+              constructed(D1, d), before, constructed(D1, d), after, destroy(D1)],
+             [("main's `d`", 1, 2)]),
+        ]
+        for label, events, lives in cases:
+            with self.subTest(label):
+                record = self.run_events(*[dict(event) for event in events])
+                self.assertEqual([(entry["name"], entry["born"], entry["died"])
+                                  for entry in record["objects"]], lives)
+
+    def test_a_constructor_an_exception_leaves_is_tried_again_on_another_object(self):
+        d = where(D1, variable=local("d"))
+        ctor = frame("D::D()", 9, D1, "constructor", sp=5)
+        record = self.run_events(
+            construct(D1),
+            {"kind": "throw", "exception": "int", "frames": [ctor, main_frame(2)],
+             "objects": [d]},
+            {"kind": "catch", "exception": None, "frames": [main_frame(3)]},
+            write("retry\n", [main_frame(4)]),
+            construct(D1), constructed(D1, d), write("done\n", [main_frame(5)]),
+            destroy(D1))
+        first, second = record["objects"][0], record["objects"][1]
+        self.assertEqual((first["name"], first["born"], first["construction"]["completed"]),
+                         ("main's `d`", None, False))
+        self.assertEqual(record["exceptions"][0]["left"], [first["id"]])
+        self.assertEqual((second["born"], second["died"]), (1, 2))
+
+
 class MoveTest(Fixture):
     def test_a_member_a_move_leaves_out_is_built_from_nothing(self):
         whole_source = where(D1, variable=local("d"))
@@ -152,6 +225,37 @@ class MoveTest(Fixture):
         names = {entry["id"]: entry["name"] for entry in record["objects"]}
         self.assertEqual(names[rows[3]["moved_from"]], "`c` of main's `d`")
         self.assertIsNone(rows[4]["moved_from"])
+
+
+class AssignmentTest(Fixture):
+    def test_an_assignment_names_its_source_each_time(self):
+        d, e = where(D1, variable=local("d")), where(D2, variable=local("e", declared=3))
+
+        def assign(kind, line):
+            operation = frame(f"D::operator=({'D&&' if kind == 'move' else 'const D&'})", 9,
+                              D2, source=D1)
+            operation["source"]["kind"] = kind
+            return [{"kind": "assign", "this": ref(D2), "source": {**ref(D1), "kind": kind}},
+                    write(f"\n  D {kind} assignment", [operation, main_frame(line)], [e, d])]
+
+        record = self.run_events(
+            construct(D1), constructed(D1, d), construct(D2), constructed(D2, e),
+            *assign("copy", 4), *assign("copy", 4), *assign("move", 5),
+            # A copy constructor whose parameter has no name: its source
+            # comes from where it started.
+            {**construct(T, "D::D(const D&)", sp=0), "source": {**ref(D1), "kind": "copy"}},
+            write("\n  D copy construction", [frame("D::D(const D&)", 9, T, "constructor"),
+                                               main_frame(6)],
+                  [where(T, variable=local("t", declared=6))]))
+        rows = {row["row"]: row for row in record["rows"]}
+        names = {entry["id"]: entry["name"] for entry in record["objects"]}
+        self.assertEqual([names.get(rows[n]["moved_from"]) for n in (1, 2, 3, 4)],
+                         ["main's `d`"] * 4)
+        # Two assignments one after the other are each a copy of their own.
+        self.assertEqual([(move["into"], move["first"], move["last"], move["kind"])
+                          for move in record["objects"][0]["moves"]],
+                         [(2, 1, 1, "copy"), (2, 2, 2, "copy"), (2, 3, 3, "move"),
+                          (3, 4, 4, "copy")])
 
 
 class ParameterTest(Fixture):
@@ -187,7 +291,7 @@ class ExceptionTest(Fixture):
         record = self.run_events(
             write("\n  D copied", [frame("D::D(const D&)", 4, D1, "constructor", sp=8),
                                     main_frame(4)], [where(D1, region="heap")]),
-            thrown, {"kind": "catch", "frames": [main_frame(5)]},
+            thrown, {"kind": "catch", "exception": None, "frames": [main_frame(5)]},
             {**write("\n  caught", [main_frame(5)]),
              "names": [{"address": D1, "type": "demo::D", "variable": bound}]},
             write("\n  D gone", [frame("D::~D()", 5, D1, "destructor"), main_frame(5)]))

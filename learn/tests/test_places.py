@@ -4,7 +4,8 @@ holds an object is read, and two objects alive at one row never share a name.
 places.json is places.cpp's run: a vector declared after the first row (whose
 bytes until then are whatever the stack held), a vector inside a range-`for`'s
 body, a vector that grows into new storage, a `std::array`, and a recursive
-function's local."""
+function's local. silent.json is silent.cpp's: objects whose constructors
+and destructors write nothing."""
 import json
 import pathlib
 import unittest
@@ -60,6 +61,38 @@ class PlacesTest(unittest.TestCase):
                                  name)
                 self.assertEqual(objects[row["moved_from"]]["name"] if row["moved_from"]
                                  else None, source)
+
+    def test_objects_that_write_nothing_live_from_construction_to_destruction(self):
+        record = recorded("silent")
+        named = {entry["name"]: entry for entry in record["objects"]}
+        rows = [row["text"] for row in record["rows"]]
+        self.assertEqual(rows, ["start", "shining", "Lamp on", "no blank label", "spare made",
+                                "end", "Lamp off"])
+        # (name, storage, the first row at which it is alive, the first at
+        # which it is not): built after "start" and gone after "shining",
+        # it is alive as "shining" is written, and no other: (1, 2).
+        cases = [
+            ("main's `first`", "automatic", 0, 7),
+            ("shine's `note`", "automatic", 1, 2),
+            ("`label` of main's `lamp`", "automatic", 2, 7),
+            ("main's `lamp`", "automatic", 2, 6),
+            ("main's `copy`", "automatic", 3, 6),
+            ("the `Label` that main's `spare` points to", "heap", 4, 5),
+            # An exception left its constructor: never alive.
+            ("main's `blank`", "automatic", None, None),
+        ]
+        self.assertEqual(sorted(named), sorted(name for name, *_ in cases))
+        for name, storage, born, died in cases:
+            with self.subTest(name):
+                entry = named[name]
+                self.assertEqual((entry["storage"]["kind"], entry["born"], entry["died"]),
+                                 (storage, born, died))
+        blank = named["main's `blank`"]
+        self.assertFalse(blank["construction"]["completed"])
+        self.assertEqual([(e["type"], e["left"]) for e in record["exceptions"]],
+                         [("std::invalid_argument", [blank["id"]])])
+        self.assertEqual(named["`label` of main's `lamp`"]["whole"],
+                         named["main's `lamp`"]["id"])
 
     def test_no_two_objects_alive_at_one_row_share_a_name(self):
         for name in testdata.RECORDS:

@@ -299,7 +299,7 @@ RECORDED = {
     "containers": {
         1: "part-built", 2: "whole-built", 3: "part-built", 4: "whole-built",
         5: "optional-emplaced", 6: "element-built", 7: "part-built", 8: "heap-built",
-        9: "whole-built", 10: "unnamed-built", 11: "write", 12: "unnamed-destroyed",
+        9: "whole-built", 10: "copied", 11: "write", 12: "unnamed-destroyed",
         13: "owned-destroyed", 14: "part-destroyed", 15: "part-destroyed",
         16: "end-of-block", 17: "element-destroyed", 18: "optional-destroyed",
         19: "end-of-block",

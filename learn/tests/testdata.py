@@ -38,6 +38,7 @@ RECORDS = {
     "operations": ("fixture", {}),
     "throwing": ("fixture", {}),
     "workshop": ("fixture", {}),
+    "silent": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }

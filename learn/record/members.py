@@ -1,0 +1,76 @@
+"""What the probe works out from the names and numbers gdb gives, without
+gdb, so that it is tested without it: the parts of a qualified name, which
+functions are a class's own constructors and destructors, and whether three
+pointers can be a vector's."""
+import re
+
+# The most bytes of storage a vector is believed to hold: past it, its
+# pointers are taken to be bytes that hold no vector.
+MAX_STORAGE = 1 << 32
+
+
+def split_scope(name):
+    """'demo::Box<demo::D>::Inner' -> ['demo', 'Box<demo::D>', 'Inner']:
+    the components of a qualified name, never split inside <> or ()."""
+    parts, depth, start, index = [], 0, 0, 0
+    while index < len(name):
+        char = name[index]
+        if char in "<(":
+            depth += 1
+        elif char in ">)":
+            depth -= 1
+        elif depth == 0 and name.startswith("::", index):
+            parts.append(name[start:index])
+            index += 2
+            start = index
+            continue
+        index += 1
+    parts.append(name[start:])
+    return parts
+
+
+def declared_name(declaration):
+    """'Note &Note::operator=(Note const&);' -> 'Note::operator=(Note const&)',
+    'void Box<D>::Box();' -> 'Box<D>::Box()': a function's name and
+    parameters, from a declaration as gdb lists it."""
+    text = declaration.strip().rstrip(";")
+    depth, start = 0, 0
+    for index, char in enumerate(text):
+        if char in "<[":
+            depth += 1
+        elif char in ">]":
+            depth -= 1
+        elif char == "(" and depth == 0 and not text[:index].endswith("operator"):
+            return text[start:] if text.endswith(")") else None
+        elif char in " &*" and depth == 0:
+            start = index + 1
+    return None
+
+
+def special_member(name):
+    """'constructor', 'destructor' or 'assignment' where `name`, as
+    declared_name gives it, is a class's own constructor, destructor or
+    assignment operator; else None."""
+    scopes = split_scope(name.split("(")[0]) if name else []
+    if len(scopes) < 2:
+        return None
+    own, last = (re.sub(r"<.*", "", scope) for scope in scopes[-2:])
+    if last == own:
+        return "constructor"
+    if last == "~" + own:
+        return "destructor"
+    if last == "operator=":
+        return "assignment"
+    return None
+
+
+def class_of(name):
+    """'Box<D>::Box(const Box<D>&)' -> 'Box<D>'."""
+    return "::".join(split_scope(name.split("(")[0])[:-1])
+
+
+def vector_bounds(low, used, high, size):
+    """Whether three pointers can be a vector's of elements of `size` bytes:
+    in order, whole elements apart, and of a size memory can hold."""
+    return size > 0 and low <= used <= high and high - low <= MAX_STORAGE and \
+        (high - low) % size == 0 and (used - low) % size == 0

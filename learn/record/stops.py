@@ -1,0 +1,211 @@
+"""The probe's own breakpoints, which record where they stop and let the
+program go on: at each write(2), and at the start of each constructor and
+destructor of the program's own classes and where a constructor returns to.
+Run inside gdb only."""
+import pathlib
+
+import gdb  # pylint: disable=import-error
+
+from learn.record import facts as facts_format
+from learn.record.members import class_of, declared_name, special_member
+
+
+# The first three integer arguments of a call, a function's or a system
+# call's alike, at its first instruction, by gdb's name of the architecture.
+# Elsewhere the probe cannot read what write(2) writes.
+ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
+
+
+def copied_from(frame, this_type):
+    """The object a copy or move constructor or assignment whose parameter
+    has no name builds or assigns from, at its start: (address, "copy" or
+    "move"), or None. Its second argument, the reference, is still where
+    the call put it."""
+    function = frame.function()
+    registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+    if function is None or function.type is None or registers is None:
+        return None
+    parameters = [field for field in function.type.fields() if not field.artificial]
+    if len(parameters) != 1 or parameters[0].type is None:
+        return None
+    reference = parameters[0].type.strip_typedefs()
+    if reference.code not in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) or \
+            str(reference.target().strip_typedefs().unqualified()) != str(this_type):
+        return None
+    try:
+        address = int(frame.read_register(registers[1]))
+    except (gdb.error, ValueError):
+        return None
+    return address, "move" if reference.code == gdb.TYPE_CODE_RVALUE_REF else "copy"
+
+
+class ProbeError(Exception):
+    """Something the probe cannot go on from, with gdb's own words."""
+
+
+def catch_writes(probe):
+    """The number of a breakpoint at every write(2): at the C library's
+    own function, which records each write where it stops and stops the
+    run only past the limits of output, where it is found; else at the
+    system call, which stops on entry and on return."""
+    try:
+        address = int(gdb.parse_and_eval("(long)&__libc_write"))
+        return WriteStop(f"*{address:#x}", probe).number
+    except (gdb.error, RuntimeError):
+        gdb.execute("catch syscall write", to_string=True)
+        return gdb.breakpoints()[-1].number
+
+
+class WriteStop(gdb.Breakpoint):
+    """The C library's write(2), at its first instruction: each write is
+    recorded where it stops, and the run stops only past the limits of
+    output, or where the write cannot be read."""
+
+    def __init__(self, spec, probe):
+        super().__init__(spec, internal=True)
+        self.probe, self.error = probe, None
+
+    def stop(self):
+        try:
+            return self.probe.written()
+        except ProbeError as error:
+            self.error = error
+            return True
+
+    def raise_error(self):
+        if self.error is not None:
+            raise self.error
+
+
+class MemberStart(gdb.Breakpoint):
+    """A constructor or destructor of the program's own classes, at its
+    start: the probe records it there, and the program goes on."""
+
+    def __init__(self, name, kind, members):
+        super().__init__(function=name, internal=True)
+        self.kind, self.members = kind, members
+
+    def stop(self):
+        self.members.started(self.kind)
+        return False
+
+
+class Completion(gdb.FinishBreakpoint):
+    """Where a constructor returns to: its object is then complete. An
+    exception that leaves the constructor never reaches it."""
+
+    def __init__(self, frame, this, members):
+        super().__init__(frame, internal=True)
+        self.this, self.members = this, members
+
+    def stop(self):
+        self.members.completed(self.this)
+        self.members.finished.append(self)
+        return False
+
+    def out_of_scope(self):
+        pass
+
+
+class Members:
+    """The constructors and destructors of the program's own classes, each
+    stopped at where it starts and a constructor where it returns to, so
+    that an object that writes nothing is followed too. Each records its
+    event there, and the program goes on."""
+
+    def __init__(self, probe):
+        self.probe = probe
+        self.followed = set()  # (address, type) of each object seen constructed, not destroyed
+        # Completions that have stopped: a breakpoint that lets the program
+        # go on is not deleted by gdb, and one cannot delete itself, but
+        # each left costs every stop after it.
+        self.finished = []
+
+    def follow(self):
+        """A breakpoint at the start of each, found from the program's own
+        functions as gdb lists them."""
+        listed = gdb.execute("info functions -n", to_string=True)
+        ours, found = False, []
+        for line in listed.splitlines():
+            if line.startswith("File "):
+                # A file named relative to where it was compiled may be ours;
+                # an absolute one is ours only under our roots.
+                file = line[len("File "):].rstrip(":")
+                ours = not pathlib.Path(file).is_absolute() or self.probe.files.ours_path(file)
+                continue
+            name = declared_name(line.split(":", 1)[-1]) if ours and line.strip() else None
+            if special_member(name):
+                found.append((name, special_member(name)))
+        # An object of a class whose destructor is trivial has none to stop
+        # at: its end would go unseen, and it is followed by its writes only.
+        ending = {class_of(name) for name, kind in found if kind == "destructor"}
+        for name, kind in found:
+            if class_of(name) not in ending:
+                continue
+            try:
+                start = MemberStart(name, kind, self)
+            except (gdb.error, RuntimeError):
+                continue
+            if not any(self.probe.files.ours_path(location.fullname)
+                       for location in start.locations):
+                start.delete()
+
+    def started(self, kind):
+        """At a constructor's start, its object, function and frame; at a
+        destructor's, its object, and where it was never seen built, the
+        frames and where it is."""
+        for completion in self.finished:
+            if completion.is_valid():
+                completion.delete()
+        self.finished.clear()
+        frame = gdb.newest_frame()
+        this = self.probe.this_of(frame)
+        if this is None:
+            return
+        facts = self.probe.function_facts(frame, this[1])
+        if facts["deleting"] or facts["kind"] != {"assignment": "member"}.get(kind, kind):
+            return
+        key = (this[0], str(this[1]))
+        if kind == "assignment":
+            named = self.probe.source_of(frame, this[1])
+            source = (named[0], named[2]) if named else copied_from(frame, this[1])
+            self.probe.emit({"kind": "assign", "this": self.probe.reference(*this),
+                             "source": facts_format.moved(self.probe.reference(source[0], this[1]),
+                                                         source[1]) if source else None})
+            return
+        if kind == "constructor":
+            named = self.probe.source_of(frame, this[1])
+            source = (named[0], named[2]) if named else copied_from(frame, this[1])
+            self.probe.emit({"kind": "construct", "this": self.probe.reference(*this),
+                             "function": facts, "frame": int(frame.read_register("sp")),
+                             "source": facts_format.moved(self.probe.reference(source[0], this[1]),
+                                                         source[1]) if source else None})
+            self.followed.add(key)
+            Completion(frame, this, self)
+            return
+        if key in self.followed:
+            self.followed.discard(key)
+            self.probe.located.pop(key, None)
+            self.probe.unnamed.pop(key, None)
+            self.probe.emit({"kind": "destroy", "this": self.probe.reference(*this)})
+            return
+        self.probe.places.stop_this = None
+        frames = self.probe.frames()
+        self.probe.emit({"kind": "destroy", "this": self.probe.reference(*this),
+                         "frames": [each for each, _, _, _ in frames],
+                         "objects": self.probe.objects(frames)})
+        self.probe.forget_destroyed(frames)
+
+    def completed(self, this):
+        """A constructor has returned: where its object is, unless a write
+        during its construction has said so already."""
+        key = (this[0], str(this[1]))
+        event = {"kind": "constructed", "this": self.probe.reference(*this)}
+        if key not in self.probe.located and key not in self.probe.unnamed:
+            self.probe.places.stop_this = None
+            frames = self.probe.frames()
+            outer = [each for _, _, each, _ in reversed(frames) if each is not None]
+            place = self.probe.where(this[0], this[1], frames, outer)
+            event.update(frames=[each for each, _, _, _ in frames],
+                         objects=[{"address": this[0], "type": str(this[1]), **place}])
+        self.probe.emit(event)
