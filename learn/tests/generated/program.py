@@ -51,16 +51,10 @@ FEATURES = {
 HELD_BACK = {
     "silent": "a copy names no source, and an unseen object takes the identity of what was at "
               "its address (built once, destroyed at most once)",
-    "unnamed-source": "a copy or move from a parameter without a name names no source",
     "unique-ptr": "the object it owns and the one that replaces it share a name",
-    "nrvo": "the object keeps the name of the callee's local after the call, so two share it",
-    "lambda": "an init-capture shows the compiler's name for the closure's member (`__kept`)",
-    "virtual-base": "a virtual base of a whole whose constructor writes nothing is called a "
-                    "temporary, which lives past its full-expression",
-    "delegating": "where the delegating constructor throws, its object is born as it dies, "
-                  "and objects no constructor made appear as its parts are destroyed",
-    "loops": "an object whose constructor throws in one turn is the same object as the one "
-             "made at its place in the next (built once)",
+    "virtual-base": "the virtual base of a virtual base is called a temporary, which lives past "
+                    "its full-expression; the member of a class derived from one with a virtual "
+                    "base is named as that base, so two share a name",
 }
 
 DEFAULT_FEATURES = tuple(name for name in FEATURES if name not in HELD_BACK)
