@@ -429,10 +429,10 @@ def library_built(row, entry, _facts):
 
 def capture_built(row, entry, facts):
     source = facts.objects.get(row["moved_from"])
-    return ("A lambda-expression makes a closure object, and each entity it captures by copy "
-            "is a member of the closure that no declaration names, initialised from that "
-            "entity as the lambda-expression is evaluated [expr.prim.lambda.capture]: so "
-            f"{entry['name']} is built now"
+    return ("A lambda-expression makes a closure object, with a non-static data member for "
+            "each entity it captures by copy and each init-capture, initialised as the "
+            "lambda-expression is evaluated, from that entity or from the init-capture's "
+            f"initializer [expr.prim.lambda.capture]: so {entry['name']} is built now"
             + (f", from {source['name']}" if source else "") + "." + own_parts(row, entry))
 
 

@@ -174,6 +174,17 @@ def function_block(frame):
     return block
 
 
+def virtual_bases(value_type):
+    """The names of the virtual bases of `value_type`, direct or not."""
+    found = set()
+    for field in plain(value_type).fields():
+        if field.is_base_class:
+            if getattr(field, "bitpos", None) is None:
+                found.add(str(plain(field.type)))
+            found |= virtual_bases(field.type)
+    return found
+
+
 def frame_at(address):
     """The frame whose storage (its stack pointer up to its caller's) holds a place, or None."""
     frame = gdb.newest_frame()
@@ -575,6 +586,9 @@ class Places:
             if not 0 <= offset < outer_type.sizeof:
                 continue
             path = self.path_in(outer_type, offset, target_type)
+            if not path and str(target_type) in virtual_bases(outer_type):
+                # A virtual base's virtual base: the one subobject of its class.
+                path = [{"base": self.names.short(str(target_type)), "virtual": True}]
             if path:
                 return (outer_address, outer_type), path
         return None

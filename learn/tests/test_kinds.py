@@ -93,7 +93,14 @@ ROWS = {
          "array-element-built"),
         (23, "element 1 of the array made by `new[]` in rack", "delete[] row;", "array-deleted"),
         (24, "element 0 of the array made by `new[]` in rack", "delete[] row;", "array-deleted"),
-        (28, "single's `made` = main's `kept`", "}", "end-of-block"),
+        (25, "Wheel part of hall's `door`", "void hall() { Door door; }", "virtual-base-built"),
+        (30, "Wheel part of hall's `door`", "void hall() { Door door; }",
+         "virtual-base-destroyed"),
+        (31, "the capture of `kept` in show's `look`",
+         "auto look = [kept = Wheel(12)]() { std::cout << \"looking at \" << kept.size << "
+         "\"\\n\"; };",
+         "capture-built"),
+        (37, "single's `made` = main's `kept`", "}", "end-of-block"),
     ],
 }
 
@@ -138,7 +145,11 @@ SAID = [
      "operations", 23, ["[optional.assign]", "`std::optional::emplace` builds"],
      ["constructor runs its own body"]),
     ("an object returned by the named return value optimisation dies at its caller's block",
-     "workshop", 28, ["leaving the body of `main`"], ["`single`"]),
+     "workshop", 37, ["leaving the body of `main`"], ["`single`"]),
+    ("a virtual base of a virtual base is built by the most derived class, no temporary",
+     "workshop", 25, ["most derived class", "[class.base.init]"], ["temporary"]),
+    ("an init-capture is a member of the closure, initialised from its initializer",
+     "workshop", 31, ["init-capture's initializer", "[expr.prim.lambda.capture]"], ["__kept"]),
     ("an array's elements are built by its new-expression",
      "workshop", 21, ["array type", "[expr.new]", "first element"], ["heap `Wheel`"]),
     ("`delete[]` destroys an array's elements in reverse order",
