@@ -380,6 +380,8 @@ class NameTest(unittest.TestCase):
         for places, place, name in cases:
             with self.subTest(name):
                 self.assertEqual(build.place_name(place, "D", build.Context(places)), name)
+        self.assertEqual(build.place_name(local("p", path=[{"pointee": "owns"}]), "D", nth="2nd"),
+                         "the 2nd `D` that main's `p` owns")
         self.assertEqual([build.ordinal(n) for n in (1, 2, 3, 4, 11, 12, 13, 21, 22, 101)],
                          ["1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd",
                           "101st"])
