@@ -19,7 +19,9 @@ class Arrays:
         built."""
         arrays = caller.get("arrays", [])
         kind = frame["function"]["kind"]
-        if kind == "constructor" and "new[]" in arrays and entry["_array"] is None:
+        # A statement that makes a single object too may build either: say less.
+        if kind == "constructor" and "new[]" in arrays and "new" not in arrays and \
+                entry["_array"] is None:
             address, size = frame["this"]["address"], frame["this"]["size"]
             last = self.made[-1] if self.made else {}
             if last.get("function") != function or last["size"] != size or \

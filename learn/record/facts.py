@@ -34,8 +34,8 @@ NULL = type(None)
 REFERENCE = {"address": int, "type": str, "size": int, "class": str}
 FUNCTION = {"name": str, "kind": str, "class": (str, NULL), "deleting": bool,
             "artificial": bool}
-# "arrays": which of "new[]" and "delete[]" the statement of a frame without
-# `this` calls; "via": the function of the standard library that the frame
+# "arrays": which of "new[]", "delete[]" and "new" the statement of a frame
+# without `this` calls; "via": the function of the standard library that the frame
 # called, on the way to the frame inside it.
 FRAME = {"function": dict, "file": str, "line": int, "frame": (int, NULL),
          "this": (dict, NULL), "source": (dict, NULL), "arrays?": list, "via?": (str, NULL)}

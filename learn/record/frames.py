@@ -22,8 +22,10 @@ def exception_object():
 
 # g++'s reference to a range-for's range; its other names only reach into it.
 RANGE = "__for_range"
-# The Itanium C++ ABI's names of every operator new[] and operator delete[].
-ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")))
+# The Itanium C++ ABI's names of every operator new[] and operator delete[],
+# and of operator new, which tells a statement that also makes a single object.
+ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")),
+                   ("new", re.compile(r"<_Znw[mj]")))
 
 
 def plain(value_type):

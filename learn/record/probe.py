@@ -482,7 +482,7 @@ class Places:
         return self.calls[block.start][0]
 
     def array_operations(self, frame):
-        """Which of "new[]" and "delete[]" the statement `frame` is at calls."""
+        """Which of "new[]", "delete[]" and "new" the statement `frame` is at calls."""
         block, sal = function_block(frame), frame.find_sal()
         if sal.symtab is None or block is None:
             return []
