@@ -53,6 +53,10 @@ RULES = {
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
+    "binding-element-built": ("[dcl.struct.bind]",
+                              CPPREFERENCE + "language/structured_binding"),
+    "binding-element-destroyed": ("[dcl.struct.bind]",
+                                  CPPREFERENCE + "language/structured_binding"),
     "aggregate-member-built": ("[dcl.init.aggr]",
                                CPPREFERENCE + "language/aggregate_initialization"),
     "virtual-base-built": ("[class.base.init]",
@@ -256,6 +260,26 @@ def aggregate_member_built(row, entry, facts):
                  f"it declares refers to a member of it [dcl.struct.bind]: "
                  f"{code(entry['role']['binding'])} refers to {code(member)}.")
     return text + own_parts(row, entry) + whole_completes(row, whole)
+
+
+def binding_phrase(entry):
+    return ("A structured binding declaration first introduces a variable with a unique name, "
+            "which the program does not see, here a "
+            f"{code(entry['storage']['owned_by'])}; as `std::tuple_size` is specialised for its "
+            "type, each name the declaration declares refers to the object that `get` of that "
+            "variable returns, here an element it holds [dcl.struct.bind].")
+
+
+def binding_element_built(row, entry, _facts):
+    return (binding_phrase(entry) + f" Now {entry['name']} is built, as that variable is "
+            "initialised." + own_parts(row, entry))
+
+
+def binding_element_destroyed(row, entry, facts):
+    return (binding_phrase(entry) + " That variable has automatic storage duration, so it is "
+            "destroyed on exit from its block [stmt.dcl], and what it holds with it: so "
+            f"{entry['name']} is destroyed now." + during_unwinding(row, facts)
+            + destruction_goes_on(entry, row))
 
 
 def whole_completes(row, whole):
@@ -782,9 +806,11 @@ def reallocation(row, entry, facts):
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
          "standard object": ("held-destroyed", held_destroyed),
-         "closure": ("capture-destroyed", capture_destroyed)}
+         "closure": ("capture-destroyed", capture_destroyed),
+         "binding": ("binding-element-destroyed", binding_element_destroyed)}
 # Where an object's owner, not its storage, says how it is made.
 OWNED_BUILT = {"container": ("element-built", element_built),
+               "binding": ("binding-element-built", binding_element_built),
                "array": ("array-element-built", array_element_built),
                "closure": ("capture-built", capture_built)}
 

@@ -36,8 +36,11 @@ class Arrays:
             entry["_array_deleted"] = True
 
     def name(self, entry):
-        """An element of an array that a new-expression made: its index, the
-        array by where it was made, and whether `delete[]` destroys it."""
+        """Names an element of an array that a new-expression made: its
+        index, the array by where it was made, and whether `delete[]`
+        destroys it. Returns whether it was one."""
+        if entry["_array"] is None:
+            return False
         array, index = entry["_array"]
         several = any(other is not array and other["function"] == array["function"]
                       for other in self.made)
@@ -48,3 +51,4 @@ class Arrays:
                             "owned_by": label, "owner": "array"}
         if entry["_array_deleted"]:
             entry["storage"]["deleted"] = "delete[]"
+        return True

@@ -181,6 +181,8 @@ class Builder:
         place = {key: variable[key] for key in ("variable", "function", "storage", "declared",
                                                 "block", "body", "path")}
         place["call"] = variable.get("call", 1)
+        if variable.get("binding"):
+            place["binding"] = variable["binding"]
         if place not in entry["_places"]:
             entry["_places"].append(place)
             entry["_since"].append(since)
@@ -566,12 +568,8 @@ class Builder:
             if not name_capture(entry):
                 name_part(entry, self.context)
             return
-        if name_binding(entry, self.objects):
-            return
-        if entry["_array"] is not None:
-            self.arrays.name(entry)
-            return
-        if name_apart(entry, counts):
+        if name_binding(entry, self.objects) or self.arrays.name(entry) or \
+                name_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
@@ -629,6 +627,8 @@ class Builder:
             set_scopes(entry)
             return
         region = entry["_region"] or "stack"
+        if region == "stack" and name_bound_element(entry, reached, self.context):
+            return
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
             bound = " = ".join(dict.fromkeys(place_name(place, context=self.context)
@@ -786,6 +786,24 @@ def set_scopes(entry):
         entry["scopes"] = [{"from": since, "function": place["function"],
                             "block": None if place["body"] else place["block"]}
                            for since, place in entry["_scopes"]]
+
+
+def name_bound_element(entry, reached, context):
+    """Names an object that a structured binding declaration's name refers
+    to, an element of its unnamed variable of a tuple-like type, by that
+    name. Only the standard's such types are known to hold what their `get`
+    returns. Returns whether it was one."""
+    bindings = [place for place in reached
+                if place.get("binding", "").startswith(("std::pair<", "std::tuple<",
+                                                        "std::array<"))]
+    if not bindings:
+        return False
+    entry["name"] = place_name(bindings[0], context=context)
+    entry["storage"] = {"kind": "automatic", "function": bindings[0]["function"],
+                        "block": None if bindings[0]["body"] else bindings[0]["block"],
+                        "bound_to": None, "owned_by": bindings[0]["binding"],
+                        "owner": "binding"}
+    return True
 
 
 def name_binding(entry, objects):

@@ -22,6 +22,9 @@ def exception_object():
 
 # g++'s reference to a range-for's range; its other names only reach into it.
 RANGE = "__for_range"
+# The type g++ gives a name a structured binding declares for an element of a
+# tuple-like type E: a reference to std::tuple_element<I, E>::type.
+TUPLE_BINDING = re.compile(r"std::tuple_element<\d+, (.*)>::type *&&?$")
 # The Itanium C++ ABI's names of every operator new[] and operator delete[],
 # and of operator new, which tells a statement that also makes a single object.
 ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")),

@@ -38,9 +38,9 @@ import gdb  # pylint: disable=import-error
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
 from learn.record import facts as facts_format
-from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, exception_object,  # noqa: E402
-                                 frame_at, function_block, library_holding, plain,
-                                 virtual_bases)
+from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,  # noqa: E402
+                                 exception_object, frame_at, function_block,
+                                 library_holding, plain, virtual_bases)
 from learn.record.members import split_scope, vector_bounds
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
@@ -385,6 +385,9 @@ class Places:
                          "block": self.block_lines(block),
                          "body": block.function is not None}
                 reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+                bound = TUPLE_BINDING.match(str(symbol.type))
+                if reference and bound:
+                    facts["binding"] = self.names.short(bound.group(1).strip())
                 found.append((symbol, facts, reference))
             self.blocks[key] = found
         return self.blocks[key]

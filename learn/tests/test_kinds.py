@@ -100,7 +100,10 @@ ROWS = {
          "auto look = [kept = Wheel(12)]() { std::cout << \"looking at \" << kept.size << "
          "\"\\n\"; };",
          "capture-built"),
-        (37, "single's `made` = main's `kept`", "}", "end-of-block"),
+        (34, "pairs's `near`", "auto [near, far] = std::pair<Bolt, Bolt>();",
+         "binding-element-built"),
+        (38, "pairs's `near`", "}", "binding-element-destroyed"),
+        (42, "single's `made` = main's `kept`", "}", "end-of-block"),
     ],
 }
 
@@ -145,7 +148,10 @@ SAID = [
      "operations", 23, ["[optional.assign]", "`std::optional::emplace` builds"],
      ["constructor runs its own body"]),
     ("an object returned by the named return value optimisation dies at its caller's block",
-     "workshop", 37, ["leaving the body of `main`"], ["`single`"]),
+     "workshop", 42, ["leaving the body of `main`"], ["`single`"]),
+    ("a structured binding of a pair names an element of its unnamed variable, no temporary",
+     "workshop", 38, ["[dcl.struct.bind]", "`std::pair<Bolt, Bolt>`", "[stmt.dcl]"],
+     ["temporary"]),
     ("a virtual base of a virtual base is built by the most derived class, no temporary",
      "workshop", 25, ["most derived class", "[class.base.init]"], ["temporary"]),
     ("an init-capture is a member of the closure, initialised from its initializer",
