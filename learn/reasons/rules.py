@@ -651,8 +651,9 @@ HELD = {
         "variant-destroyed", "A `std::variant`'s destructor destroys the value it contains "
         "[variant.dtor]"),
     ("std::optional::optional", "constructor"): (
-        "optional-built", "A `std::optional`'s constructor that is given a value, or the "
-        "arguments of one, initialises the value it contains [optional.ctor]"),
+        "optional-built", "A `std::optional`'s constructor that makes it contain a value "
+        "initialises that value, from the constructor's arguments or from the value another "
+        "`std::optional` contains [optional.ctor]"),
     ("std::optional::emplace", "constructor"): (
         "optional-emplaced", "A `std::optional`'s `emplace` destroys the value it contains, "
         "if any, then initialises the contained value from its arguments [optional.assign]"),
