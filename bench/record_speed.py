@@ -1,10 +1,13 @@
 """How fast the learner's recorder is against its floor: gdb alone stopping
 at each write of the same program and reading its frames there, which any
-recorder of this kind must do. Prints both times and their ratio; it measures
-and asserts nothing.
+recorder of this kind must do. Prints both times and their ratio, the events
+the recorder stopped at, and the time to page a learner's program of some
+5,000 rows with many variables (bench/record_rows.cpp); it measures and
+asserts nothing.
 
   python3 bench/record_speed.py [--repeat N]
 """
+import collections
 import argparse
 import os
 import pathlib
@@ -17,6 +20,8 @@ import time
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(PROJECT))
 from learn import compile as compiling  # pylint: disable=wrong-import-position
+from learn.page import make_page  # pylint: disable=wrong-import-position
+from learn.record import build as building  # pylint: disable=wrong-import-position
 from learn.record import run  # pylint: disable=wrong-import-position
 
 # The floor: standard output unbuffered as the recorder makes it, and at
@@ -58,6 +63,36 @@ def build(work):
     return program, copy
 
 
+def counted(function):
+    """(what `function` returns, {kind: number} of the events the recorder
+    read meanwhile)."""
+    counts = collections.Counter()
+    original = building.build_record
+
+    def counting(events, *arguments):
+        counts.update(event["kind"] for event in events)
+        return original(events, *arguments)
+
+    building.build_record = counting
+    try:
+        return function(), counts
+    finally:
+        building.build_record = original
+
+
+def paged(work):
+    """Seconds to record bench/record_rows.cpp and make its page, and its rows."""
+    program, root, _ = compiling.learner_program(PROJECT / "bench" / "record_rows.cpp",
+                                                 work / "rows")
+
+    def page():
+        made = run.record(program, "record-rows", root, time_limit=600, max_rows=6000)
+        make_page.make_page(made)
+        return len(made["rows"])
+
+    return timed(page)
+
+
 def timed(function):
     start = time.perf_counter()
     result = function()
@@ -78,14 +113,23 @@ def main(argv=None):
             capture_output=True, check=True))[0] for _ in range(arguments.repeat))
         # A limit of time well beyond the run's, so that a slow machine
         # measures the whole run rather than stopping it.
-        recorded = [timed(lambda: run.record(program, "record-speed", copy, time_limit=600))
+        recorded = [timed(lambda: run.record(program, "record-speed", copy, time_limit=600,
+                                             max_rows=6000))
                     for _ in range(arguments.repeat)]
         best = min(seconds for seconds, _ in recorded)
         rows = len(recorded[0][1]["rows"])
+        _, events = counted(lambda: run.record(program, "record-speed", copy, time_limit=600,
+                                               max_rows=6000))
+        (work / "rows").mkdir()
+        page_seconds, page_rows = paged(work)
     print(f"rows recorded:                 {rows}")
     print(f"gdb alone, at every write:     {floor:.2f} s")
     print(f"the recorder:                  {best:.2f} s")
     print(f"ratio:                         {best / floor:.2f}")
+    print("events the recorder stopped at: " +
+          ", ".join(f"{kind} {number}" for kind, number in sorted(events.items())
+                    if kind not in ("start", "end")))
+    print(f"a learner's {page_rows} rows, recorded and paged: {page_seconds:.2f} s")
     return 0
 
 

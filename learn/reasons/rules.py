@@ -53,6 +53,10 @@ RULES = {
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
+    "binding-element-built": ("[dcl.struct.bind]",
+                              CPPREFERENCE + "language/structured_binding"),
+    "binding-element-destroyed": ("[dcl.struct.bind]",
+                                  CPPREFERENCE + "language/structured_binding"),
     "aggregate-member-built": ("[dcl.init.aggr]",
                                CPPREFERENCE + "language/aggregate_initialization"),
     "virtual-base-built": ("[class.base.init]",
@@ -258,6 +262,26 @@ def aggregate_member_built(row, entry, facts):
     return text + own_parts(row, entry) + whole_completes(row, whole)
 
 
+def binding_phrase(entry):
+    return ("A structured binding declaration first introduces a variable with a unique name, "
+            "which the program does not see, here a "
+            f"{code(entry['storage']['owned_by'])}; as `std::tuple_size` is specialised for its "
+            "type, each name the declaration declares refers to the object that `get` of that "
+            "variable returns, here an element it holds [dcl.struct.bind].")
+
+
+def binding_element_built(row, entry, _facts):
+    return (binding_phrase(entry) + f" Now {entry['name']} is built, as that variable is "
+            "initialised." + own_parts(row, entry))
+
+
+def binding_element_destroyed(row, entry, facts):
+    return (binding_phrase(entry) + " That variable has automatic storage duration, so it is "
+            "destroyed on exit from its block [stmt.dcl], and what it holds with it: so "
+            f"{entry['name']} is destroyed now." + during_unwinding(row, facts)
+            + destruction_goes_on(entry, row))
+
+
 def whole_completes(row, whole):
     """Where a whole whose constructor writes nothing itself is finished."""
     construction = whole["construction"]
@@ -429,10 +453,10 @@ def library_built(row, entry, _facts):
 
 def capture_built(row, entry, facts):
     source = facts.objects.get(row["moved_from"])
-    return ("A lambda-expression makes a closure object, and each entity it captures by copy "
-            "is a member of the closure that no declaration names, initialised from that "
-            "entity as the lambda-expression is evaluated [expr.prim.lambda.capture]: so "
-            f"{entry['name']} is built now"
+    return ("A lambda-expression makes a closure object, with a non-static data member for "
+            "each entity it captures by copy and each init-capture, initialised as the "
+            "lambda-expression is evaluated, from that entity or from the init-capture's "
+            f"initializer [expr.prim.lambda.capture]: so {entry['name']} is built now"
             + (f", from {source['name']}" if source else "") + "." + own_parts(row, entry))
 
 
@@ -627,8 +651,9 @@ HELD = {
         "variant-destroyed", "A `std::variant`'s destructor destroys the value it contains "
         "[variant.dtor]"),
     ("std::optional::optional", "constructor"): (
-        "optional-built", "A `std::optional`'s constructor that is given a value, or the "
-        "arguments of one, initialises the value it contains [optional.ctor]"),
+        "optional-built", "A `std::optional`'s constructor that makes it contain a value "
+        "initialises that value, from the constructor's arguments or from the value another "
+        "`std::optional` contains [optional.ctor]"),
     ("std::optional::emplace", "constructor"): (
         "optional-emplaced", "A `std::optional`'s `emplace` destroys the value it contains, "
         "if any, then initialises the contained value from its arguments [optional.assign]"),
@@ -782,9 +807,11 @@ def reallocation(row, entry, facts):
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
          "standard object": ("held-destroyed", held_destroyed),
-         "closure": ("capture-destroyed", capture_destroyed)}
+         "closure": ("capture-destroyed", capture_destroyed),
+         "binding": ("binding-element-destroyed", binding_element_destroyed)}
 # Where an object's owner, not its storage, says how it is made.
 OWNED_BUILT = {"container": ("element-built", element_built),
+               "binding": ("binding-element-built", binding_element_built),
                "array": ("array-element-built", array_element_built),
                "closure": ("capture-built", capture_built)}
 

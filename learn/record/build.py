@@ -14,6 +14,7 @@ import pathlib
 import re
 
 from . import facts as facts_format
+from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
 
@@ -180,6 +181,8 @@ class Builder:
         place = {key: variable[key] for key in ("variable", "function", "storage", "declared",
                                                 "block", "body", "path")}
         place["call"] = variable.get("call", 1)
+        if variable.get("binding"):
+            place["binding"] = variable["binding"]
         if place not in entry["_places"]:
             entry["_places"].append(place)
             entry["_since"].append(since)
@@ -446,7 +449,7 @@ class Builder:
                 self.add_place(entry, self.unseen_parameters.pop(key), rows[0])
             built[key] = entry
             if caller is not None and not outer:
-                self.arrays.track(entry, frame, caller)
+                self.arrays.track(entry, frame, caller, unqualified(caller["function"]["name"]))
             if constructing and not outer:
                 # No constructor of a whole runs around it: a member so built
                 # is one of an aggregate's, initialised by its initializer.
@@ -498,6 +501,7 @@ class Builder:
     def finish(self, rows, writes, ended):
         counts = {}
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
+        number_the_reached(self.objects, self.context)
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
@@ -513,7 +517,7 @@ class Builder:
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
-        sweep_alive(self.objects, rows)
+        mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
                 entry["delegation"] = {"first": entry["_target"]["first"],
@@ -564,12 +568,8 @@ class Builder:
             if not name_capture(entry):
                 name_part(entry, self.context)
             return
-        if name_binding(entry, self.objects):
-            return
-        if entry["_array"] is not None:
-            self.arrays.name(entry)
-            return
-        if name_apart(entry, counts):
+        if name_binding(entry, self.objects) or self.arrays.name(entry) or \
+                name_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
@@ -598,10 +598,12 @@ class Builder:
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
                 # allocated, and the container destroys it.
-                kind, owner, owned_by = "heap", "container", place_name(
-                    {**first, "path": first["path"][:next(
-                        index for index, step in enumerate(first["path"]) if "element" in step)]},
-                    context=self.context, by_member=True)
+                # The nearest container: in a vector of vectors, the inner.
+                container = max(index for index, step in enumerate(first["path"])
+                                if "element" in step)
+                kind, owner, owned_by = "heap", "container", \
+                    place_name({**first, "path": first["path"][:container]},
+                               context=self.context, by_member=True)
             elif any(step.get("member", "").startswith("__") for step in first["path"]):
                 # g++'s name of a lambda's capture: a member of the closure.
                 owner, owned_by = "closure", \
@@ -625,6 +627,8 @@ class Builder:
             set_scopes(entry)
             return
         region = entry["_region"] or "stack"
+        if region == "stack" and name_bound_element(entry, reached, self.context):
+            return
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
             bound = " = ".join(dict.fromkeys(place_name(place, context=self.context)
@@ -637,14 +641,15 @@ class Builder:
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
         owners = [place for place in reached
-                  if place["path"] and place["path"][0].get("pointee") == "owns"]
+                  if place["path"] and place["path"][-1].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
-                            "owned_by": place_name({**owners[0], "path": []}, context=self.context)
-                            if owners else None,
+                            "owned_by": place_name({**owners[0], "path": owners[0]["path"][:-1]},
+                                                   context=self.context) if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
-            entry["name"] = place_name(reached[0], entry["type"], self.context)
+            entry["name"] = place_name(reached[0], entry["type"], self.context,
+                                       entry.get("_nth"))
             return
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         number = counts[(kind, entry["type"])]
@@ -688,9 +693,24 @@ def name_apart(entry, counts):
     return True
 
 
-def sweep_alive(objects, rows):
-    """Each row's objects alive after it, from birth up to death: a sweep
-    over the rows, in the objects' order, whatever their number."""
+def number_the_reached(objects, context):
+    """Objects that one pointer reaches, one after another (a smart
+    pointer given a new object, a pointer assigned again), are its 1st,
+    its 2nd, ...: the old and the new may be alive at once."""
+    groups = {}
+    for entry in objects:
+        places = entry["_places"]
+        if entry["_inside"] is None and places and all(indirect(place) for place in places):
+            groups.setdefault(place_name(places[0], entry["type"], context),
+                              []).append(entry)
+    for entries in groups.values():
+        for number, entry in enumerate(entries, 1):
+            entry["_nth"] = ordinal(number) if len(entries) > 1 else None
+
+
+def mark_alive(objects, rows):
+    """Each row's objects alive, from their birth up to their death: one
+    sweep over the rows, whatever their number and the objects'."""
     starting, alive = {}, {}
     for entry in objects:
         if entry["born"] is not None:
@@ -724,50 +744,6 @@ def set_life(entry):
 
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
-
-
-class Arrays:
-    """The arrays that array new-expressions made, each as its function,
-    its first element's address, its elements' size and how many it has
-    built, in the order made."""
-
-    def __init__(self):
-        self.made = []
-
-    def track(self, entry, frame, caller):
-        """An object that the statement of `caller` builds or destroys
-        itself, where that statement calls an array's new or delete: an
-        element of the array, next after the last one it built."""
-        arrays = caller.get("arrays", [])
-        kind = frame["function"]["kind"]
-        if kind == "constructor" and "new[]" in arrays and entry["_array"] is None:
-            address, size = frame["this"]["address"], frame["this"]["size"]
-            function = unqualified(caller["function"]["name"])
-            last = self.made[-1] if self.made else {}
-            if last.get("function") != function or last["size"] != size or \
-                    last["start"] + last["count"] * size != address:
-                last = {"function": function, "start": address, "size": size, "count": 0,
-                        "number": 1 + sum(1 for array in self.made
-                                          if array["function"] == function)}
-                self.made.append(last)
-            entry["_array"] = (last, last["count"])
-            last["count"] += 1
-        elif kind == "destructor" and "delete[]" in arrays and "new[]" not in arrays:
-            entry["_array_deleted"] = True
-
-    def name(self, entry):
-        """An element of an array that a new-expression made: its index, the
-        array by where it was made, and whether `delete[]` destroys it."""
-        array, index = entry["_array"]
-        several = any(other is not array and other["function"] == array["function"]
-                      for other in self.made)
-        label = f"the array made by `new[]` in {array['function']}" + \
-            (f" #{array['number']}" if several else "")
-        entry["name"] = f"element {index} of {label}"
-        entry["storage"] = {"kind": "heap", "function": None, "block": None, "bound_to": None,
-                            "owned_by": label, "owner": "array"}
-        if entry["_array_deleted"]:
-            entry["storage"]["deleted"] = "delete[]"
 
 
 def name_capture(entry):
@@ -810,6 +786,24 @@ def set_scopes(entry):
         entry["scopes"] = [{"from": since, "function": place["function"],
                             "block": None if place["body"] else place["block"]}
                            for since, place in entry["_scopes"]]
+
+
+def name_bound_element(entry, reached, context):
+    """Names an object that a structured binding declaration's name refers
+    to, an element of its unnamed variable of a tuple-like type, by that
+    name. Only the standard's such types are known to hold what their `get`
+    returns. Returns whether it was one."""
+    bindings = [place for place in reached
+                if place.get("binding", "").startswith(("std::pair<", "std::tuple<",
+                                                        "std::array<"))]
+    if not bindings:
+        return False
+    entry["name"] = place_name(bindings[0], context=context)
+    entry["storage"] = {"kind": "automatic", "function": bindings[0]["function"],
+                        "block": None if bindings[0]["body"] else bindings[0]["block"],
+                        "bound_to": None, "owned_by": bindings[0]["binding"],
+                        "owner": "binding"}
+    return True
 
 
 def name_binding(entry, objects):
@@ -933,13 +927,13 @@ class Context:
         return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
 
 
-def place_name(place, type_name=None, context=None, by_member=False):
+def place_name(place, type_name=None, context=None, nth=None, by_member=False):
     """A variable's name for what it holds, with the steps into it:
     "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
     "element 0 of main's `v`", "the `D` that main's `p` owns",
     "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
-    2nd storage"; with `by_member`, a member by its variable: "`spares` of
-    main's `garage`"."""
+    2nd storage", and with `nth` "the 2nd `D` that main's `p` owns"; with
+    `by_member`, a member by its variable: "`spares` of main's `garage`"."""
     context = context or Context([])
     owner = place["function"]
     if place["storage"] == "parameter":
@@ -986,7 +980,8 @@ def place_name(place, type_name=None, context=None, by_member=False):
             phrase = f"the `{type_name or 'object'}` made in {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
-            phrase = f"the `{type_name or 'object'}` that {current()} {verb}"
+            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
+                f"{current()} {verb}"
     return current(by_member=by_member)
 
 

@@ -34,18 +34,19 @@ NULL = type(None)
 REFERENCE = {"address": int, "type": str, "size": int, "class": str}
 FUNCTION = {"name": str, "kind": str, "class": (str, NULL), "deleting": bool,
             "artificial": bool}
-# "arrays": which of "new[]" and "delete[]" the statement of a frame without
-# `this` calls; "via": the function of the standard library that the frame
+# "arrays": which of "new[]", "delete[]" and "new" the statement of a frame
+# without `this` calls; "via": the function of the standard library that the frame
 # called, on the way to the frame inside it.
 FRAME = {"function": dict, "file": str, "line": int, "frame": (int, NULL),
          "this": (dict, NULL), "source": (dict, NULL), "arrays?": list, "via?": (str, NULL)}
-# A variable, and the steps from it to the object: {"member": NAME},
+# A variable, and the steps from it to the object ("binding": the tuple-like
+# type E of a structured binding declaration whose name it is): {"member": NAME},
 # {"base": CLASS}, {"index": N}, {"element": N, "storage": ADDRESS},
 # {"value": true}, {"within": true}, {"buffer": true} (in an array of bytes,
 # where a placement new-expression made it) or {"pointee": "owns" or "points"}.
 PLACE = {"variable": str, "function": (str, NULL), "storage": str,
          "declared": (int, NULL), "block": (list, NULL), "body": bool, "call": int,
-         "path": list}
+         "path": list, "binding?": str}
 OBJECT = {"address": int, "type": str, "inside": (dict, NULL), "variable": (dict, NULL),
           "region": (str, NULL), "by_value?": bool, "frame?": (str, NULL),
           "library?": (str, NULL)}

@@ -30,7 +30,8 @@ An object:
   storage      where it lives: {"kind": K, "function": F or null,
                "block": [first, last] or null, "bound_to": NAME or null,
                "owned_by": NAME or null, "owner": "container", "smart pointer",
-               "standard object", "closure", "buffer", "array" or null}, K one
+               "standard object", "closure", "buffer", "array", "binding" or
+               null}, K one
                of "automatic" (a local of F,
                in the block of those lines, or of F's body where null; or, with
                "owner" "standard object", inside the storage of the variable
@@ -51,7 +52,10 @@ An object:
                range has "range_of": that range's name. An element of an array
                that an array new-expression made is "heap", with "owner"
                "array" and "owned_by" the array's name, and "deleted":
-               "delete[]" where a delete-expression of the array destroys it.
+               "delete[]" where a delete-expression of the array destroys it. An
+               object that a structured binding declaration's name refers to,
+               an element of its unnamed variable of a tuple-like type, is
+               "automatic", with "owner" "binding" and "owned_by" that type.
   aggregate    present (true) only on a whole initialised as an aggregate, by
                no constructor of its own
   whole        the id of the object it is a part of, or null

@@ -37,12 +37,18 @@ import gdb  # pylint: disable=import-error
 # Run by gdb as a script: the tools' own modules are those of the project.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
-from learn.record import facts as facts_format  # noqa: E402
-from learn.record.members import split_scope, vector_bounds  # noqa: E402
-from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,  # noqa: E402
+from learn.record import facts as facts_format
+from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,  # noqa: E402
+                                 exception_object, frame_at, function_block,
+                                 library_holding, plain, virtual_bases)
+from learn.record.members import split_scope, vector_bounds
+from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
 
 STDOUT = 1
+# The standard types whose objects hold others outside themselves, read
+# when they are a member of a class of the program's own.
+HOLDERS = ("std::vector<", "std::unique_ptr<", "std::shared_ptr<")
 # What one stop reads of a standard object through its printer, whatever its
 # bytes say: the children of a list or a map beyond these go unread.
 CHILDREN = 64
@@ -62,27 +68,8 @@ def in_the_runtime():
     return False
 
 
-def exception_object():
-    """The exception object's address, __cxa_throw's first argument, or None."""
-    frame = gdb.newest_frame()
-    registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
-    if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
-        return None
-    return int(frame.read_register(registers[0]))
-
-
-# g++'s reference to a range-for's range; its other names only reach into it.
-RANGE = "__for_range"
-# The Itanium C++ ABI's names of every operator new[] and operator delete[].
-ARRAY_FUNCTIONS = (("new[]", re.compile(r"<_Zna[mj]")), ("delete[]", re.compile(r"<_Zda")))
-
-
 def run(command):
     return gdb.execute(command, to_string=True)
-
-
-def plain(value_type):
-    return value_type.strip_typedefs().unqualified()
 
 
 class Names:
@@ -166,25 +153,15 @@ class Files:
         return self.own[name]
 
 
-def function_block(frame):
-    """The block of the function `frame` is in, or None."""
-    block = frame.block()
-    while block is not None and block.function is None:
-        block = block.superblock
-    return block
-
-
-def frame_at(address):
-    """The frame whose storage (its stack pointer up to its caller's) holds a place, or None."""
-    frame = gdb.newest_frame()
-    while frame is not None:
-        older = frame.older()
-        low = int(frame.read_register("sp"))
-        high = int(older.read_register("sp")) if older is not None else None
-        if low <= address and (high is None or address < high):
-            return frame
-        frame = older
-    return None
+def call_numbers(frames):
+    """Which call of its function each frame is, 1 for the outermost:
+    a recursive function's frames each hold their own locals."""
+    numbers, seen = [], {}
+    for _, frame, _, _ in reversed(frames):
+        key = frame.function().linkage_name or frame.function().name
+        seen[key] = seen.get(key, 0) + 1
+        numbers.append(seen[key])
+    return list(reversed(numbers))
 
 
 class Places:
@@ -201,6 +178,7 @@ class Places:
         # a function's start -> ({line: addresses it calls}, {line: "new[]", "delete[]"})
         self.calls = {}
         self.stop_this = None  # at this stop, the `this` of every frame, once asked
+        self.holders = {}      # a class -> its members that may hold objects outside it
 
     def path_in(self, value_type, offset, target_type):
         """The steps from an object of `value_type` to the subobject of
@@ -282,8 +260,8 @@ class Places:
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
         if not str(value_type).startswith("std::"):
-            # A member's own storage elsewhere, as a vector member's elements.
-            return self._member_path(value, address, target_type, depth) if whole else None
+            return self.member_path(value, address, target_type, depth) \
+                if whole and not within else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
         # engaged, or after).
@@ -292,16 +270,33 @@ class Places:
             return fallback
         return self.standard_path(value, address, target_type, depth) or fallback
 
-    def _member_path(self, value, address, target_type, depth):
-        """Steps from an object of the program's own class through a member to
-        the object at `address` in storage that member holds, or None."""
-        for field in plain(value.type).fields():
-            if field.name and not field.artificial and not field.is_base_class and \
-                    hasattr(field, "bitpos") and plain(field.type).code == gdb.TYPE_CODE_STRUCT:
-                rest = self.children_paths(value[field], address, target_type, depth + 1)
-                if rest:
-                    return [{"member": field.name}] + rest
+    def member_path(self, value, address, target_type, depth):
+        """Steps from an object of the program's own class to the object at
+        `address` outside it, held by one of its members: an element of a
+        vector member, what a smart pointer member owns."""
+        for name in self.holding_members(plain(value.type)):
+            try:
+                rest = self.children_paths(value[name], address, target_type, depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                continue
+            if rest is not None and not (rest and "pointee" in rest[0] and
+                                         rest[0]["pointee"] == "points"):
+                return [{"member": name}] + rest
         return None
+
+    def holding_members(self, value_type):
+        """The data members of a class that may hold objects outside it: its
+        vectors and smart pointers, and members of its own classes, read once."""
+        key = str(value_type)
+        if key not in self.holders:
+            self.holders[key] = [
+                field.name for field in value_type.fields()
+                if field.name and not field.is_base_class and not field.artificial and
+                getattr(field, "bitpos", None) is not None and
+                plain(field.type).code == gdb.TYPE_CODE_STRUCT and
+                (str(plain(field.type)).startswith(HOLDERS) or
+                 not str(plain(field.type)).startswith("std::"))]
+        return self.holders[key]
 
     def standard_path(self, value, address, target_type, depth):
         """Steps from a standard library object to the object at `address`
@@ -343,15 +338,25 @@ class Places:
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
             return None
         size = element.sizeof
-        if not vector_bounds(low, used, high, size) or not low <= address < high:
+        if not vector_bounds(low, used, high, size):
             return None
-        index = (address - low) // size
-        try:
-            rest = self.children_paths((start + index).dereference(), address, target_type,
-                                       depth + 1)
-        except (gdb.error, gdb.MemoryError, RuntimeError):
+        if low <= address < high:
+            indices = [(address - low) // size]
+        elif str(element).startswith(HOLDERS) or element.code == gdb.TYPE_CODE_STRUCT and \
+                not str(element).startswith("std::") and self.holding_members(element):
+            # Held outside the storage, by an element: the first few are asked.
+            indices = range(min((used - low) // size, CHILDREN))
+        else:
             return None
-        return None if rest is None else [{"element": index, "storage": low}] + rest
+        for index in indices:
+            try:
+                rest = self.children_paths((start + index).dereference(), address, target_type,
+                                           depth + 1)
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                continue
+            if rest is not None:
+                return [{"element": index, "storage": low}] + rest
+        return None
 
     def block_lines(self, block):
         """[first, last] line of a block, in the sources as built."""
@@ -380,6 +385,9 @@ class Places:
                          "block": self.block_lines(block),
                          "body": block.function is not None}
                 reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+                bound = TUPLE_BINDING.match(str(symbol.type))
+                if reference and bound:
+                    facts["binding"] = self.names.short(bound.group(1).strip())
                 found.append((symbol, facts, reference))
             self.blocks[key] = found
         return self.blocks[key]
@@ -430,17 +438,6 @@ class Places:
                 frame = frame.older()
         return address in self.stop_this
 
-    @staticmethod
-    def call_numbers(frames):
-        """Which call of its function each frame is, 1 for the outermost:
-        a recursive function's frames each hold their own locals."""
-        numbers, seen = [], {}
-        for _, frame, _, _ in reversed(frames):
-            key = frame.function().linkage_name or frame.function().name
-            seen[key] = seen.get(key, 0) + 1
-            numbers.append(seen[key])
-        return list(reversed(numbers))
-
     def global_variables(self, frame):
         """The variables of static storage of the frame's file, as
         (symbol, facts)."""
@@ -488,7 +485,7 @@ class Places:
         return self.calls[block.start][0]
 
     def array_operations(self, frame):
-        """Which of "new[]" and "delete[]" the statement `frame` is at calls."""
+        """Which of "new[]", "delete[]" and "new" the statement `frame` is at calls."""
         block, sal = function_block(frame), frame.find_sal()
         if sal.symtab is None or block is None:
             return []
@@ -519,7 +516,7 @@ class Places:
         value, where it is: one whose constructor writes nothing is first
         seen when it dies, after its function has returned."""
         found = []
-        for (_, frame, _, _), call in zip(frames, self.call_numbers(frames)):
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
             for symbol, facts, _ in self.variables(frame, function, call):
                 if facts["storage"] != "parameter" or \
@@ -538,7 +535,7 @@ class Places:
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
         candidates = []
-        for (_, frame, _, _), call in zip(frames, self.call_numbers(frames)):
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
             function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
             candidates += [(symbol, facts, frame, whole)
                            for symbol, facts, whole in self.variables(frame, function, call)]
@@ -575,6 +572,9 @@ class Places:
             if not 0 <= offset < outer_type.sizeof:
                 continue
             path = self.path_in(outer_type, offset, target_type)
+            if not path and str(target_type) in virtual_bases(outer_type):
+                # A virtual base's virtual base: the one subobject of its class.
+                path = [{"base": self.names.short(str(target_type)), "virtual": True}]
             if path:
                 return (outer_address, outer_type), path
         return None
@@ -590,15 +590,6 @@ class Places:
                 return self.names.short(frame.function().name).split("(")[0].split("::")[-1]
             frame = frame.older()
         return None
-
-    def library_holding(self, address):
-        """The function of the standard library whose own frame holds a place
-        on the stack, as std::swap's holds its local ('std::swap'), or None."""
-        frame = frame_at(address)
-        if frame is None or frame.function() is None or self.files.ours(frame.find_sal().symtab):
-            return None
-        name = self.names.short(frame.function().name).split("(")[0]
-        return re.sub(r"<.*>$", "", name) if name.startswith("std::") else None
 
     def region(self, address):
         maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text(
@@ -622,7 +613,7 @@ def still_stands(facts, frames, names):
     if variable is None or variable["storage"] not in ("automatic", "parameter"):
         return True
     running = {(split_scope(names.short(frame.function().name).split("(")[0])[-1], call)
-               for (_, frame, _, _), call in zip(frames, Places.call_numbers(frames))}
+               for (_, frame, _, _), call in zip(frames, call_numbers(frames))}
     return (variable["function"], variable.get("call", 1)) in running
 
 
@@ -772,7 +763,7 @@ class Probe:
                                     for _, frame, _, _ in frames)
             if facts["region"] == "stack":
                 facts["frame"] = self.places.frame_holding(address)
-                facts["library"] = self.places.library_holding(address)
+                facts["library"] = library_holding(address, self.files, self.names)
             self.unnamed[key] = target_type
         else:
             if facts["variable"] is not None and self.indirect(facts["variable"]):

@@ -14,8 +14,11 @@ HERE = pathlib.Path(__file__).resolve().parent
 PROJECT = HERE.parent.parent
 PROBE = HERE / "probe.py"
 
-TIME_LIMIT = 10.0
-MAX_ROWS = 5000
+# The limits agree: a run of MAX_ROWS rows records within TIME_LIMIT on a
+# loaded machine, which records some 150 rows a second where each row takes
+# three writes and each object is followed (bench/record_speed.py).
+TIME_LIMIT = 20.0
+MAX_ROWS = 2000
 MAX_BYTES = 1 << 20
 # What gdb may take beyond the program's own limit before it is stopped too.
 GDB_GRACE = 30.0

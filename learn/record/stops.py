@@ -7,7 +7,7 @@ import pathlib
 import gdb  # pylint: disable=import-error
 
 from learn.record import facts as facts_format
-from learn.record.members import class_of, declared_name, special_member
+from learn.record.members import class_of, declared_name, special_member, split_scope
 
 
 # The first three integer arguments of a call, a function's or a system
@@ -183,18 +183,36 @@ class Members:
             self.followed.add(key)
             Completion(frame, this, self)
             return
-        if key in self.followed:
+        if key in self.followed and not self.moved_out(key):
             self.followed.discard(key)
             self.probe.located.pop(key, None)
             self.probe.unnamed.pop(key, None)
             self.probe.emit({"kind": "destroy", "this": self.probe.reference(*this)})
             return
+        self.followed.discard(key)
         self.probe.places.stop_this = None
         frames = self.probe.frames()
         self.probe.emit({"kind": "destroy", "this": self.probe.reference(*this),
                          "frames": [each for each, _, _, _ in frames],
                          "objects": self.probe.objects(frames)})
         self.probe.forget_destroyed(frames)
+
+    def moved_out(self, key):
+        """Whether an object known as a local of a function other than main
+        outlives that function's call, as a returned object the caller's
+        variable now holds does: then where it is is read again (and
+        forgotten)."""
+        known = self.probe.located.get(key) or {}
+        variable = known.get("variable")
+        if not variable or variable["storage"] != "automatic" or \
+                variable["function"] in (None, "main"):
+            return False
+        running = [split_scope(entry["function"]["name"].split("(")[0])[-1]
+                   for entry, _, _, _ in self.probe.frames()]
+        if running.count(variable["function"]) >= variable["call"]:
+            return False
+        self.probe.located.pop(key, None)
+        return True
 
     def completed(self, this):
         """A constructor has returned: where its object is, unless a write

@@ -334,6 +334,26 @@ class ExceptionTest(Fixture):
         self.assertEqual((whole["born"], record["exceptions"][0]["left"]), (2, []))
 
 
+class ArrayTest(Fixture):
+    def test_a_statement_that_calls_new_of_an_array_builds_its_elements_in_turn(self):
+        # (what the statement calls, the names of the objects it builds)
+        cases = [
+            (["new[]"], ["element 0 of the array made by `new[]` in main",
+                         "element 1 of the array made by `new[]` in main"]),
+            # A single object's new on the same line: either may be which.
+            (["new", "new[]"], ["heap `D` #1", "heap `D` #2"]),
+            ([], ["heap `D` #1", "heap `D` #2"]),
+        ]
+        for calls, names in cases:
+            with self.subTest(calls=calls):
+                statement = {**main_frame(2), "arrays": calls}
+                record = self.run_events(*[
+                    write(f"\n  D {address}", [frame("D::D()", 2, address, "constructor",
+                                                      sp=address), statement],
+                          [where(address, region="heap")]) for address in (D1, D1 + 8)])
+                self.assertEqual([entry["name"] for entry in record["objects"]], names)
+
+
 class NameTest(unittest.TestCase):
     def test_places_name_what_they_hold_or_reach(self):
         cases = [
@@ -380,6 +400,8 @@ class NameTest(unittest.TestCase):
         for places, place, name in cases:
             with self.subTest(name):
                 self.assertEqual(build.place_name(place, "D", build.Context(places)), name)
+        self.assertEqual(build.place_name(local("p", path=[{"pointee": "owns"}]), "D", nth="2nd"),
+                         "the 2nd `D` that main's `p` owns")
         self.assertEqual([build.ordinal(n) for n in (1, 2, 3, 4, 11, 12, 13, 21, 22, 101)],
                          ["1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd",
                           "101st"])

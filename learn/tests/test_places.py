@@ -5,7 +5,8 @@ places.json is places.cpp's run: a vector declared after the first row (whose
 bytes until then are whatever the stack held), a vector inside a range-`for`'s
 body, a vector that grows into new storage, a `std::array`, and a recursive
 function's local. silent.json is silent.cpp's: objects whose constructors
-and destructors write nothing."""
+and destructors write nothing. held.json is held.cpp's: objects that a class's
+own members hold, and a vector's inside a vector."""
 import json
 import pathlib
 import unittest
@@ -93,6 +94,31 @@ class PlacesTest(unittest.TestCase):
                          [("std::invalid_argument", [blank["id"]])])
         self.assertEqual(named["`label` of main's `lamp`"]["whole"],
                          named["main's `lamp`"]["id"])
+
+    def test_what_a_member_holds_is_named_by_it(self):
+        record = recorded("held")
+        cases = [
+            # (name, what owns it, and which)
+            # Returned, its place is the caller's variable: two calls, two names.
+            ("reprint's `copy` = main's `first`", None, None),
+            ("element 0 of `pages` of main's `book`", "`pages` of main's `book`", "container"),
+            ("the `Page` that main's `book.cover` owns", "main's `book.cover`",
+             "smart pointer"),
+            ("element 1 of `pages` of main's `book`", "`pages` of main's `book`", "container"),
+            # In a vector of vectors, the inner vector holds it.
+            ("element 0 of element 0 of main's `shelves`", "element 0 of main's `shelves`",
+             "container"),
+            ("reprint's `copy` = main's `second`", None, None),
+        ]
+        self.assertEqual([(entry["name"], entry["storage"]["owned_by"],
+                           entry["storage"]["owner"]) for entry in record["objects"]
+                          if entry["type"] == "Page"], cases)
+
+    def test_a_pointers_objects_one_after_another_are_numbered(self):
+        record = recorded("held")
+        self.assertEqual([entry["name"] for entry in record["objects"] if entry["type"] == "Tag"],
+                         ["the 1st `Tag` that main's `label` owns",
+                          "the 2nd `Tag` that main's `label` owns"])
 
     def test_no_two_objects_alive_at_one_row_share_a_name(self):
         for name in testdata.RECORDS:

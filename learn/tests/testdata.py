@@ -39,6 +39,7 @@ RECORDS = {
     "throwing": ("fixture", {}),
     "workshop": ("fixture", {}),
     "silent": ("fixture", {}),
+    "held": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
 }
