@@ -51,10 +51,8 @@ FEATURES = {
 HELD_BACK = {
     "silent": "a copy names no source, and an unseen object takes the identity of what was at "
               "its address (built once, destroyed at most once)",
-    "unique-ptr": "the object it owns and the one that replaces it share a name",
-    "virtual-base": "the virtual base of a virtual base is called a temporary, which lives past "
-                    "its full-expression; the member of a class derived from one with a virtual "
-                    "base is named as that base, so two share a name",
+    "virtual-base": "a member of a class derived from one with a virtual base is named as that "
+                    "base, so two alive share a name",
 }
 
 DEFAULT_FEATURES = tuple(name for name in FEATURES if name not in HELD_BACK)
