@@ -64,6 +64,8 @@
       case "parameter": return { box: `frame:${owner}`, group: `parameter:${owner}`, heading: "its parameters" };
       case "unnamed": return { box: `frame:${owner}`, group: `unnamed:${owner}`, heading: "unnamed: temporaries or parameters without a name" };
       case "temporary": return { box: `temporary:${owner}`, group: null };
+      case "library": return { box: `frame:${owner}`, group: null };
+      case "placed": return { box: `frame:${owner}`, group: `placed:${owner}`, heading: "made by placement new in a buffer" };
       default: return { box: storage.kind, group: null };
     }
   }
@@ -72,6 +74,7 @@
     const [kind, owner] = key.split(/:(.*)/s);
     if (kind === "frame") return `${owner}'s frame`;
     if (kind === "temporary") return `temporaries made in ${owner}`;
+    if (kind === "exception") return "the exception objects";
     return kind === "static" ? "static storage" : "the heap";
   }
 

@@ -1,6 +1,6 @@
 """Why each row of a record comes where it does: the rule of the language
 that puts it there, applied when a record is shown, never stored in it, and
-the program's own prose where it has some (see prose.py).
+the demonstration's own prose on its own run (see prose.py).
 
   explain(record) -> [reason of each row, in order]
   a reason: {"rule": its name, "text": Markdown, "section": "[class.dtor]" or
@@ -14,9 +14,11 @@ from . import prose, rules
 
 def explain(record, statements=None):
     """The reason of each of `record`'s rows, in order; `statements` is the
-    program's prose (reasons.json's by default)."""
+    program's prose (by default reasons.json's for the demonstration's own
+    run, and none for any other)."""
     record_format.validate(record)
-    statements = prose.load() if statements is None else statements
+    if statements is None:
+        statements = prose.load() if prose.of_demonstration(record) else {}
     facts = rules.Facts(record)
     reasons = []
     for row in record["rows"]:

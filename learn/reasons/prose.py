@@ -3,11 +3,23 @@ rule what this program's statements mean, keyed by the statement, then by the
 operation that writes the row ("write" where the statement writes it itself),
 optionally followed by " @ " and the name of the row's object. A key applies
 to every row of any record that has that statement, operation and object, so
-its sentence must hold wherever the key fits and never contradict the rule."""
+its sentence must hold wherever the key fits and never contradict the rule.
+It is applied to the demonstration's own run only."""
 import json
 import pathlib
 
 PATH = pathlib.Path(__file__).resolve().parent / "reasons.json"
+# The demonstration's record, the one run its prose was written of.
+DEMONSTRATION = "compound-objects"
+DEMONSTRATION_MAIN = "demo/src/main.cpp"
+
+
+def of_demonstration(record):
+    """Whether `record` is the demonstration's own run: an experiment's
+    changes it, so that a sentence such as "`main` is about to return" may be
+    false there, and a learner's program is another program."""
+    return record["program"] == DEMONSTRATION and record["changes"] is None and \
+        DEMONSTRATION_MAIN in record["sources"]
 
 
 def load(path=PATH):

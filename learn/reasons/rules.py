@@ -53,6 +53,51 @@ RULES = {
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
+    "binding-element-built": ("[dcl.struct.bind]",
+                              CPPREFERENCE + "language/structured_binding"),
+    "binding-element-destroyed": ("[dcl.struct.bind]",
+                                  CPPREFERENCE + "language/structured_binding"),
+    "aggregate-member-built": ("[dcl.init.aggr]",
+                               CPPREFERENCE + "language/aggregate_initialization"),
+    "virtual-base-built": ("[class.base.init]",
+                           CPPREFERENCE + "language/derived_class#Virtual_base_classes"),
+    "virtual-base-destroyed": ("[class.dtor]",
+                               CPPREFERENCE + "language/destructor#Destruction_sequence"),
+    "delegation-target": ("[class.base.init]",
+                          CPPREFERENCE + "language/initializer_list#Delegating_constructor"),
+    "delegating-body": ("[class.base.init]",
+                        CPPREFERENCE + "language/initializer_list#Delegating_constructor"),
+    "delegating-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "copy-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/copy_assignment"),
+    "move-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/move_assignment"),
+    "exception-object-built": ("[except.throw]", CPPREFERENCE + "language/throw"),
+    "exception-object-destroyed": ("[except.throw]", CPPREFERENCE + "language/throw"),
+    "handler-parameter-built": ("[except.handle]", CPPREFERENCE + "language/catch"),
+    "placement-built": ("[expr.new]", CPPREFERENCE + "language/new#Placement_new"),
+    "explicitly-destroyed": ("[class.dtor]", CPPREFERENCE + "language/destructor"),
+    "library-built": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "library-destroyed": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "capture-built": ("[expr.prim.lambda.capture]",
+                      CPPREFERENCE + "language/lambda#Lambda_capture"),
+    "capture-destroyed": ("[expr.prim.lambda.capture]",
+                          CPPREFERENCE + "language/lambda#Lambda_capture"),
+    "array-element-built": ("[expr.new]", CPPREFERENCE + "language/new"),
+    "array-deleted": ("[expr.delete]", CPPREFERENCE + "language/delete"),
+    "variant-built": ("[variant.ctor]", CPPREFERENCE + "utility/variant/variant"),
+    "variant-emplaced": ("[variant.mod]", CPPREFERENCE + "utility/variant/emplace"),
+    "variant-emplace-destroyed": ("[variant.mod]", CPPREFERENCE + "utility/variant/emplace"),
+    "variant-assign-destroyed": ("[variant.assign]", CPPREFERENCE + "utility/variant/operator%3D"),
+    "variant-destroyed": ("[variant.dtor]", CPPREFERENCE + "utility/variant/~variant"),
+    "optional-built": ("[optional.ctor]", CPPREFERENCE + "utility/optional/optional"),
+    "optional-emplaced": ("[optional.assign]", CPPREFERENCE + "utility/optional/emplace"),
+    "optional-emplace-destroyed": ("[optional.assign]",
+                                   CPPREFERENCE + "utility/optional/emplace"),
+    "optional-assign-destroyed": ("[optional.assign]",
+                                  CPPREFERENCE + "utility/optional/operator%3D"),
+    "optional-reset": ("[optional.mod]", CPPREFERENCE + "utility/optional/reset"),
+    "optional-destroyed": ("[optional.dtor]", CPPREFERENCE + "utility/optional/~optional"),
+    "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
+    "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
 }
 
@@ -62,11 +107,18 @@ def code(text):
 
 
 class Facts:
-    """What the rules read of one record: its objects and exceptions by id."""
+    """What the rules read of one record: its objects and exceptions by id,
+    and its rows by number."""
 
     def __init__(self, record):
         self.objects = {entry["id"]: entry for entry in record["objects"]}
         self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
+        self.rows = {row["row"]: row for row in record["rows"]}
+
+    def same_statement(self, first, last):
+        """Whether rows `first` to `last` are all of one statement's run."""
+        rows = [self.rows[number] for number in range(first, last + 1) if number in self.rows]
+        return len({(row["file"], row["line"], row["function"]) for row in rows}) == 1
 
     def left(self, whole):
         """The exception that left `whole`'s constructor, or None."""
@@ -85,7 +137,11 @@ def exception_phrase(exception):
     return f"the exception{kind} thrown at {place(exception['thrown'])}"
 
 
-def block_phrase(storage):
+def block_phrase(entry, row):
+    """The block whose end destroys `entry` at `row`: its storage's, or, for
+    an object whose place moved to a caller's variable, that of its place then."""
+    storage = next((scope for scope in reversed(entry.get("scopes", []))
+                    if scope["from"] <= row["row"]), entry["storage"])
     function = code(storage["function"]) if storage["function"] else "its function"
     block = storage["block"]
     if block is None:
@@ -162,6 +218,13 @@ def storage_note(entry):
         return " It has dynamic storage duration: it lives until something destroys it."
     if kind == "static":
         return " It has static storage duration."
+    if kind == "exception":
+        return (" It is the exception object: a `throw` copy-initialises it from its operand, "
+                "in memory the implementation allocates in a way the standard leaves "
+                "unspecified [except.throw].")
+    if kind == "library":
+        return (f" It is made in the frame of {function}, a function of the standard library: "
+                "a local variable of it or a temporary it makes; the record cannot tell which.")
     return ""
 
 
@@ -181,6 +244,42 @@ def part_built(row, entry, facts):
             f"[class.base.init]: so {entry['name']} is built before the body of "
             f"{code(whole['type'])}'s constructor runs." + own_parts(row, entry)
             + whole_completes(row, whole))
+
+
+def aggregate_member_built(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    member = entry["role"]["member"]
+    text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
+            "its members in order, each from its element of the braced initializer list (or, "
+            "where it has none, from its default member initializer or an empty initializer "
+            f"list) [dcl.init.aggr]. So {entry['name']}, its member "
+            f"{code(member)}, is built now.")
+    if entry["role"].get("binding"):
+        text += (" A structured binding declaration first introduces a variable with a unique "
+                 f"name, which the program does not see, here {whole['name']}, and each name "
+                 f"it declares refers to a member of it [dcl.struct.bind]: "
+                 f"{code(entry['role']['binding'])} refers to {code(member)}.")
+    return text + own_parts(row, entry) + whole_completes(row, whole)
+
+
+def binding_phrase(entry):
+    return ("A structured binding declaration first introduces a variable with a unique name, "
+            "which the program does not see, here a "
+            f"{code(entry['storage']['owned_by'])}; as `std::tuple_size` is specialised for its "
+            "type, each name the declaration declares refers to the object that `get` of that "
+            "variable returns, here an element it holds [dcl.struct.bind].")
+
+
+def binding_element_built(row, entry, _facts):
+    return (binding_phrase(entry) + f" Now {entry['name']} is built, as that variable is "
+            "initialised." + own_parts(row, entry))
+
+
+def binding_element_destroyed(row, entry, facts):
+    return (binding_phrase(entry) + " That variable has automatic storage duration, so it is "
+            "destroyed on exit from its block [stmt.dcl], and what it holds with it: so "
+            f"{entry['name']} is destroyed now." + during_unwinding(row, facts)
+            + destruction_goes_on(entry, row))
 
 
 def whole_completes(row, whole):
@@ -271,6 +370,108 @@ def heap_built(row, entry, _facts):
             "until something destroys it." + own_parts(row, entry))
 
 
+def array_element_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built. A new-expression whose type is an array type "
+            "makes an array object with dynamic storage duration and initialises its elements "
+            "[expr.new]: they outlive the block and the full-expression that make them, until "
+            "something destroys them; a new-expression of an array yields a pointer to its "
+            "first element." + own_parts(row, entry))
+
+
+def array_deleted(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed by `delete[]`: a delete-expression of an array "
+            "invokes the destructor of each of its elements, in order of decreasing address, "
+            "that is, in the reverse order of the completion of their constructors, and then "
+            "calls a deallocation function for its storage [expr.delete]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def virtual_base_built(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    return ("Virtual base classes are initialised first, by the constructor of the most "
+            "derived class only, in the order of a depth-first, left-to-right walk of its bases; "
+            "then come the direct bases, the members, and the body [class.base.init]: so "
+            f"{entry['name']}, a virtual base, is built by the constructor of "
+            f"{code(whole['type'])} for {whole['name']}." + own_parts(row, entry)
+            + whole_completes(row, whole))
+
+
+def delegation_target(row, entry, _facts):
+    return ("A constructor whose mem-initializer names its own class is a delegating "
+            "constructor: the constructor it names, its target, initialises the object, and the "
+            "delegating constructor's body runs only once the target completes "
+            f"[class.base.init]. Here the target constructor of {entry['name']} writes this row."
+            + lifetime_begins(entry, row))
+
+
+def delegating_body(row, entry, _facts):
+    return ("The target constructor has completed, and now the body of the delegating "
+            f"constructor of {entry['name']} writes this row: it runs only after its target "
+            "[class.base.init]." + lifetime_begins(entry, row))
+
+
+def assigned(row, entry, facts):
+    kind = row["running"].get("assigns")
+    operator = {"copy": "copy assignment operator", "move": "move assignment operator"}.get(
+        kind, "assignment operator")
+    source = facts.objects.get(row["moved_from"])
+    given = f" from {source['name']}" if source else ""
+    return (f"The {operator} of {code(entry['type'])} assigns to {entry['name']}{given} "
+            "[class.copy.assign]. An assignment gives an object that already exists a new "
+            "value: it builds no object, and ends none.")
+
+
+def exception_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built. Throwing an exception initialises a temporary "
+            "object, the exception object, from the operand of the `throw`, in memory the "
+            "implementation allocates in a way the standard leaves unspecified [except.throw]."
+            + own_parts(row, entry))
+
+
+def handler_parameter_built(row, entry, facts):
+    source = facts.objects[row["moved_from"]]
+    return (f"The handler's parameter {entry['name']} is initialised from {source['name']}: "
+            "a handler that takes its exception by value copy-initialises the variable of its "
+            "exception-declaration from the exception object [except.handle]."
+            + lifetime_begins(entry, row))
+
+
+def placement_built(row, entry, _facts):
+    return (f"Now {entry['name']} is built by a new-expression with a placement argument, "
+            f"which makes the object in storage it is given, here that of "
+            f"{entry['storage']['owned_by']}, and allocates none [expr.new]. Such an object "
+            "has dynamic storage duration: no block's end destroys it." + own_parts(row, entry))
+
+
+def library_built(row, entry, _facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']} is built in the frame of {function}, a function of the "
+            "standard library: a local variable of it or a temporary it makes, which the record "
+            "cannot tell apart; a local is initialised as control reaches its declaration "
+            "[stmt.dcl]." + own_parts(row, entry))
+
+
+def capture_built(row, entry, facts):
+    source = facts.objects.get(row["moved_from"])
+    return ("A lambda-expression makes a closure object, with a non-static data member for "
+            "each entity it captures by copy and each init-capture, initialised as the "
+            "lambda-expression is evaluated, from that entity or from the init-capture's "
+            f"initializer [expr.prim.lambda.capture]: so {entry['name']} is built now"
+            + (f", from {source['name']}" if source else "") + "." + own_parts(row, entry))
+
+
+def reallocated(row, entry, facts):
+    source = facts.objects[row["moved_from"]]
+    move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+    kind = move["kind"] if move else "copy or move"
+    return ("When an insertion would make a vector's size exceed its capacity, the vector "
+            "allocates new storage and puts its elements there [vector.modifiers]. It moves "
+            "them only where the move constructor cannot throw, or where there is no copy "
+            "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
+            f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
+            f"{entry['name']}, in the new storage, from {source['name']}, in the old.")
+
+
 # -- destructors ----------------------------------------------------------------
 
 def part_destroyed(row, entry, facts):
@@ -326,7 +527,7 @@ def unwound(row, entry, facts):
 def end_of_block(row, entry, _facts):
     return ("Variables with automatic storage duration declared in a block are destroyed on "
             "exit from it [stmt.dcl], however it is left, in the reverse order of their "
-            f"construction [stmt.jump]. Control is leaving {block_phrase(entry['storage'])}, "
+            f"construction [stmt.jump]. Control is leaving {block_phrase(entry, row)}, "
             f"so {entry['name']} is destroyed now."
             + destruction_goes_on(entry, row) + moved_before(entry))
 
@@ -396,8 +597,19 @@ def element_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It lives in storage that the container "
             f"{entry['storage']['owned_by']} allocated, and a container destroys each element "
             "it holds when it is itself destroyed, or when it lets the element go, as `clear` "
-            "or `pop_back` do [container.requirements.general]."
+            "or `pop_back` do [container.requirements.general]." + range_note(entry)
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def range_note(entry):
+    """Why a range-for's range, a temporary, lives until its loop ends."""
+    range_of = entry["storage"].get("range_of")
+    if not range_of:
+        return ""
+    return (f" The container is {range_of}: a range-based `for` binds its range to a "
+            "reference of its own, declared around the loop [stmt.ranged], and a temporary "
+            "bound to a reference lives as long as the reference [class.temporary], so "
+            "the range lives until the loop ends.")
 
 
 def owned_destroyed(row, entry, facts):
@@ -416,6 +628,68 @@ def held_destroyed(row, entry, facts):
             "here." + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
+# What the standard says a std::variant's and a std::optional's functions do
+# to the value they contain, by (the function the program called, whether it
+# builds or destroys that value): (the rule, what it says).
+HELD = {
+    ("std::variant::variant", "constructor"): (
+        "variant-built", "A `std::variant`'s constructor initialises the contained value of "
+        "the alternative it is to hold [variant.ctor]"),
+    ("std::variant::emplace", "constructor"): (
+        "variant-emplaced", "`emplace` destroys the value a `std::variant` contains, if any, "
+        "then initialises the contained value of the alternative it names from its arguments "
+        "[variant.mod]"),
+    ("std::variant::emplace", "destructor"): (
+        "variant-emplace-destroyed", "`emplace` first destroys the value a `std::variant` "
+        "contains, then initialises the new one [variant.mod]"),
+    ("std::variant::operator=", "destructor"): (
+        "variant-assign-destroyed", "Assigning to a `std::variant` a value of another "
+        "alternative than the one it holds is as an `emplace` of that alternative, or as an "
+        "assignment from a `std::variant` that holds it; either way the value it contains is "
+        "destroyed [variant.assign]"),
+    ("std::variant::~variant", "destructor"): (
+        "variant-destroyed", "A `std::variant`'s destructor destroys the value it contains "
+        "[variant.dtor]"),
+    ("std::optional::optional", "constructor"): (
+        "optional-built", "A `std::optional`'s constructor that makes it contain a value "
+        "initialises that value, from the constructor's arguments or from the value another "
+        "`std::optional` contains [optional.ctor]"),
+    ("std::optional::emplace", "constructor"): (
+        "optional-emplaced", "A `std::optional`'s `emplace` destroys the value it contains, "
+        "if any, then initialises the contained value from its arguments [optional.assign]"),
+    ("std::optional::emplace", "destructor"): (
+        "optional-emplace-destroyed", "A `std::optional`'s `emplace` first destroys the value "
+        "it contains, then initialises the new one [optional.assign]"),
+    ("std::optional::operator=", "destructor"): (
+        "optional-assign-destroyed", "Assigning `std::nullopt`, or a `std::optional` that "
+        "contains no value, to a `std::optional` that contains one destroys that value "
+        "[optional.assign]"),
+    ("std::optional::reset", "destructor"): (
+        "optional-reset", "A `std::optional`'s `reset` destroys the value it contains, if any "
+        "[optional.mod]"),
+    ("std::optional::~optional", "destructor"): (
+        "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
+        "[optional.dtor]"),
+}
+
+
+def held_rule(row, entry):
+    """(rule, function) where the value a std::variant or std::optional
+    contains is built or destroyed by one of its functions the program
+    called; else None."""
+    via = (row["running"].get("via"), row["running"]["kind"])
+    if entry["storage"].get("owner") != "standard object" or via not in HELD:
+        return None
+    rule, said = HELD[via]
+
+    def text(row, entry, facts):
+        done = "builds" if row["running"]["kind"] == "constructor" else "destroys"
+        return (f"{said}. Here {code(via[0])} {done} {entry['name']}, which lives inside the "
+                f"storage of {entry['storage']['owned_by']}."
+                + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+    return rule, text
+
+
 def part_destroyed_without_whole(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     return (f"Now {entry['name']} is destroyed, but no destructor of {whole['name']} ran "
@@ -426,6 +700,70 @@ def part_destroyed_without_whole(row, entry, facts):
             "promises nothing of it." + during_unwinding(row, facts))
 
 
+def virtual_base_destroyed(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    return ("The destructor of the most derived class, after it has destroyed its members and "
+            "its direct non-virtual bases, destroys the virtual bases, in the reverse order of "
+            f"their construction [class.dtor]: so {entry['name']}, a virtual base, is destroyed "
+            f"now, by the destructor of {code(whole['type'])} for {whole['name']}."
+            + during_unwinding(row, facts))
+
+
+def delegating_unwound(row, entry, facts):
+    exception = facts.exceptions.get(row["unwinding"])
+    what = exception_phrase(exception) if exception else "an exception"
+    return (f"The target constructor of {entry['name']} completed, and then {what} left the "
+            "body of its delegating constructor. Where that happens, the object's destructor "
+            f"is invoked [except.ctor]: so {entry['name']} is destroyed now, though its "
+            "initialisation never completed.")
+
+
+def exception_destroyed(row, entry, facts):
+    return ("The exception object is destroyed when the last handler that is active for it "
+            "exits by any means other than rethrowing, after the variable its "
+            "exception-declaration declares, or when the last `std::exception_ptr` that refers "
+            f"to it is destroyed [except.throw]: so {entry['name']} is destroyed now."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def explicitly_destroyed(row, entry, facts):
+    owned_by = entry["storage"]["owned_by"]
+    return (f"{entry['name'][0].upper()}{entry['name'][1:]} was made by a placement "
+            f"new-expression in the storage of {owned_by}, so no delete-expression may end it "
+            "and no block's end does: its destructor is called explicitly, as `p->~T()` calls "
+            "it, here or in a function of the library [class.dtor]. Its lifetime ends as the "
+            f"destructor starts [basic.life]; the storage of {owned_by} remains."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def library_destroyed(row, entry, facts):
+    function = code(entry["storage"]["function"])
+    return (f"Now {entry['name']} is destroyed, in {function}, a function of the standard "
+            "library that made it: a local variable is destroyed as its block is left "
+            "[stmt.dcl], a temporary as its full-expression ends [class.temporary], and the "
+            "record cannot tell which it is." + during_unwinding(row, facts)
+            + destruction_goes_on(entry, row))
+
+
+def capture_destroyed(row, entry, facts):
+    return (f"Now {entry['name']} is destroyed. It is a member of the closure object "
+            f"{entry['storage']['owned_by']}, which a lambda-expression made "
+            "[expr.prim.lambda.capture], and a closure's members are destroyed with it, after "
+            "its destructor's body, as any class's are [class.dtor]."
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+
+
+def reallocation_destroyed(row, entry, facts):
+    move = next(move for move in reversed(entry["moves"]) if reallocated_into(move, entry, facts))
+    target = facts.objects[move["into"]]
+    verb = {"move": "moved", "copy": "copied"}.get(move["kind"], "moved or copied")
+    return ("When a vector grows past its capacity it puts its elements into new storage, "
+            "then destroys those in the old and frees it [vector.modifiers]. "
+            f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
+            f"at row {move['first']}, so it is destroyed now, as part of that reallocation, not "
+            "as the vector lets an element go." + destruction_goes_on(entry, row))
+
+
 def unknown(row, _entry, _facts):
     running = row["running"]["name"] if row["running"] else "the statement"
     return (f"{code(running)} writes this row, but the record does not say which object it "
@@ -433,44 +771,136 @@ def unknown(row, _entry, _facts):
 
 
 CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
-                    "temporary": temporary_built, "heap": heap_built}
+                    "temporary": temporary_built, "heap": heap_built,
+                    "exception": exception_built, "placed": placement_built,
+                    "library": library_built}
 DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "unnamed": unnamed_destroyed, "static": static_destroyed,
                   "heap": heap_destroyed}
+# The rule's names of the roots' kinds where they are not "KIND-built" or
+# "KIND-destroyed".
+BUILT_NAMES = {"exception": "exception-object-built", "placed": "placement-built"}
+DESTROYED_OTHERS = {"exception": ("exception-object-destroyed", exception_destroyed),
+                    "placed": ("explicitly-destroyed", explicitly_destroyed),
+                    "library": ("library-destroyed", library_destroyed)}
+
+
+def element_of_same(one, other):
+    """Whether two objects are elements of one container."""
+    return one["whole"] is None and other["whole"] is None and \
+        one["storage"]["owner"] == other["storage"]["owner"] == "container" and \
+        one["storage"]["owned_by"] == other["storage"]["owned_by"]
+
+
+def reallocated_into(move, entry, facts):
+    """Whether `move` took `entry` into another element of its vector."""
+    target = facts.objects.get(move["into"])
+    return target is not None and target is not entry and element_of_same(entry, target)
+
+
+def reallocation(row, entry, facts):
+    """Whether `entry`'s destruction at `row` ends a move or copy into another
+    element of its container within the same statement's run."""
+    return any(reallocated_into(move, entry, facts) and move["last"] < row["row"] and
+               facts.same_statement(move["first"], row["row"]) for move in entry["moves"])
 # A heap object's destroyer, by what owns it.
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
-         "standard object": ("held-destroyed", held_destroyed)}
+         "standard object": ("held-destroyed", held_destroyed),
+         "closure": ("capture-destroyed", capture_destroyed),
+         "binding": ("binding-element-destroyed", binding_element_destroyed)}
+# Where an object's owner, not its storage, says how it is made.
+OWNED_BUILT = {"container": ("element-built", element_built),
+               "binding": ("binding-element-built", binding_element_built),
+               "array": ("array-element-built", array_element_built),
+               "closure": ("capture-built", capture_built)}
+
+
+def built_from_rule(entry, source):
+    """The rule of a constructor that builds `entry` from `source`."""
+    if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
+        return "handler-parameter-built", handler_parameter_built
+    if element_of_same(source, entry):
+        return "reallocated", reallocated
+    if entry["storage"].get("owner") == "closure":
+        return "capture-built", capture_built
+    move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+    return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
+
+
+def part_destructor_rule(row, entry, facts):
+    whole = facts.objects[entry["whole"]]
+    if whole["construction"] and not whole["construction"]["completed"]:
+        return "unfinished-part-destroyed", unfinished_part_destroyed
+    if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
+        return "part-destroyed-without-whole", part_destroyed_without_whole
+    if entry["role"] and entry["role"].get("virtual"):
+        return "virtual-base-destroyed", virtual_base_destroyed
+    return "part-destroyed", part_destroyed
+
+
+def part_constructor_rule(entry, facts):
+    if entry["role"] and entry["role"].get("virtual"):
+        return "virtual-base-built", virtual_base_built
+    if facts.objects[entry["whole"]].get("aggregate") and entry["role"].get("member"):
+        return "aggregate-member-built", aggregate_member_built
+    return "part-built", part_built
 
 
 def constructor_rule(row, entry, facts):
+    delegation = entry.get("delegation")
+    if delegation is not None:
+        if delegation["first"] <= row["row"] <= delegation["last"]:
+            return "delegation-target", delegation_target
+        return "delegating-body", delegating_body
     if row["moved_from"] is not None:
-        source = facts.objects[row["moved_from"]]
-        move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
-        return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
+        return built_from_rule(entry, facts.objects[row["moved_from"]])
     if entry["whole"] is not None:
-        return "part-built", part_built
+        return part_constructor_rule(entry, facts)
     storage = entry["storage"]
     if storage["kind"] == "static":
         if storage["function"] is None:
             return "static-initialised", static_initialised
         return "local-static-initialised", local_static_initialised
-    if storage["kind"] == "heap" and storage.get("owner") == "container":
-        return "element-built", element_built
+    if storage.get("owner") in OWNED_BUILT:
+        return OWNED_BUILT[storage["owner"]]
+    held = held_rule(row, entry)
+    if held:
+        return held
     if storage["kind"] in CONSTRUCTED_ROOT:
-        return f"{storage['kind']}-built", CONSTRUCTED_ROOT[storage["kind"]]
+        return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
+                CONSTRUCTED_ROOT[storage["kind"]])
     return "whole-built", whole_built
+
+
+def special_destructor_rule(row, entry, facts):
+    """The rule of a destruction that its storage or owner tells apart
+    whatever else holds, or None."""
+    storage = entry["storage"]
+    special = DESTROYED_OTHERS.get(storage["kind"]) or \
+        (OWNED["closure"] if storage.get("owner") == "closure" else None)
+    if special:
+        return special
+    held = held_rule(row, entry)
+    if held:
+        return held
+    if storage.get("owner") == "array" and storage.get("deleted") == "delete[]":
+        return "array-deleted", array_deleted
+    if storage.get("owner") == "container" and reallocation(row, entry, facts):
+        return "reallocation-destroyed", reallocation_destroyed
+    return None
 
 
 def destructor_rule(row, entry, facts):
     if entry["whole"] is not None:
-        whole = facts.objects[entry["whole"]]
-        if whole["construction"] and not whole["construction"]["completed"]:
-            return "unfinished-part-destroyed", unfinished_part_destroyed
-        if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
-            return "part-destroyed-without-whole", part_destroyed_without_whole
-        return "part-destroyed", part_destroyed
+        return part_destructor_rule(row, entry, facts)
+    if entry.get("delegation") is not None and row["unwinding"] is not None and \
+            entry["construction"] and not entry["construction"]["completed"]:
+        return "delegating-unwound", delegating_unwound
     storage = entry["storage"]
+    special = special_destructor_rule(row, entry, facts)
+    if special:
+        return special
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
         return "unwound", unwound
     if storage["kind"] == "temporary":
@@ -501,6 +931,11 @@ def choose_and_apply(row, facts):
                                  "this row.")
     if entry is None:
         return "unknown", unknown(row, None, facts)
+    if running["kind"] == "member" and "assigns" in running:
+        rule = "move-assigned" if running["assigns"] == "move" else "copy-assigned"
+        if running["assigns"] is None:
+            rule = "copy-assigned" if row["moved_from"] is None else rule
+        return rule, assigned(row, entry, facts)
     if running["kind"] == "member":
         return "member-call", (f"The member function {code(running['name'])} runs on "
                                f"{entry['name']} and writes this row [class.mfct.non-static].")

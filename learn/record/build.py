@@ -11,8 +11,10 @@ destruction's first."""
 import json
 import os
 import pathlib
+import re
 
 from . import facts as facts_format
+from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
 
@@ -93,6 +95,15 @@ def operation_name(frame):
     return function["name"]
 
 
+def library_function(name):
+    """'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'."""
+    while True:
+        plainer = re.sub(r"<[^<>]*>", "", name)
+        if plainer == name:
+            return name.split("(")[0]
+        name = plainer
+
+
 def assignment(frame):
     """Whether a frame's function is its class's assignment operator."""
     return frame["this"] is not None and "::operator=(" in frame["function"]["name"]
@@ -110,13 +121,13 @@ class Builder:
         start = next((event for event in events if event["kind"] == "start"), {})
         main = start.get("main")
         self.main_file = sources.relative(main["file"]) if main else None
-        self.events = events
         self.objects, self.current = [], {}
         self.exceptions, self.throwing = [], None
         self.main_seen = False
         self.seen_files = set()  # every file of the program's own that a frame was in
         self.unseen_parameters = {}  # (address, type) -> its place, for parameters not yet seen
         self.context = Context([])
+        self.arrays = Arrays()
 
     # -- objects ----------------------------------------------------------------
 
@@ -127,10 +138,12 @@ class Builder:
         are one call)."""
         key = object_key(ref)
         entry = self.current.get(key)
-        new = entry is None or constructing_frame is not None and (
-            entry["destruction"] is not None or entry["_destroyed"] is not None or
-            entry["_built_by"] not in (None, constructing_frame) and
-            entry["_built_by"] not in running)
+        # A destructor that runs while the constructor that built the object
+        # still does, as a delegating constructor's that throws, is its own.
+        new = entry is None or constructing_frame is not None and \
+            entry["_built_by"] != constructing_frame and (
+                entry["destruction"] is not None or entry["_destroyed"] is not None or
+                entry["_built_by"] is not None and entry["_built_by"] not in running)
         if new:
             return self.create(ref, constructing_frame)
         if constructing_frame is not None and entry["_built_by"] is None:
@@ -143,15 +156,17 @@ class Builder:
         entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
                  "storage": None, "whole": None, "role": None, "construction": None,
                  "destruction": None, "born": None, "died": None, "moves": [],
-                 "_places": [], "_inside": None, "_region": None, "_by_value": False,
-                 "_made_in": None, "_built_by": built_by, "_completed": None,
+                 "_places": [], "_since": [], "_inside": None, "_region": None,
+                 "_by_value": False, "_made_in": None, "_built_by": built_by,
+                 "_library": None, "_exception": None, "_target": None, "_alone": False,
+                 "_array": None, "_array_deleted": False, "_completed": None,
                  "_destroyed": None, "_source": (None, None), "_assignments": 0,
                  "_assigned_from": (None, None)}
         self.objects.append(entry)
         self.current[object_key(ref)] = entry
         return entry
 
-    def learn_place(self, entry, facts, cause_function):
+    def learn_place(self, entry, facts, cause_function, since):
         if entry["_made_in"] is None:
             entry["_made_in"] = facts.get("frame") or cause_function
         if facts.get("inside") and entry["_inside"] is None:
@@ -159,19 +174,25 @@ class Builder:
             if whole is not None and whole is not entry:
                 entry["_inside"] = (whole, facts["inside"]["path"])
         if facts.get("variable"):
-            self.add_place(entry, facts["variable"])
+            self.add_place(entry, facts["variable"], since)
         if facts.get("region") and entry["_region"] is None:
             entry["_region"] = facts["region"]
         if facts.get("by_value"):
             entry["_by_value"] = True
+        if facts.get("library") and entry["_library"] is None:
+            entry["_library"] = facts["library"]
 
     @staticmethod
-    def add_place(entry, variable):
+    def add_place(entry, variable, since):
+        """Adds a place of `entry`'s, with the first row it was seen at."""
         place = {key: variable[key] for key in ("variable", "function", "storage", "declared",
                                                 "block", "body", "path")}
         place["call"] = variable.get("call", 1)
+        if variable.get("binding"):
+            place["binding"] = variable["binding"]
         if place not in entry["_places"]:
             entry["_places"].append(place)
+            entry["_since"].append(since)
 
     @staticmethod
     def span(entry, field, first, last):
@@ -259,10 +280,17 @@ class Builder:
                                        if frame["function"]["kind"] == "constructor"]}
         self.exceptions.append(exception)
         self.throwing = exception
+        # The exception object is built before the throw begins, in memory
+        # that the implementation allocates for it.
+        thrown = next((entry for (address, _), entry in self.current.items()
+                       if address == event.get("thrown") and entry["destruction"] is None and
+                       entry["type"] == exception["type"]), None)
+        if thrown is not None and thrown["_exception"] is None:
+            thrown["_exception"] = exception["id"]
         for facts in event.get("objects", []):
             entry = self.current.get(object_key(facts))
             if entry is not None:
-                self.learn_place(entry, facts, None)
+                self.learn_place(entry, facts, None, last_row)
 
     def catch(self, event, last_row):
         if self.throwing is None:
@@ -290,15 +318,15 @@ class Builder:
         return {"after": last_row, "file": self.sources.relative(frame["file"]),
                 "line": frame["line"], "function": frame["function"]["name"]}
 
-    def build(self):
-        writes = [event for event in self.events if event["kind"] == "write"]
+    def build(self, events):
+        writes = [event for event in events if event["kind"] == "write"]
         split = row_rule.split([write["data"] for write in writes])
         rows_of = {}
         for number, text, owner in split:
             rows_of.setdefault(owner, []).append((number, text))
         rows, last_row, write_index = [], 0, -1
         ended = {"status": None, "signal": None, "stopped": None}
-        for event in self.events:
+        for event in events:
             if event["kind"] == "throw":
                 self.throw(event, last_row)
             elif event["kind"] == "catch":
@@ -360,7 +388,8 @@ class Builder:
             self.learn_place(entry, next((facts for facts in event["objects"]
                                           if object_key(facts) == key), {}),
                              unqualified(cause["function"]["name"])
-                             if cause and not cause["function"]["artificial"] else None)
+                             if cause and not cause["function"]["artificial"] else None,
+                             next_row)
         if event["kind"] == "constructed":
             # A delegating constructor completes after the one it delegates to.
             entry["_completed"] = next_row
@@ -381,10 +410,10 @@ class Builder:
         self.track_moves(chain, built, first, last)
         innermost = next((frame for frame in reversed(chain) if frame["this"] is not None), None)
         target = built.get(object_key(innermost["this"])) if innermost else None
-        moved = None
+        moved = moved_kind = None
         if innermost is not None and (innermost["function"]["kind"] == "constructor" or
                                       assignment(innermost)):
-            moved = self.source_of(innermost, chain, built)[0]
+            moved, moved_kind = self.source_of(innermost, chain, built)
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
@@ -392,11 +421,7 @@ class Builder:
                  "statement": self.sources.statement(*place) if cause else None,
                  "function": cause_function, "phase": phase,
                  "chain": [operation_name(frame) for frame in chain],
-                 "running": {"name": chain[-1]["function"]["name"],
-                             "kind": chain[-1]["function"]["kind"],
-                             "class": chain[-1]["function"]["class"],
-                             "file": self.sources.relative(chain[-1]["file"]),
-                             "line": chain[-1]["line"]} if chain else None,
+                 "running": running_of(chain[-1], moved_kind, self.sources) if chain else None,
                  "object": target["id"] if target else None,
                  "moved_from": moved["id"] if moved else None,
                  "unwinding": unwinding, "alive": []}
@@ -408,33 +433,48 @@ class Builder:
         and its construction or destruction spans `rows`."""
         facts = {object_key(entry): entry for entry in event["objects"]}
         running = {frame_key(frame) for frame in frames}
-        built = {}
+        built, outer, caller = {}, False, None
         for frame in reversed(frames):
             if frame["this"] is None:
+                caller = frame
                 continue
             key = object_key(frame["this"])
             kind = frame["function"]["kind"]
             constructing = frame_key(frame) if kind == "constructor" else None
             if constructing:
                 self.unseen_parameters.pop(key, None)  # a new object at that place
+            if constructing and key in built and \
+                    any(other["function"]["kind"] == "constructor" and
+                        other["this"] is not None and object_key(other["this"]) == key
+                        for other in frames if other is not frame):
+                # A constructor within another of the same object: the outer
+                # one delegates to it.
+                self.span(built[key], "_target", *rows)
             entry = built.get(key) or self.entry(frame["this"], running, constructing)
             if kind == "destructor" and entry["construction"] is None and \
                     key in self.unseen_parameters:
-                self.add_place(entry, self.unseen_parameters.pop(key))
+                self.add_place(entry, self.unseen_parameters.pop(key), rows[0])
             built[key] = entry
-            self.learn_place(entry, facts.get(key, {}), cause_function)
+            if caller is not None and not outer:
+                self.arrays.track(entry, frame, caller, unqualified(caller["function"]["name"]))
+            if constructing and not outer:
+                # No constructor of a whole runs around it: a member so built
+                # is one of an aggregate's, initialised by its initializer.
+                entry["_alone"] = True
+            outer = True
+            self.learn_place(entry, facts.get(key, {}), cause_function, rows[0])
             if kind in ("constructor", "destructor"):
                 self.span(entry, "construction" if kind == "constructor" else "destruction",
                           *rows)
         for named in event.get("names", []):
             entry = self.current.get(object_key(named))
             if entry is not None:
-                self.add_place(entry, named["variable"])
+                self.add_place(entry, named["variable"], rows[0])
         for parameter in event.get("parameters", []):
             key = object_key(parameter)
             entry = self.current.get(key)
             if entry is not None and entry["destruction"] is None:
-                self.add_place(entry, parameter["variable"])
+                self.add_place(entry, parameter["variable"], rows[0])
             else:
                 # Not seen yet, as a parameter whose constructor writes
                 # nothing is not: it is known by this name when it dies.
@@ -472,24 +512,23 @@ class Builder:
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
-            construction = entry["construction"]
-            if construction is not None and construction["completed"] and \
-                    construction["last"] is not None:
-                entry["born"] = construction["last"]
-            elif construction is None and entry["_completed"] is not None:
-                entry["born"] = entry["_completed"]
-            elif construction is None and entry["storage"]["kind"] == "static":
-                # Built before the first row, by a constructor that writes nothing.
-                entry["born"] = 0
-            if entry["destruction"] is not None:
-                entry["died"] = entry["destruction"]["first"]
-            elif entry["_destroyed"] is not None:
-                entry["died"] = entry["_destroyed"]
+            set_life(entry)
+        for entry in reversed(self.objects):
+            whole = by_id_of(self.objects, entry["whole"])
+            if whole is not None and whole["destruction"] is not None and \
+                    entry["destruction"] is not None:
+                # Its parts are destroyed after its destructor's body, as
+                # part of its destruction.
+                whole["destruction"]["last"] = max(whole["destruction"]["last"],
+                                                   entry["destruction"]["last"])
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
         mark_alive(self.objects, rows)
         for entry in self.objects:
+            if entry["_target"] is not None:
+                entry["delegation"] = {"first": entry["_target"]["first"],
+                                       "last": entry["_target"]["last"]}
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
             for move in entry["moves"]:
@@ -519,7 +558,7 @@ class Builder:
         root = by_id[row["object"]]
         while root["whole"] is not None:
             root = by_id[root["whole"]]
-        scope = root.get("_scope")
+        scope = scope_at(root.get("_scopes", []), row["row"])
         if scope is None or scope["storage"] != "automatic" or \
                 scope["function"] != row["function"] or scope["declared"] != row["line"]:
             return
@@ -532,19 +571,33 @@ class Builder:
         if entry["name"] is not None:
             return
         if entry["_inside"] is not None:
-            whole, path = entry["_inside"]
-            self.resolve(whole, counts)
-            entry["whole"], entry["role"] = whole["id"], role_of(path)
-            entry["storage"] = dict(whole["storage"])
-            entry["name"] = part_name(path, whole["name"])
+            self.resolve(entry["_inside"][0], counts)
+            if not name_capture(entry):
+                name_part(entry, self.context)
+            return
+        if name_binding(entry, self.objects) or self.arrays.name(entry) or \
+                name_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
+        # A range-for's range that holds what a variable of another call
+        # held: what that call returned, a temporary the range is bound to.
+        ranges = [place for place in reached if place["variable"] == RANGE and
+                  not any((place["function"], place["call"]) == (other["function"], other["call"])
+                          for other in direct)]
+        # The value of a standard object, seen in its storage before its
+        # printer shows it: one place, not two.
+        direct = [place for place in direct if not (
+            place["path"] and "value" in place["path"][-1] and
+            any(other["path"][-1:] == [{"within": True}] and other["path"][:-1] ==
+                place["path"][:-1] and other["variable"] == place["variable"] and
+                other["function"] == place["function"] for other in direct))]
         if direct:
             # One object under several names: a return value elided into
-            # the caller's variable is both.
+            # the caller's variable is both, and so is one that a range-for's
+            # range holds, returned into it.
             entry["name"] = " = ".join(dict.fromkeys(
-                place_name(place, entry["type"], self.context) for place in direct))
+                place_name(place, entry["type"], self.context) for place in direct + ranges))
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -557,18 +610,32 @@ class Builder:
                                 if "element" in step)
                 kind, owner, owned_by = "heap", "container", \
                     place_name({**first, "path": first["path"][:container]},
-                               context=self.context)
+                               context=self.context, by_member=True)
+            elif any(step.get("member", "").startswith("__") for step in first["path"]):
+                # g++'s name of a lambda's capture: a member of the closure.
+                owner, owned_by = "closure", \
+                    place_name({**first, "path": first["path"][:-1]}, context=self.context)
             elif any("value" in step or "within" in step for step in first["path"]):
                 # In a standard object's own storage, as an optional's value
                 # is: that object, not the block, ends its life.
                 owner, owned_by = "standard object", \
                     place_name({**first, "path": []}, context=self.context)
+            if any("buffer" in step for step in first["path"]):
+                # Made by a placement new-expression in an array's storage:
+                # the array's block does not end its life, a destructor call does.
+                kind, owner, owned_by = "placed", "buffer", \
+                    place_name({**first, "path": []}, context=self.context)
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}
-            entry["_scope"] = first
+            if owner == "container" and ranges:
+                range_of = place_name({**ranges[0], "path": []}, context=self.context)
+                entry["storage"].update(owned_by=f"{owned_by} = {range_of}", range_of=range_of)
+            set_scopes(entry)
             return
         region = entry["_region"] or "stack"
+        if region == "stack" and name_bound_element(entry, reached, self.context):
+            return
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
             bound = " = ".join(dict.fromkeys(place_name(place, context=self.context)
@@ -580,7 +647,8 @@ class Builder:
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
-        owners = [place for place in reached if place["path"][-1].get("pointee") == "owns"]
+        owners = [place for place in reached
+                  if place["path"] and place["path"][-1].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
                             "owned_by": place_name({**owners[0], "path": owners[0]["path"][:-1]},
@@ -595,6 +663,42 @@ class Builder:
         label = {"unnamed": "unnamed", "temporary": "temporary", "static": "static",
                  "heap": "heap"}[kind]
         entry["name"] = f"{label} `{entry['type']}` #{number}"
+
+
+def running_of(frame, source_kind, sources):
+    """The row's innermost operation, and the line of its body that runs;
+    an assignment says whether it copies or moves ("copy", "move", or None
+    where the record cannot tell), as its source's kind says."""
+    function = frame["function"]
+    running = {"name": function["name"], "kind": function["kind"],
+               "class": function["class"], "file": sources.relative(frame["file"]),
+               "line": frame["line"]}
+    if assignment(frame):
+        running["assigns"] = source_kind
+    if frame.get("via"):
+        running["via"] = library_function(frame["via"])
+    return running
+
+
+def name_apart(entry, counts):
+    """Names an object that no variable holds and that is neither a
+    temporary nor a heap object: the exception object, or one that a
+    function of the standard library makes in its own frame. Returns
+    whether it was one."""
+    if entry["_exception"] is not None:
+        kind, function, label = "exception", None, f"the exception object `{entry['type']}`"
+    elif entry["_library"] is not None and not any(not indirect(place)
+                                                   for place in entry["_places"]):
+        kind, function = "library", entry["_library"]
+        label = f"the `{entry['type']}` that `{function}` makes"
+    else:
+        return False
+    counts[(kind, function, entry["type"])] = counts.get((kind, function, entry["type"]), 0) + 1
+    number = counts[(kind, function, entry["type"])]
+    entry["name"] = label if number == 1 else f"{label} #{number}"
+    entry["storage"] = {"kind": kind, "function": function, "block": None, "bound_to": None,
+                        "owned_by": None, "owner": None}
+    return True
 
 
 def number_the_reached(objects, context):
@@ -629,6 +733,125 @@ def mark_alive(objects, rows):
         row["alive"] = sorted(alive)
 
 
+def set_life(entry):
+    """The rows after which an object is alive, and at which it dies."""
+    construction = entry["construction"]
+    if construction is not None and construction["completed"] and \
+            construction["last"] is not None:
+        entry["born"] = construction["last"]
+    elif construction is None and entry["_completed"] is not None:
+        entry["born"] = entry["_completed"]
+    elif construction is None and entry["storage"]["kind"] == "static":
+        # Built before the first row, by a constructor that writes nothing.
+        entry["born"] = 0
+    if entry["destruction"] is not None:
+        entry["died"] = entry["destruction"]["first"]
+    elif entry["_destroyed"] is not None:
+        entry["died"] = entry["_destroyed"]
+
+
+# g++'s name of the reference that a range-based for binds its range to.
+RANGE = "__for_range"
+
+
+def name_capture(entry):
+    """A member of a lambda's closure object that g++ names for what it
+    captures (`__spare`): the capture of `spare`, which the closure owns.
+    Returns whether it was one."""
+    whole, path = entry["_inside"]
+    member = path[0].get("member", "") if len(path) == 1 else ""
+    if not member.startswith("__"):
+        return False
+    entry["name"] = f"the capture of `{member[2:]}` in {whole['name']}"
+    entry["storage"] = {**whole["storage"], "owner": "closure", "owned_by": whole["name"]}
+    return True
+
+
+def name_part(entry, context):
+    """A part's storage is its whole's; a member that a structured
+    binding declares a name for is known by that name."""
+    whole, path = entry["_inside"]
+    entry["whole"], entry["role"] = whole["id"], role_of(path)
+    entry["storage"] = dict(whole["storage"])
+    entry["name"] = part_name(path, whole["name"])
+    if entry["_alone"] and entry["role"].get("member"):
+        whole["aggregate"] = True
+    binding = bound_name(entry)
+    if binding is not None and not any(not indirect(place) for place in whole["_places"]):
+        entry["role"]["binding"] = binding["variable"]
+        entry["name"] = place_name(binding, context=context)
+
+
+def set_scopes(entry):
+    """The places that hold `entry`, each from the row it was first seen
+    at; where they are of more than one call, as an object's returned by the
+    named return value optimisation are (the callee's local is the caller's
+    variable, whose block ends it), the record says so."""
+    entry["_scopes"] = [(since, place) for since, place in
+                        zip(entry["_since"], entry["_places"]) if not indirect(place)]
+    if entry["storage"]["kind"] == "automatic" and \
+            len({(place["function"], place["call"]) for _, place in entry["_scopes"]}) > 1:
+        entry["scopes"] = [{"from": since, "function": place["function"],
+                            "block": None if place["body"] else place["block"]}
+                           for since, place in entry["_scopes"]]
+
+
+def name_bound_element(entry, reached, context):
+    """Names an object that a structured binding declaration's name refers
+    to, an element of its unnamed variable of a tuple-like type, by that
+    name. Only the standard's such types are known to hold what their `get`
+    returns. Returns whether it was one."""
+    bindings = [place for place in reached
+                if place.get("binding", "").startswith(("std::pair<", "std::tuple<",
+                                                        "std::array<"))]
+    if not bindings:
+        return False
+    entry["name"] = place_name(bindings[0], context=context)
+    entry["storage"] = {"kind": "automatic", "function": bindings[0]["function"],
+                        "block": None if bindings[0]["body"] else bindings[0]["block"],
+                        "bound_to": None, "owned_by": bindings[0]["binding"],
+                        "owner": "binding"}
+    return True
+
+
+def name_binding(entry, objects):
+    """Names the unnamed variable of a structured binding declaration by
+    the names it declares, which gdb gives as variables at its members.
+    Returns whether it was one."""
+    if entry["_places"]:
+        return False
+    parts = [part for part in objects if part["_inside"] is not None and
+             part["_inside"][0] is entry and bound_name(part) is not None]
+    if not parts:
+        return False
+    first = bound_name(parts[0])
+    names = " and ".join(f"`{bound_name(part)['variable']}`" for part in parts)
+    entry["name"] = f"the `{entry['type']}` whose members {first['function']}'s {names} name"
+    entry["storage"] = {"kind": "automatic", "function": first["function"],
+                        "block": None if first["body"] else first["block"],
+                        "bound_to": None, "owned_by": None, "owner": None}
+    entry["_scopes"] = [(0, first)]
+    return True
+
+
+def bound_name(part):
+    """The variable that names `part` itself, a member of an object that no
+    variable holds: a name a structured binding declares, or None."""
+    return next((place for place in part["_places"] if not indirect(place) and
+                 not place["path"] and place["storage"] == "automatic"), None)
+
+
+def scope_at(scopes, row):
+    """The place of `scopes` ((first row seen, place), in order) in force at `row`."""
+    return next((place for since, place in reversed(scopes) if since <= row),
+                scopes[0][1] if scopes else None)
+
+
+def by_id_of(objects, number):
+    return next((entry for entry in objects if entry["id"] == number), None) \
+        if number is not None else None
+
+
 def indirect(place):
     """Whether a place only reaches the object, through a reference or a
     pointer, rather than holding it."""
@@ -639,7 +862,7 @@ def role_of(path):
     """A part's role from the steps from its whole: {"base": B}, or
     {"member": "c_"} ("cs[1]" for an element of a member array)."""
     if len(path) == 1 and "base" in path[0]:
-        return {"base": path[0]["base"]}
+        return {"base": path[0]["base"], **({"virtual": True} if path[0].get("virtual") else {})}
     return {"member": "".join(step_code(step) for step in path).lstrip(".")}
 
 
@@ -712,12 +935,13 @@ class Context:
         return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
 
 
-def place_name(place, type_name=None, context=None, nth=None):
+def place_name(place, type_name=None, context=None, nth=None, by_member=False):
     """A variable's name for what it holds, with the steps into it:
     "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
     "element 0 of main's `v`", "the `D` that main's `p` owns",
     "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
-    2nd storage", and with `nth` "the 2nd `D` that main's `p` owns"."""
+    2nd storage", and with `nth` "the 2nd `D` that main's `p` owns"; with
+    `by_member`, a member by its variable: "`spares` of main's `garage`"."""
     context = context or Context([])
     owner = place["function"]
     if place["storage"] == "parameter":
@@ -728,14 +952,24 @@ def place_name(place, type_name=None, context=None, nth=None):
         owner = f"{owner}'s"
     code, phrase = place["variable"], None
 
-    def current():
+    def current(by_member=False):
         if phrase is not None:
             return phrase
-        named = f"{owner} `{code}`" if owner else f"`{code}`"
-        return named + context.call(place)
+        variable, member = code, ""
+        if by_member:
+            # A member that holds elements is named as a part is: "element 0
+            # of `spares` of main's `garage`".
+            variable, _, member = code.partition(".")
+        named = (f"{owner} `{variable}`" if owner else f"`{variable}`") + context.call(place)
+        if variable == RANGE:
+            named = f"the range of {owner} `for` on line {place['block'][0]}"
+        return f"`{member}` of {named}" if member else named
 
     for index, step in enumerate(place["path"]):
-        if "index" in step and phrase is None:
+        if step.get("member", "").startswith("__"):
+            # The compiler names a lambda's capture; the learner named what it captures.
+            phrase = f"the capture of `{step['member'][2:]}` in {current()}"
+        elif "index" in step and phrase is None:
             code += f"[{step['index']}]"
         elif "member" in step and phrase is None:
             code += f".{step['member']}"
@@ -744,19 +978,22 @@ def place_name(place, type_name=None, context=None, nth=None):
         elif "base" in step:
             phrase = f"{step['base']} part of {current()}"
         elif "element" in step:
-            phrase = f"element {step['element']} of {current()}{context.storage(place, index)}"
+            phrase = (f"element {step['element']} of {current(by_member=True)}"
+                      f"{context.storage(place, index)}")
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:
             phrase = f"the `{type_name or 'object'}` in {current()}"
+        elif "buffer" in step:
+            phrase = f"the `{type_name or 'object'}` made in {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
             phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
                 f"{current()} {verb}"
-    return current()
+    return current(by_member=by_member)
 
 
 def build_record(events, name, sources):
     """The record of the run the probe's `events` describe."""
     facts_format.validate(events)
-    return record_format.validate(Builder(events, name, sources).build())
+    return record_format.validate(Builder(events, name, sources).build(events))

@@ -7,7 +7,8 @@ The facts are one JSON object a line, an event, in the order they happened:
   start        {"main": {"file", "line"} or null}: where main is defined
   write        {"data": the bytes written to standard output, "frames",
                "objects", "names"?, "parameters"?}
-  throw        {"exception": the type thrown or null, "frames", "objects"?}
+  throw        {"exception": the type thrown or null, "frames", "objects"?,
+               "thrown"?: the exception object's address, or null}
   catch        {"exception": null, "frames"}
   construct    {"this", "function", "frame": its stack pointer, "source": the
                object a copy or move builds from, or null}: a constructor of
@@ -33,23 +34,30 @@ NULL = type(None)
 REFERENCE = {"address": int, "type": str, "size": int, "class": str}
 FUNCTION = {"name": str, "kind": str, "class": (str, NULL), "deleting": bool,
             "artificial": bool}
+# "arrays": which of "new[]", "delete[]" and "new" the statement of a frame
+# without `this` calls; "via": the function of the standard library that the frame
+# called, on the way to the frame inside it.
 FRAME = {"function": dict, "file": str, "line": int, "frame": (int, NULL),
-         "this": (dict, NULL), "source": (dict, NULL)}
-# A variable, and the steps from it to the object: {"member": NAME},
+         "this": (dict, NULL), "source": (dict, NULL), "arrays?": list, "via?": (str, NULL)}
+# A variable, and the steps from it to the object ("binding": the tuple-like
+# type E of a structured binding declaration whose name it is): {"member": NAME},
 # {"base": CLASS}, {"index": N}, {"element": N, "storage": ADDRESS},
-# {"value": true}, {"within": true} or {"pointee": "owns" or "points"}.
+# {"value": true}, {"within": true}, {"buffer": true} (in an array of bytes,
+# where a placement new-expression made it) or {"pointee": "owns" or "points"}.
 PLACE = {"variable": str, "function": (str, NULL), "storage": str,
          "declared": (int, NULL), "block": (list, NULL), "body": bool, "call": int,
-         "path": list}
+         "path": list, "binding?": str}
 OBJECT = {"address": int, "type": str, "inside": (dict, NULL), "variable": (dict, NULL),
-          "region": (str, NULL), "by_value?": bool, "frame?": (str, NULL)}
+          "region": (str, NULL), "by_value?": bool, "frame?": (str, NULL),
+          "library?": (str, NULL)}
 NAMED = {"address": int, "type": str, "variable": dict}
 
 EVENTS = {
     "start": {"main": (dict, NULL)},
     "write": {"data": str, "frames": list, "objects": list, "names?": list,
               "parameters?": list},
-    "throw": {"exception": (str, NULL), "frames": list, "objects?": list},
+    "throw": {"exception": (str, NULL), "frames": list, "objects?": list,
+              "thrown?": (int, NULL)},
     "catch": {"exception": NULL, "frames": list},
     "construct": {"this": dict, "function": dict, "frame": int, "source": (dict, NULL)},
     "constructed": {"this": dict, "frames?": list, "objects?": list},
@@ -104,7 +112,8 @@ def check_place(where, variable):
         raise FactsError(f"{where}: no storage {variable['storage']!r}")
     for step in variable["path"]:
         if not isinstance(step, dict) or len(set(step) & {"member", "base", "index", "element",
-                                                          "value", "within", "pointee"}) != 1:
+                                                          "value", "within", "buffer",
+                                                          "pointee"}) != 1:
             raise FactsError(f"{where}: {step!r} is no step of a path")
 
 

@@ -36,7 +36,9 @@ An object:
   storage      where it lives: {"kind": K, "function": F or null,
                "block": [first, last] or null, "bound_to": NAME or null,
                "owned_by": NAME or null, "owner": "container", "smart pointer",
-               "standard object" or null}, K one of "automatic" (a local of F,
+               "standard object", "closure", "buffer", "array", "binding" or
+               null}, K one
+               of "automatic" (a local of F,
                in the block of those lines, or of F's body where null; or, with
                "owner" "standard object", inside the storage of the variable
                "owned_by" names, as an optional's value is), "parameter" (of F),
@@ -47,15 +49,39 @@ An object:
                extends its life), "unnamed" (in F's frame, not a variable of any
                frame, and made by a statement that calls a function taking its
                class by value: a temporary, or that function's parameter
-               without a name); a part's is its whole's
+               without a name), "exception" (the exception object, in memory the
+               implementation allocates), "library" (in the frame of F, a
+               function of the standard library, such as std::swap, that makes
+               it), "placed" (made by a placement new-expression in the storage
+               of the array "owned_by" names, "owner" "buffer"); a part's is
+               its whole's. A container's element whose container is also a range-for's
+               range has "range_of": that range's name. An element of an array
+               that an array new-expression made is "heap", with "owner"
+               "array" and "owned_by" the array's name, and "deleted":
+               "delete[]" where a delete-expression of the array destroys it. An
+               object that a structured binding declaration's name refers to,
+               an element of its unnamed variable of a tuple-like type, is
+               "automatic", with "owner" "binding" and "owned_by" that type.
+  aggregate    present (true) only on a whole initialised as an aggregate, by
+               no constructor of its own
   whole        the id of the object it is a part of, or null
-  role         for a part: {"base": CLASS}, or {"member": NAME} ("c_", or "cs[1]"
-               for an element of a member array)
+  role         for a part: {"base": CLASS} (with "virtual": true for a virtual
+               base), or {"member": NAME} ("c_", or "cs[1]" for an element of a
+               member array; with "binding": the name a structured binding
+               declaration gives it, where one does)
   construction the rows its constructor wrote or whose writers it called:
                {"first": row, "last": row, "completed": bool} ("completed":
                false where an exception left the constructor; its rows null
                where such a constructor wrote none), or null
   destruction  the same of its destructor: {"first": row, "last": row}, or null
+  scopes       present only where an automatic object's place moves to another
+               function's variable, as an object returned by the named return
+               value optimisation does: [{"from": row, "function": F, "block":
+               [first, last] or null}], each the place from that row on, whose
+               block's end destroys it there
+  delegation   present only where a delegating constructor built it: {"first":
+               row, "last": row}, the rows its target constructor wrote or whose
+               writers it called
   born         the row after which it is alive: its construction's last row;
                0 for a static built before the first row without writing; null
                if its constructor never completed or none wrote
@@ -84,10 +110,15 @@ A row:
                ["D()", "B()", "C()"]
   running      the innermost of them: {"name": "C::C(C&&)", "kind":
                "constructor", "destructor", "member" or "function", "class":
-               "C" or null, "file", "line": the line of its body that runs},
-               or null where the statement writes the row itself
+               "C" or null, "file", "line": the line of its body that runs}, and
+               for an assignment operator "assigns": "copy", "move" or null (its
+               parameter unnamed), and "via": the function of the standard
+               library that the program called to reach it, where it did
+               ("std::optional::emplace"); or null where the statement writes
+               the row itself
   object       the id of the object the innermost operation works on, or null
-  moved_from   the id of the object that operation moves or copies from, or null
+  moved_from   the id of the object that operation moves, copies or assigns from,
+               or null
   unwinding    the id of the exception whose unwinding runs this row's
                destructor, or null
   alive        the ids of the objects alive after this row
@@ -97,7 +128,8 @@ from learn.errors import LearnError
 
 FORMAT = 2
 
-STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed")
+STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed",
+                 "exception", "library", "placed")
 PHASES = ("before main", "main", "after main")
 KINDS = ("constructor", "destructor", "member", "function")
 

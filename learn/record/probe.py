@@ -50,10 +50,14 @@ import gdb  # pylint: disable=import-error
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
 from learn.record import facts as facts_format
+from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,
+                                 exception_object, frame_at, function_block,
+                                 library_holding, plain, virtual_bases)
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import split_scope, vector_bounds
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
+from learn.record.symbols import Files, Names
 
 STDOUT = 1
 PR_SET_DUMPABLE = 4
@@ -83,91 +87,6 @@ def run(command):
     return gdb.execute(command, to_string=True)
 
 
-def plain(value_type):
-    return value_type.strip_typedefs().unqualified()
-
-
-class Names:
-    """C++ names as a learner reads them: without namespaces, which gdb's
-    types tell from classes, and with std::string for the standard string."""
-
-    STRING = re.compile(r"std::(?:__cxx11::|__1::)?basic_string<char, std::(?:__1::)?"
-                        r"char_traits<char>, std::(?:__1::)?allocator<char> ?>")
-    ANONYMOUS = "(anonymous namespace)::"
-    # A run of scopes, each a plain name: a template's arguments are
-    # shortened on their own, and the template itself is kept.
-    QUALIFIED = re.compile(r"(?<![\w:>])(?:[A-Za-z_]\w*::)+")
-
-    def __init__(self):
-        self.is_class, self.shortened = {}, {}
-
-    def scope_is_class(self, scope):
-        if scope not in self.is_class:
-            try:
-                self.is_class[scope] = gdb.lookup_type(scope).code != gdb.TYPE_CODE_NAMESPACE
-            except gdb.error:
-                self.is_class[scope] = False
-        return self.is_class[scope]
-
-    def short(self, text):
-        """`text` with each namespace qualifier dropped, classes kept:
-        'demo::Outer::Inner::f(demo::D&&)' -> 'Outer::Inner::f(D&&)'."""
-        if text not in self.shortened:
-            self.shortened[text] = self.shorten(text)
-        return self.shortened[text]
-
-    def shorten(self, text):
-        text = self.STRING.sub("std::string", text.replace(self.ANONYMOUS, "__anonymous::"))
-
-        def drop(match):
-            scopes = split_scope(match.group(0)[:-2])
-            if scopes[0] == "std":
-                return match.group(0)
-            kept = []
-            for index, each in enumerate(scopes):
-                scope = "::".join(scopes[:index + 1]).replace("__anonymous::", self.ANONYMOUS)
-                if kept or self.scope_is_class(scope):
-                    kept.append(each)
-            return "".join(scope + "::" for scope in kept)
-
-        text = self.QUALIFIED.sub(drop, text).replace("__anonymous::", "")
-        return re.sub(r"([\w:<>]+) const&", r"const \1&", text)
-
-
-class Files:
-    """The program's own source files, and where a line gdb names is in the
-    sources as built."""
-
-    def __init__(self, roots, lines):
-        self.roots = [pathlib.Path(root).resolve() for root in roots]
-        self.lines = lines
-        self.resolved, self.own = {}, {}
-
-    def place(self, symtab, line):
-        """(file, line) in the sources as built, through the #line map."""
-        if symtab is None:
-            return None, line
-        name = symtab.fullname()
-        if name not in self.resolved:
-            self.resolved[name] = str(pathlib.Path(name).resolve())
-        full = self.resolved[name]
-        found = self.lines.get(f"{full}:{line}")
-        return tuple(found) if found else (full, line)
-
-    def ours(self, symtab):
-        return symtab is not None and self.ours_path(symtab.fullname())
-
-    def ours_path(self, name):
-        if not name:
-            return False
-        if name not in self.own:
-            path = pathlib.Path(name)
-            # Libraries without their sources name files relative to nowhere.
-            self.own[name] = path.is_absolute() and path.is_file() and any(
-                root in path.resolve().parents for root in self.roots)
-        return self.own[name]
-
-
 def call_numbers(frames):
     """Which call of its function each frame is, 1 for the outermost:
     a recursive function's frames each hold their own locals."""
@@ -190,7 +109,8 @@ class Places:
         self.blocks = {}       # a block -> its variables
         self.globals = {}      # a file -> its variables of static storage
         self.by_value = {}     # (function, class) -> whether it takes the class by value
-        self.calls = {}        # a function's start -> {line: addresses it calls}
+        # a function's start -> ({line: addresses it calls}, {line: "new[]", "delete[]"})
+        self.calls = {}
         self.stop_this = None  # at this stop, the `this` of every frame, once asked
         self.holders = {}      # a class -> its members that may hold objects outside it
 
@@ -232,6 +152,12 @@ class Places:
             rest = self.path_in(field_type, offset - start, target_type)
             if rest is not None:
                 return [step] + rest
+        # A virtual base has no offset in the type: the most derived object
+        # places it, and holds one subobject of that class, at its own place.
+        for field in value_type.fields():
+            if field.is_base_class and getattr(field, "bitpos", None) is None and \
+                    str(plain(field.type)) == str(target_type):
+                return [{"base": self.names.short(str(plain(field.type))), "virtual": True}]
         return None
 
     def children_paths(self, value, address, target_type, depth=0, whole=True):
@@ -261,6 +187,10 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
+        if within and value_type.code == gdb.TYPE_CODE_ARRAY and \
+                plain(value_type.target()).sizeof == 1:
+            # An array of bytes that a placement new-expression made an object in.
+            return [{"buffer": True}]
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
         if not str(value_type).startswith("std::"):
@@ -376,16 +306,22 @@ class Places:
             found = []
             for symbol in block:
                 if not (symbol.is_variable or symbol.is_argument) or symbol.name == "this" or \
-                        symbol.type is None:
+                        symbol.type is None or \
+                        symbol.name.startswith("__") and symbol.name != RANGE:
                     continue
                 static = symbol.addr_class == gdb.SYMBOL_LOC_STATIC
                 facts = {"variable": symbol.name, "function": function,
                          "storage": "static" if static else
                          "parameter" if symbol.is_argument else "automatic",
-                         "declared": self.files.place(symbol.symtab, symbol.line),
+                         # A range-for's range is bound on the for's own line.
+                         "declared": self.files.place(symbol.symtab, symbol.line or
+                                                      gdb.find_pc_line(block.start).line),
                          "block": self.block_lines(block),
                          "body": block.function is not None}
                 reference = symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+                bound = TUPLE_BINDING.match(str(symbol.type))
+                if reference and bound:
+                    facts["binding"] = self.names.short(bound.group(1).strip())
                 found.append((symbol, facts, reference))
             self.blocks[key] = found
         return self.blocks[key]
@@ -456,30 +392,39 @@ class Places:
         `target_type` by value: an unnamed object it makes may then be that
         parameter rather than a temporary."""
         sal = frame.find_sal()
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
+        block = function_block(frame)
         if sal.symtab is None or block is None:
             return False
         return any(self.takes_by_value(target, target_type)
-                   for target in self.calls_of(frame, block).get(sal.line, ()))
+                   for target in self._calls_of(frame, block).get(sal.line, ()))
 
-    def calls_of(self, frame, block):
+    def _calls_of(self, frame, block):
         """{line: [address of each function it calls]} of a function, read
         once from its instructions: every address an instruction names,
         under the line the instruction is on (compilers do not always mark
         a call as the start of a statement, so the line table alone misses
         some)."""
         if block.start not in self.calls:
-            calls = {}
+            calls, arrays = {}, {}
             for instruction in frame.architecture().disassemble(block.start, block.end - 1):
                 targets = [int(found, 16) for found in re.findall(r"0x[0-9a-f]+",
                                                                    instruction["asm"])]
                 if targets:
                     line = gdb.find_pc_line(instruction["addr"]).line
                     calls.setdefault(line, []).extend(targets)
-            self.calls[block.start] = calls
-        return self.calls[block.start]
+                    arrays.setdefault(line, set()).update(
+                        name for name, pattern in ARRAY_FUNCTIONS
+                        if pattern.search(instruction["asm"]))
+            self.calls[block.start] = calls, arrays
+        return self.calls[block.start][0]
+
+    def array_operations(self, frame):
+        """Which of "new[]", "delete[]" and "new" the statement `frame` is at calls."""
+        block, sal = function_block(frame), frame.find_sal()
+        if sal.symtab is None or block is None:
+            return []
+        self._calls_of(frame, block)
+        return sorted(self.calls[block.start][1].get(sal.line, ()))
 
     def takes_by_value(self, address, target_type):
         key = (address, str(target_type))
@@ -548,7 +493,9 @@ class Places:
             if not indirect:
                 return {**facts, "path": path}
             found.append({**facts, "path": path})
-        # Only a reference or a pointer reaches it: the variable is not its own.
+        # Only a reference or a pointer reaches it: not its own variable. A
+        # range-for's range holds its elements; the loop's reference one.
+        found.sort(key=lambda facts: facts["variable"] != RANGE)
         return found[0] if found else None
 
     def inside(self, address, target_type, outer):
@@ -559,6 +506,9 @@ class Places:
             if not 0 <= offset < outer_type.sizeof:
                 continue
             path = self.path_in(outer_type, offset, target_type)
+            if not path and str(target_type) in virtual_bases(outer_type):
+                # A virtual base's virtual base: the one subobject of its class.
+                path = [{"base": self.names.short(str(target_type)), "virtual": True}]
             if path:
                 return (outer_address, outer_type), path
         return None
@@ -568,17 +518,11 @@ class Places:
         stack grows down, so a frame's storage runs from its own stack
         pointer up to its caller's. A place in a frame of the library's is
         counted to the nearest frame of ours outside it."""
-        frame, holder = gdb.newest_frame(), None
+        frame = frame_at(address)
         while frame is not None:
-            older = frame.older()
-            low = int(frame.read_register("sp"))
-            high = int(older.read_register("sp")) if older is not None else None
-            if holder is None and low <= address and (high is None or address < high):
-                holder = frame
-            if holder is not None and frame.function() is not None and \
-                    self.files.ours(frame.find_sal().symtab):
+            if frame.function() is not None and self.files.ours(frame.find_sal().symtab):
                 return self.names.short(frame.function().name).split("(")[0].split("::")[-1]
-            frame = older
+            frame = frame.older()
         return None
 
     def region(self, address):
@@ -594,6 +538,17 @@ class Places:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+def still_stands(facts, frames, names):
+    """Whether the variable that gave an object its place is in a frame that
+    runs: a local returned by the named return value optimisation is not."""
+    variable = facts["variable"]
+    if variable is None or variable["storage"] not in ("automatic", "parameter"):
+        return True
+    running = {(split_scope(names.short(frame.function().name).split("(")[0])[-1], call)
+               for (_, frame, _, _), call in zip(frames, call_numbers(frames))}
+    return (variable["function"], variable.get("call", 1)) in running
 
 
 class Probe:
@@ -661,9 +616,7 @@ class Probe:
         """The object a move or copy constructor builds from, or an
         assignment assigns from, where its parameter has a name: (address,
         type, "move" or "copy")."""
-        block = frame.block()
-        while block is not None and block.function is None:
-            block = block.superblock
+        block = function_block(frame)
         for symbol in block or []:
             if symbol.is_argument and symbol.name != "this" and symbol.type is not None and \
                     symbol.type.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF) and \
@@ -680,13 +633,15 @@ class Probe:
     def frames(self):
         """Our frames, innermost first: each as (facts, gdb frame, `this` as
         (address, gdb type) or None, a move's source the same way or None)."""
-        found, frame = [], gdb.newest_frame()
+        found, frame, via = [], gdb.newest_frame(), None
         while frame is not None:
             function = frame.function()
             # A frame without debugging information is none of ours.
             sal = frame.find_sal() if function is not None else None
             if sal is not None and self.files.ours(sal.symtab):
-                this = self.this_of(frame)
+                if found:  # the library's function that this frame called to reach the last
+                    found[-1][0]["via"] = via
+                via, this = None, self.this_of(frame)
                 facts = self.function_facts(frame, this[1] if this else None)
                 source = self.source_of(frame, this[1]) \
                     if this and (facts["kind"] == "constructor" or
@@ -700,10 +655,14 @@ class Probe:
                          if facts["kind"] == "constructor" else None,
                          "this": self.reference(*this) if this else None,
                          "source": facts_format.moved(self.reference(*source[:2]), source[2])
-                         if source else None}
+                         if source else None,
+                         "arrays": [] if this else self.places.array_operations(frame),
+                         "via": None}
                 found.append((entry, frame, this, source))
                 if function.name.split("(")[0] == "main":
                     break  # what calls main is the C library's
+            elif function is not None:
+                via = self.names.short(function.name)
             frame = frame.older()
         return found
 
@@ -725,7 +684,7 @@ class Probe:
         """An object's place: inside an object of an outer frame, or in a
         variable, or neither, and then in which region of memory."""
         key = (address, str(target_type))
-        if key in self.located:
+        if key in self.located and still_stands(self.located[key], frames, self.names):
             return self.located[key]
         facts = {"inside": None, "variable": None, "region": None}
         found = self.places.inside(address, target_type, outer)
@@ -739,6 +698,7 @@ class Probe:
                                     for _, frame, _, _ in frames)
             if facts["region"] == "stack":
                 facts["frame"] = self.places.frame_holding(address)
+                facts["library"] = library_holding(address, self.files, self.names)
             self.unnamed[key] = target_type
         else:
             if facts["variable"] is not None and self.indirect(facts["variable"]):
@@ -923,10 +883,13 @@ class Probe:
         what = catches.get(stop.breakpoints[0].number)
         if what == "catch" and in_the_runtime():
             return None  # no handler: the runtime takes it on its way to std::terminate
-        if what in ("throw", "catch"):
-            thrown = self.exception_type() if what == "throw" else None
+        if what == "throw":
+            thrown = self.exception_type()
             self.guard.allocation_failed |= thrown == "std::bad_alloc"
-            self.event(what, exception=thrown)
+            self.event(what, exception=thrown, thrown=exception_object())
+            return None
+        if what == "catch":
+            self.event(what, exception=None)
             return None
         if isinstance(stop.breakpoints[0], WriteStop):
             stop.breakpoints[0].raise_error()

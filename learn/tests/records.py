@@ -3,6 +3,14 @@ case is about, and every other field has its plain value."""
 from learn.record import format as record_format
 
 
+def check_phrases(test, text, has, lacks):
+    """Fails `test` unless `text` has every phrase of `has` and none of `lacks`."""
+    for phrase in has:
+        test.assertIn(phrase, text)
+    for phrase in lacks:
+        test.assertNotIn(phrase, text)
+
+
 def an_object(number, name, **fields):
     """Object `number` named `name`: a D, automatic in main, unless `fields`
     say otherwise."""

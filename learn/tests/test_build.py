@@ -283,6 +283,23 @@ class ParameterTest(Fixture):
 
 
 class ExceptionTest(Fixture):
+    def test_the_thrown_object_is_the_exception_object_whatever_reaches_it(self):
+        # A handler's reference to it reaches it with no steps.
+        bound = {**local("caught", declared=5), "storage": "reference"}
+        thrown = {"kind": "throw", "exception": "D", "thrown": D1,
+                  "frames": [main_frame(4)]}
+        record = self.run_events(
+            write("\n  D copied", [frame("D::D(const D&)", 4, D1, "constructor", sp=8),
+                                    main_frame(4)], [where(D1, region="heap")]),
+            thrown, {"kind": "catch", "exception": None, "frames": [main_frame(5)]},
+            {**write("\n  caught", [main_frame(5)]),
+             "names": [{"address": D1, "type": "demo::D", "variable": bound}]},
+            write("\n  D gone", [frame("D::~D()", 5, D1, "destructor"), main_frame(5)]))
+        entry = record["objects"][0]
+        self.assertEqual((entry["name"], entry["storage"]["kind"]),
+                         ("the exception object `D`", "exception"))
+        self.assertEqual((entry["born"], entry["died"]), (1, 3))
+
     def test_a_constructor_left_by_an_exception_never_completes(self):
         d = where(D1, variable=local("d"))
         part = where(D1, "C", inside={"object": ref(D1), "path": [{"member": "c"}]})
@@ -315,6 +332,26 @@ class ExceptionTest(Fixture):
             write("\n  after", [main_frame(3)]))
         whole = record["objects"][0]
         self.assertEqual((whole["born"], record["exceptions"][0]["left"]), (2, []))
+
+
+class ArrayTest(Fixture):
+    def test_a_statement_that_calls_new_of_an_array_builds_its_elements_in_turn(self):
+        # (what the statement calls, the names of the objects it builds)
+        cases = [
+            (["new[]"], ["element 0 of the array made by `new[]` in main",
+                         "element 1 of the array made by `new[]` in main"]),
+            # A single object's new on the same line: either may be which.
+            (["new", "new[]"], ["heap `D` #1", "heap `D` #2"]),
+            ([], ["heap `D` #1", "heap `D` #2"]),
+        ]
+        for calls, names in cases:
+            with self.subTest(calls=calls):
+                statement = {**main_frame(2), "arrays": calls}
+                record = self.run_events(*[
+                    write(f"\n  D {address}", [frame("D::D()", 2, address, "constructor",
+                                                      sp=address), statement],
+                          [where(address, region="heap")]) for address in (D1, D1 + 8)])
+                self.assertEqual([entry["name"] for entry in record["objects"]], names)
 
 
 class NameTest(unittest.TestCase):

@@ -101,10 +101,10 @@ class PlacesTest(unittest.TestCase):
             # (name, what owns it, and which)
             # Returned, its place is the caller's variable: two calls, two names.
             ("reprint's `copy` = main's `first`", None, None),
-            ("element 0 of main's `book.pages`", "main's `book.pages`", "container"),
+            ("element 0 of `pages` of main's `book`", "`pages` of main's `book`", "container"),
             ("the `Page` that main's `book.cover` owns", "main's `book.cover`",
              "smart pointer"),
-            ("element 1 of main's `book.pages`", "main's `book.pages`", "container"),
+            ("element 1 of `pages` of main's `book`", "`pages` of main's `book`", "container"),
             # In a vector of vectors, the inner vector holds it.
             ("element 0 of element 0 of main's `shelves`", "element 0 of main's `shelves`",
              "container"),

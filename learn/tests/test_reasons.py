@@ -13,6 +13,8 @@ import unittest
 from learn import reasons
 from learn.reasons import rules
 from learn.record import format as record_format
+from learn.tests import records
+from learn.tests import test_kinds
 
 RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 
@@ -229,6 +231,16 @@ CASES = [
         [row(3, "B::~B()", "destructor", 2)]),
      3, "part-destroyed-without-whole", ["no destructor of heap `D` #1 ran", "undefined"],
      ["after the body", "dies after"]),
+    ("an exception object made from a prvalue, by no copy", record_of(
+        [obj(1, "the exception object `D`", kind="exception", function=None, built=(1, 1))],
+        [row(1, "D::D()", "constructor", 1, statement="throw D();")]),
+     1, "exception-object-built", ["the exception object", "unspecified"],
+     ["new-expression", "dynamic storage"]),
+    ("an object that a function of the library makes, with no source the record knows",
+     record_of([obj(1, "the `D` that `std::swap` makes", kind="library",
+                    function="std::swap", built=(1, 1))],
+               [row(1, "D::D()", "constructor", 1, statement="std::swap(a, b);")]),
+     1, "library-built", ["`std::swap`", "cannot tell"], ["__tmp", "temporary `D`"]),
     ("a constructor whose object the record does not know", record_of(
         [], [row(1, "D::D()", "constructor")]),
      1, "unknown", ["does not say which object"], []),
@@ -253,7 +265,11 @@ class RuleTest(unittest.TestCase):
                     self.assertTrue(url.startswith(rules.CPPREFERENCE), url)
 
     def test_every_rule_is_chosen_by_some_case(self):
-        self.assertEqual({case[3] for case in CASES}, set(rules.RULES))
+        # Here, or in the recorded runs, row by row (below, and test_kinds.py).
+        chosen = {case[3] for case in CASES} | \
+            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows} | \
+            {rule for rows in RECORDED.values() for rule in rows.values()}
+        self.assertEqual(chosen, set(rules.RULES))
 
     def test_a_record_that_does_not_hold_to_the_format_is_refused(self):
         broken = record_of([], [row(1)])
@@ -283,10 +299,11 @@ RECORDED = {
         32: "static-destroyed", 33: "part-destroyed"},
     "containers": {
         1: "part-built", 2: "whole-built", 3: "part-built", 4: "whole-built",
-        5: "whole-built", 6: "element-built", 7: "part-built", 8: "heap-built",
+        5: "optional-emplaced", 6: "element-built", 7: "part-built", 8: "heap-built",
         9: "whole-built", 10: "copied", 11: "write", 12: "unnamed-destroyed",
         13: "owned-destroyed", 14: "part-destroyed", 15: "part-destroyed",
-        16: "end-of-block", 17: "element-destroyed", 18: "held-destroyed", 19: "end-of-block",
+        16: "end-of-block", 17: "element-destroyed", 18: "optional-destroyed",
+        19: "end-of-block",
         20: "part-destroyed", 21: "part-destroyed", 22: "end-of-block",
         23: "part-destroyed", 24: "part-destroyed"},
 }
@@ -344,10 +361,7 @@ class RecordedTest(unittest.TestCase):
                 record = recorded(name)
                 numbers = [entry["row"] for entry in record["rows"]]
                 text = reasons.explain(record)[numbers.index(number)]["text"]
-                for phrase in has:
-                    self.assertIn(phrase, text)
-                for phrase in lacks:
-                    self.assertNotIn(phrase, text)
+                records.check_phrases(self, text, has, lacks)
 
 
 class ProseTest(unittest.TestCase):
@@ -371,6 +385,25 @@ class ProseTest(unittest.TestCase):
                 self.assertEqual(made["rule"], plain[index]["rule"])
                 expected = plain[index]["text"] + (f" {added}" if added else "")
                 self.assertEqual(made["text"], expected)
+
+    def test_the_demonstrations_prose_is_told_of_its_own_run_only(self):
+        # An experiment's run differs from the demonstration's where it
+        # changes it, and a learner's program is another program, with the
+        # demonstration's statements or not.
+        sentences = [sentence for keys in reasons.prose.load().values()
+                     for sentence in keys.values()]
+        demonstration = recorded("compound-objects")
+        learners = {**demonstration, "program": "compound-objects",
+                    "sources": {"compound-objects.cpp": ""}}
+        for record, told in [(demonstration, True), (recorded("u-by-value"), False),
+                             (recorded("const-reference"), False),
+                             (recorded("throwing-constructor"), False),
+                             ({**demonstration, "changes": {}}, False),
+                             ({**learners, "rows": [{**entry, "file": None}
+                                                    for entry in learners["rows"]]}, False)]:
+            with self.subTest(program=record["program"], changes=record["changes"]):
+                texts = " ".join(reason["text"] for reason in reasons.explain(record))
+                self.assertEqual(any(sentence in texts for sentence in sentences), told)
 
     def test_prose_left_behind_by_a_change_is_found(self):
         statements = {"U v;": {"U::U()": "Built."},

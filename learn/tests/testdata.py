@@ -38,6 +38,10 @@ RECORDS = {
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
     "places": ("fixture", {}),
+    "unusual-places": ("fixture", {}),
+    "operations": ("fixture", {}),
+    "throwing": ("fixture", {}),
+    "workshop": ("fixture", {}),
     "silent": ("fixture", {}),
     "held": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.

@@ -1,0 +1,291 @@
+"""What must hold of the record and the page of any correct program, checked
+without an answer written by hand: from the program's own output, run
+outside the debugger, and from which operation writes each of its lines.
+
+  check(program, run) -> [Failure]; `run` is what one program's run gave:
+  its own output, its record and its reasons, or the error that stopped them.
+"""
+import dataclasses
+import json
+import re
+
+from learn.record import format as record_format
+from learn.record import rows as record_rows
+
+OUTPUT = "every line of output is a row, in order"
+RECORDED = "the builder raises no exception, and a page is written"
+OWN_OPERATION = "each line of a special member function is its object's"
+BUILT_ONCE = "every object is built once and destroyed at most once, born before it dies"
+DESTROYED = "every object that is born is destroyed, since no program leaks"
+SOURCE = "a copy, a move and an assignment name their source, which is alive"
+NAMES = "two objects alive at one row never share a name"
+TEMPORARY = "a temporary dies in its full-expression unless a reference holds it"
+COMPILER_NAMES = "no name the compiler made reaches the learner"
+SPANS = "every 'began at row A ... ends at row B' holds the row that says it"
+
+# A name reserved to the implementation: two underscores, or one and a
+# capital ("__tmp", "__for_range", "_M_impl", "_Tp").
+RESERVED = re.compile(r"(?<![A-Za-z0-9_])(__[A-Za-z0-9_]+|_[A-Z][A-Za-z0-9_]*)")
+BEGAN = re.compile(r"began at row (\d+)")
+ENDS = re.compile(r"(?:ends at|goes on to) row (\d+)")
+# What the learner's page shows of a record, beside the program's own text.
+UNSHOWN = ("transcript", "sources", "stderr")
+
+
+@dataclasses.dataclass(frozen=True)
+class Failure:
+    invariant: str
+    detail: str
+
+
+@dataclasses.dataclass
+class Run:
+    """What one run gave: the program's own output outside gdb, its record
+    and the reasons of its rows, or what stopped them ("error")."""
+    output: str
+    record: dict | None = None
+    reasons: list | None = None
+    error: str | None = None
+
+
+def check(program, run):
+    """The failures of `run` of `program` (a generated Program)."""
+    if run.error is not None:
+        return [Failure(RECORDED, run.error)]
+    record = record_format.validate(run.record)
+    failures = []
+    for each in (rows_are_output, own_operations, lives, destroyed, sources, names,
+                 temporaries, called_temporary, compiler_names, spans):
+        failures += each(program, record, run)
+    return failures
+
+
+def rows_are_output(_program, record, run):
+    failures = []
+    if record["exit"] != {"status": 0, "signal": None, "stopped": None}:
+        failures.append(Failure(OUTPUT, f"the run ended {record['exit']}, not with status 0"))
+    if record["transcript"] != run.output:
+        failures.append(Failure(OUTPUT, "the record's transcript is not the program's output"))
+    expected = record_rows.of_transcript(run.output)
+    got = [(row["row"], row["text"]) for row in record["rows"]]
+    if got != expected:
+        first = next((i for i, pair in enumerate(zip(got, expected)) if pair[0] != pair[1]),
+                     min(len(got), len(expected)))
+        failures.append(Failure(OUTPUT, f"row {first + 1} of {len(expected)} is "
+                                f"{got[first:first + 1]}, not {expected[first:first + 1]}"))
+    return failures
+
+
+def alive_at(entry, number):
+    """Whether `entry` is within its lifetime while row `number` is written,
+    as far as the record knows its ends."""
+    return ((entry["born"] is None or entry["born"] < number) and
+            (entry["died"] is None or entry["died"] > number))
+
+
+def within(span, number):
+    return span is not None and span["first"] <= number <= span["last"]
+
+
+def own_operations(program, record, _run):
+    """Each row that a special member function of class C writes works on an
+    object of type C, as an operation of that kind, within its construction
+    or destruction; a line of a plain statement works on no object."""
+    failures = []
+    objects = record_format.by_id(record)
+    for row in record["rows"]:
+        line = program.lines.get(row["text"])
+        number = row["row"]
+        if line is None:
+            failures.append(Failure(OWN_OPERATION, f"row {number} {row['text']!r} is no line "
+                                    "the program writes"))
+            continue
+        entry = objects.get(row["object"])
+        if line.cls is None:
+            if entry is not None:
+                failures.append(Failure(OWN_OPERATION, f"row {number} {row['text']!r}, a "
+                                        f"statement's own, works on object {entry['id']}"))
+            continue
+        wrong = []
+        if entry is None:
+            wrong.append("names no object")
+        elif entry["type"] != line.cls:
+            wrong.append(f"works on object {entry['id']}, a {entry['type']}")
+        kind = (row["running"] or {}).get("kind")
+        if line.kind in ("constructor", "destructor") and kind != line.kind:
+            wrong.append(f"runs a {kind}, not a {line.kind}")
+        if entry is not None and line.kind == "constructor" and \
+                not within(entry["construction"], number):
+            wrong.append(f"lies outside object {entry['id']}'s construction "
+                         f"{entry['construction']}")
+        if entry is not None and line.kind == "destructor" and \
+                not within(entry["destruction"], number):
+            wrong.append(f"lies outside object {entry['id']}'s destruction "
+                         f"{entry['destruction']}")
+        if entry is not None and line.kind == "assignment" and not alive_at(entry, number):
+            wrong.append(f"assigns to object {entry['id']} outside its life "
+                         f"(born {entry['born']}, died {entry['died']})")
+        if wrong:
+            failures.append(Failure(OWN_OPERATION, f"row {number} {row['text']!r} "
+                                    + "; ".join(wrong)))
+    return failures
+
+
+def lives(program, record, _run):
+    """One construction and at most one destruction per object, in order.
+    A delegating constructor's target is a constructor of the same object,
+    which it runs first: its rows are the object's "delegation"."""
+    failures = []
+    seen = {}
+    objects = record_format.by_id(record)
+    for row in record["rows"]:
+        line = program.lines.get(row["text"])
+        if line is None or line.kind not in ("constructor", "destructor") or \
+                row["object"] is None or \
+                line.kind == "constructor" and \
+                within(objects[row["object"]].get("delegation"), row["row"]):
+            continue
+        key = (row["object"], line.kind)
+        if key in seen:
+            failures.append(Failure(BUILT_ONCE, f"object {row['object']} runs its "
+                                    f"{line.kind} at row {seen[key]} and again at row "
+                                    f"{row['row']}"))
+        seen.setdefault(key, row["row"])
+    for entry in record["objects"]:
+        construction, destruction = entry["construction"], entry["destruction"]
+        if entry["born"] is not None and entry["died"] is not None and \
+                entry["born"] >= entry["died"]:
+            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}) is "
+                                    f"born at row {entry['born']}, not before it dies at row "
+                                    f"{entry['died']}"))
+        # Where a delegating constructor throws once its target has
+        # completed, the destructor runs as the construction ends.
+        built = entry.get("delegation") or construction
+        if built and destruction and built["last"] >= destruction["first"]:
+            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}): its "
+                                    f"destruction {destruction} does not follow its "
+                                    f"construction {construction}"))
+        if destruction and construction and not construction["completed"] and \
+                "delegation" not in entry:
+            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}) is "
+                                    "destroyed, though its constructor never completed"))
+    return failures
+
+
+def destroyed(program, record, _run):
+    """Every object born of a class whose destructor writes is destroyed."""
+    writes = {line.cls for line in program.lines.values() if line.kind == "destructor"}
+    return [Failure(DESTROYED, f"object {entry['id']} ({entry['name']}, a {entry['type']}) "
+                    f"is born at row {entry['born']} and never destroyed")
+            for entry in record["objects"]
+            if entry["type"] in writes and entry["born"] is not None and entry["died"] is None]
+
+
+def sources(program, record, _run):
+    failures = []
+    objects = record_format.by_id(record)
+    for row in record["rows"]:
+        line = program.lines.get(row["text"])
+        if line is None or line.operation not in ("copy", "move", "copy-assign",
+                                                  "move-assign"):
+            continue
+        source = objects.get(row["moved_from"])
+        if source is None:
+            failures.append(Failure(SOURCE, f"row {row['row']} {row['text']!r} names no "
+                                    "source"))
+        elif source["type"] != line.cls or not alive_at(source, row["row"]) or \
+                source["id"] == row["object"]:
+            failures.append(Failure(SOURCE, f"row {row['row']} {row['text']!r} takes from "
+                                    f"object {source['id']} ({source['name']}, a "
+                                    f"{source['type']}, born {source['born']}, died "
+                                    f"{source['died']})"))
+    return failures
+
+
+def name_at(entry, _row):
+    """What the learner reads as `entry`'s name at `_row`."""
+    return entry["name"]
+
+
+def names(_program, record, _run):
+    """Among the objects alive after a row, and those the row works on and
+    takes from (which may be dying, or not yet born), no two names agree."""
+    failures = []
+    objects = record_format.by_id(record)
+    reported = set()
+    for row in record["rows"]:
+        named = {}
+        present = [row["object"], row["moved_from"]] + row["alive"]
+        for number in dict.fromkeys(number for number in present if number is not None):
+            name = name_at(objects[number], row)
+            if name in named and (named[name], number) not in reported:
+                reported.add((named[name], number))
+                failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
+                                        f"both {name} at row {row['row']}"))
+            named.setdefault(name, number)
+    return failures
+
+
+def temporaries(_program, record, _run):
+    """A temporary (or an unnamed object, which is a temporary or a by-value
+    parameter) that no reference holds is made and destroyed by one
+    statement of one function: the rows of its life that its function causes
+    are all of that statement's line."""
+    failures = []
+    by_row = {row["row"]: row for row in record["rows"]}
+    for entry in record["objects"]:
+        storage = entry["storage"]
+        if storage["kind"] not in ("temporary", "unnamed") or storage["bound_to"] or \
+                entry["whole"] is not None:
+            continue
+        first = (entry["construction"] or {}).get("first", entry["born"])
+        last = entry["died"]
+        if first is None or last is None:
+            continue
+        made = by_row[first]
+        strays = [row["row"] for row in record["rows"] if first <= row["row"] <= last and
+                  row["function"] == made["function"] and row["line"] != made["line"]]
+        if strays:
+            failures.append(Failure(TEMPORARY, f"object {entry['id']} ({entry['name']}), made "
+                                    f"by line {made['line']} at row {first}, lives to row "
+                                    f"{last}, past rows {strays[:3]} of other statements"))
+    return failures
+
+
+def called_temporary(program, record, _run):
+    """The object that `C()` makes in a statement that also destroys it is
+    called a temporary, or the parameter it initialises."""
+    failures = []
+    objects = record_format.by_id(record)
+    for row in record["rows"]:
+        line = program.lines.get(row["text"])
+        if line is None or line.operation != "default" or row["object"] is None or \
+                (row["statement"] or "").strip() not in program.temporaries:
+            continue
+        whole = record_format.root_of(record, objects[row["object"]])
+        if whole["storage"]["kind"] not in ("temporary", "unnamed", "parameter"):
+            failures.append(Failure(TEMPORARY, f"row {row['row']}: `{row['statement']}` makes "
+                                    f"object {whole['id']} ({whole['name']}), whose storage "
+                                    f"is {whole['storage']['kind']}"))
+    return failures
+
+
+def compiler_names(_program, record, run):
+    shown = {key: value for key, value in record.items() if key not in UNSHOWN}
+    failures = []
+    for where, data in (("the record", shown), ("the reasons", run.reasons)):
+        found = sorted(set(RESERVED.findall(json.dumps(data))))
+        if found:
+            failures.append(Failure(COMPILER_NAMES, f"{where} shows {', '.join(found[:5])}"))
+    return failures
+
+
+def spans(_program, record, run):
+    failures = []
+    for row, reason in zip(record["rows"], run.reasons):
+        number = row["row"]
+        began = [int(found) for found in BEGAN.findall(reason["text"])]
+        ends = [int(found) for found in ENDS.findall(reason["text"])]
+        if any(first > number for first in began) or any(last < number for last in ends):
+            failures.append(Failure(SPANS, f"row {number}'s reason: {reason['text']}"))
+    return failures

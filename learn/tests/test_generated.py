@@ -1,0 +1,222 @@
+"""The generated programs' invariants, each shown to hold of a right record
+and to fail on a record with one fault; and the generator, the same for a
+seed and making what its features ask for."""
+import copy
+import dataclasses
+import unittest
+
+from learn.tests.generated import invariants, program as generating
+from learn.tests.records import a_record, a_row, an_object
+
+WHEEL = {"main starts": generating.Line(None, None),
+         "Wheel default": generating.Line("Wheel", "default"),
+         "Wheel copy": generating.Line("Wheel", "copy"),
+         "Wheel copy-assign": generating.Line("Wheel", "copy-assign"),
+         "Wheel destroy": generating.Line("Wheel", "destroy")}
+PROGRAM = generating.Program(1, (), "", WHEEL)
+
+
+def constructor(name):
+    return {"name": name, "kind": "constructor", "class": "Wheel"}
+
+
+def destructor():
+    return {"name": "Wheel::~Wheel()", "kind": "destructor", "class": "Wheel"}
+
+
+def right_run():
+    """main's `a` built, `b` copied from it, `a` assigned from `b`, both
+    destroyed at main's end."""
+    objects = [
+        an_object(1, "main's `a`", type="Wheel", construction={"first": 2, "last": 2,
+                                                                "completed": True},
+                  destruction={"first": 6, "last": 6}, born=2, died=6),
+        an_object(2, "main's `b`", type="Wheel", construction={"first": 3, "last": 3,
+                                                                "completed": True},
+                  destruction={"first": 5, "last": 5}, born=3, died=5)]
+    rows = [
+        a_row(1, "main starts", line=1),
+        a_row(2, "Wheel default", line=2, running=constructor("Wheel::Wheel()"), object=1,
+              alive=[1]),
+        a_row(3, "Wheel copy", line=3, running=constructor("Wheel::Wheel(const Wheel&)"),
+              object=2, moved_from=1, alive=[1, 2]),
+        a_row(4, "Wheel copy-assign", line=4,
+              running={"name": "Wheel::operator=(const Wheel&)", "kind": "member",
+                       "class": "Wheel"}, object=1, moved_from=2, alive=[1, 2]),
+        a_row(5, "Wheel destroy", line=5, running=destructor(), object=2, alive=[1]),
+        a_row(6, "Wheel destroy", line=5, running=destructor(), object=1)]
+    record = a_record(objects, rows)
+    reasons = [{"rule": "write", "text": "", "section": None, "url": None} for _ in rows]
+    return invariants.Run(record["transcript"], record, reasons)
+
+
+def row(run, number):
+    return run.record["rows"][number - 1]
+
+
+def thing(run, number):
+    return run.record["objects"][number - 1]
+
+
+def extra_wheel(run):
+    run.record["objects"].append(an_object(3, "main's `c`", type="Wheel", born=1))
+
+
+def a_gear_after(run, name):
+    """A Gear named `name`, born as the last row destroys main's `a`."""
+    run.record["objects"].append(an_object(3, name, type="Gear", born=6))
+    row(run, 6)["alive"] = [3]
+
+
+def delegated_run(delegation):
+    """main's `w` made by `Wheel(int)`, which delegates to `Wheel()` and
+    throws after its own row: the destructor runs at once."""
+    entry = an_object(1, "main's `w`", type="Wheel",
+                      construction={"first": 1, "last": 3, "completed": False},
+                      destruction={"first": 3, "last": 3}, died=3)
+    if delegation:
+        entry["delegation"] = {"first": 1, "last": 1}
+    rows = [a_row(1, "Wheel default", running=constructor("Wheel::Wheel()"), object=1),
+            a_row(2, "Wheel from-int", running=constructor("Wheel::Wheel(int)"), object=1),
+            a_row(3, "Wheel destroy", running=destructor(), object=1)]
+    record = a_record([entry], rows)
+    return invariants.Run(record["transcript"], record, [{"text": ""} for _ in rows])
+
+
+def temporary(run):
+    thing(run, 2)["storage"]["kind"] = "temporary"
+
+
+def destroyed_twice(run):
+    row(run, 5)["object"] = 1
+    thing(run, 1)["destruction"] = {"first": 5, "last": 6}
+
+
+# (what is wrong, how, the invariants it breaks: one, several, or None where all holds)
+CASES = [
+    ("nothing", lambda run: None, None),
+    ("a row the output lacks", lambda run: setattr(run, "output", run.output + "\nmore"),
+     invariants.OUTPUT),
+    ("a run stopped at its limit",
+     lambda run: run.record["exit"].update(stopped="time"), invariants.OUTPUT),
+    ("rows out of order",
+     lambda run: run.record["rows"].reverse(),
+     invariants.OUTPUT),
+    ("the builder raised", lambda run: setattr(run, "error", "Traceback ... IndexError"),
+     invariants.RECORDED),
+    ("a constructor's row of no object", lambda run: row(run, 2).update(object=None),
+     invariants.OWN_OPERATION),
+    ("a destructor's row run as a constructor",
+     lambda run: row(run, 5).update(running=constructor("Wheel::Wheel()")),
+     invariants.OWN_OPERATION),
+    ("a statement's own row given an object", lambda run: row(run, 1).update(object=1),
+     invariants.OWN_OPERATION),
+    # Object 2 is also the source of an assignment, and object 1 of a copy.
+    ("a constructor's row of another type", lambda run: thing(run, 2).update(type="Gear"),
+     (invariants.OWN_OPERATION, invariants.SOURCE)),
+    ("an assignment to an object not yet born", lambda run: thing(run, 1).update(born=4),
+     (invariants.OWN_OPERATION, invariants.SOURCE)),
+    ("an object destroyed twice", destroyed_twice, invariants.BUILT_ONCE),
+    ("an object that dies before it is born",
+     lambda run: run.record["objects"].append(an_object(3, "main's `c`", born=5, died=4)),
+     invariants.BUILT_ONCE),
+    ("an unfinished object destroyed",
+     lambda run: thing(run, 2)["construction"].update(completed=False),
+     invariants.BUILT_ONCE),
+    ("an object born and never destroyed", extra_wheel, invariants.DESTROYED),
+    ("a copy with no source", lambda run: row(run, 3).update(moved_from=None),
+     invariants.SOURCE),
+    ("an assignment with no source", lambda run: row(run, 4).update(moved_from=None),
+     invariants.SOURCE),
+    ("a copy from itself", lambda run: row(run, 3).update(moved_from=2), invariants.SOURCE),
+    ("two alive objects of one name", lambda run: thing(run, 2).update(name="main's `a`"),
+     invariants.NAMES),
+    ("one name for the object a row destroys and one alive",
+     lambda run: a_gear_after(run, "main's `a`"), invariants.NAMES),
+    ("one name for two objects never alive at once",
+     lambda run: a_gear_after(run, "main's `b`"), None),
+    ("a temporary that outlives its statement", temporary, invariants.TEMPORARY),
+    ("a temporary that a reference holds",
+     lambda run: temporary(run) or thing(run, 2)["storage"].update(bound_to="main's `r`"),
+     None),
+    ("a temporary destroyed by its own statement",
+     lambda run: temporary(run) or [row(run, number).update(line=3) for number in (4, 5)],
+     None),
+    ("a compiler's name for an object", lambda run: thing(run, 2).update(name="`__tmp`"),
+     invariants.COMPILER_NAMES),
+    ("a library's member in a reason",
+     lambda run: run.reasons[2].update(text="`_M_impl` of main's `v`"),
+     invariants.COMPILER_NAMES),
+    ("a span that began after its row",
+     lambda run: run.reasons[2].update(text="It began at row 4 and ends at row 5."),
+     invariants.SPANS),
+    ("a span that ended before its row",
+     lambda run: run.reasons[2].update(text="It began at row 2 and ends at row 2."),
+     invariants.SPANS),
+    ("a span that holds its row",
+     lambda run: run.reasons[2].update(text="It began at row 2 and goes on to row 3."), None),
+]
+
+
+class InvariantsTest(unittest.TestCase):
+    def test_each_fault_breaks_its_invariant_alone(self):
+        for what, change, broken in CASES:
+            with self.subTest(what):
+                run = copy.deepcopy(right_run())
+                change(run)
+                found = {failure.invariant for failure in invariants.check(PROGRAM, run)}
+                self.assertEqual(found, set(broken if isinstance(broken, tuple) else
+                                            [broken]) - {None})
+
+
+    def test_an_object_that_a_statement_makes_and_ends_is_a_temporary(self):
+        run = right_run()
+        row(run, 2)["statement"] = "lookWheel(Wheel());"
+        program = dataclasses.replace(PROGRAM, temporaries=frozenset(["lookWheel(Wheel());"]))
+        failures = invariants.check(program, run)
+        self.assertEqual([failure.invariant for failure in failures], [invariants.TEMPORARY])
+        self.assertIn("main's `a`", failures[0].detail)
+
+
+    def test_a_delegating_constructor_runs_two_constructors_and_the_destructor(self):
+        program = dataclasses.replace(PROGRAM, lines={
+            **WHEEL, "Wheel from-int": generating.Line("Wheel", generating.RISKY_OPERATION)})
+        for delegation, broken in ((True, set()), (False, {invariants.BUILT_ONCE})):
+            with self.subTest(delegation=delegation):
+                found = invariants.check(program, delegated_run(delegation))
+                self.assertEqual({failure.invariant for failure in found}, broken)
+
+
+class GeneratorTest(unittest.TestCase):
+    def test_a_seed_makes_one_program(self):
+        self.assertEqual(generating.generate(5).source, generating.generate(5).source)
+        self.assertNotEqual(generating.generate(5).source, generating.generate(6).source)
+
+    def test_features_make_what_they_name(self):
+        # What main (or what it calls) holds where a feature is combined.
+        shows = {"vector": "std::vector<", "array": "std::array<", "optional": ".emplace()",
+                 "unique-ptr": "std::make_unique<", "new-delete": "delete raw",
+                 "array-new": "delete[]", "recursion": "(level - 1)",
+                 "exceptions": "catch (const std::exception&", "loops": "for (",
+                 "statics": " global", "parts": "part0", "nrvo": "return made;",
+                 "virtual-base": ": virtual ", "swap": "std::swap(", "range-for": " : items",
+                 "thrown-object": "throw ", "lambda": "]() {", "placement-new": "new (buffer",
+                 "structured-binding": "auto [", "variant": "std::variant<",
+                 "local-static": "static "}
+        for feature, text in shows.items():
+            with self.subTest(feature):
+                # Bases, virtual ones too, are parts.
+                others = [] if feature == "parts" else ["parts"]
+                with_it = [generating.generate(seed, [feature, *others]).source
+                           for seed in range(30)]
+                without = [generating.generate(seed, others).source for seed in range(30)]
+                self.assertTrue(any(text in source for source in with_it))
+                self.assertFalse(any(text in source for source in without))
+
+    def test_an_unknown_feature_is_refused(self):
+        with self.assertRaisesRegex(ValueError, "no feature lambdas"):
+            generating.generate(1, ["lambdas"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,218 @@
+"""A rule for every way these programs make, assign and end an object, on
+runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
+operations.json, throwing.json and workshop.json, of the fixtures of those names): each
+row's object, statement and rule, and what its reason must say and must not."""
+import json
+import pathlib
+import unittest
+
+from learn import reasons
+from learn.record import format as record_format
+from learn.tests import records
+
+RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
+
+# run: [(row, the name of the object its operation works on, the statement,
+#        the rule of its reason)]
+ROWS = {
+    "unusual-places": [
+        (0, "Vehicle part of drive's `car`", "void drive() { Car car; }", "virtual-base-built"),
+        (1, "drive's `car`", "void drive() { Car car; }", "whole-built"),
+        (2, "drive's `car`", "void drive() { Car car; }", "end-of-block"),
+        (3, "Vehicle part of drive's `car`", "void drive() { Car car; }",
+         "virtual-base-destroyed"),
+        (4, "the `Wheel` made in place's `buffer`", "Wheel* placed = new (buffer) Wheel;",
+         "placement-built"),
+        (5, "the `Wheel` made in place's `buffer`", "placed->~Wheel();", "explicitly-destroyed"),
+        (23, "the capture of `spare` in capture's `roll`",
+         "auto roll = [spare]() { std::cout << \"rolling\\n\"; };", "capture-built"),
+        (25, "the capture of `spare` in capture's `roll`", "}", "capture-destroyed"),
+        (26, "capture's `spare`", "}", "end-of-block"),
+    ],
+    "operations": [
+        (2, "assign's `a`", "a = b;", "copy-assigned"),
+        (3, "assign's `a`", "a = std::move(b);", "move-assigned"),
+        (10, "noon's `clock`", "void noon() { Clock clock; }", "delegation-target"),
+        (11, "noon's `clock`", "void noon() { Clock clock; }", "delegating-body"),
+        (12, "noon's `clock`", "void noon() { Clock clock; }", "end-of-block"),
+        (13, "element 0 of grow's `notes` in its 1st storage", "notes.emplace_back(5);",
+         "element-built"),
+        (15, "element 0 of grow's `notes` in its 2nd storage", "notes.emplace_back(6);",
+         "reallocated"),
+        (16, "element 0 of grow's `notes` in its 1st storage", "notes.emplace_back(6);",
+         "reallocation-destroyed"),
+        (17, "element 0 of grow's `notes` in its 2nd storage", "}",
+         "element-destroyed"),
+        (25, "the `Note` in maybe's `held`", "held = Note(11);", "move-assigned"),
+        (19, "the `Note` in either's `v`", "std::variant<Note, int> v(std::in_place_index<0>, 7);",
+         "variant-built"),
+        (20, "the `Note` in either's `v`", "v = 8;", "variant-assign-destroyed"),
+        (21, "the `Note` in either's `v`", "v.emplace<Note>(9);", "variant-emplaced"),
+        (22, "the `Note` in either's `v`", "}", "variant-destroyed"),
+        (23, "the `Note` in maybe's `held`", "held.emplace(10);", "optional-emplaced"),
+        (27, "the `Note` in maybe's `held`", "held.reset();", "optional-reset"),
+        (29, "the `Note` in replace's `kind`", "kind.emplace<Note>(13);",
+         "variant-emplace-destroyed"),
+        (31, "the `Note` in replace's `spare`", "std::optional<Note> spare(std::in_place, 14);",
+         "optional-built"),
+        (32, "the `Note` in replace's `spare`", "spare.emplace(15);", "optional-emplace-destroyed"),
+        (34, "the `Note` in replace's `spare`", "spare = std::nullopt;",
+         "optional-assign-destroyed"),
+        (38, "ring's `high`", "high = low;", "copy-assigned"),
+        (39, "ring's `high`", "high = std::move(low);", "move-assigned"),
+    ],
+    "throwing": [
+        (1, "the exception object `Alarm`", "throw local;", "copied"),
+        (2, "ring's `local`", "}", "unwound"),
+        (3, "main's `caught`", "} catch (Alarm caught) {", "handler-parameter-built"),
+        (5, "main's `caught`", "}", "end-of-block"),
+        (6, "the exception object `Alarm`", "}", "exception-object-destroyed"),
+        (7, "lamp's `lamp`", "Lamp lamp;", "delegation-target"),
+        (8, "lamp's `lamp`", "Lamp lamp;", "delegating-body"),
+        (9, "lamp's `lamp`", "Lamp lamp;", "delegating-unwound"),
+        (13, "the `Cup` that `std::swap` makes", "std::swap(one, two);", "moved"),
+        (14, "cups's `one`", "std::swap(one, two);", "move-assigned"),
+        (16, "the `Cup` that `std::swap` makes", "std::swap(one, two);", "library-destroyed"),
+    ],
+    "workshop": [
+        (0, "bind's `left`", "Pair makePair() { return Pair{Wheel(1), Wheel(2)}; }",
+         "aggregate-member-built"),
+        (1, "bind's `right`", "Pair makePair() { return Pair{Wheel(1), Wheel(2)}; }",
+         "aggregate-member-built"),
+        (4, "bind's `left`", "}", "part-destroyed"),
+        (5, "element 0 of makeList's `list` = element 0 of the range of loop's `for` on line 39",
+         "list.emplace_back(3);", "element-built"),
+        (10, "element 1 of makeList's `list` = element 1 of the range of loop's `for` on line 39",
+         "}", "element-destroyed"),
+        (13, "element 0 of `spares` of garage's `garage`", "garage.spares.emplace_back(5);",
+         "element-built"),
+        (19, "element 1 of `spares` of garage's `garage`", "}", "element-destroyed"),
+        (20, "element 0 of the array made by `new[]` in rack", "Wheel* row = new Wheel[2]{7, 8};",
+         "array-element-built"),
+        (21, "element 1 of the array made by `new[]` in rack", "Wheel* row = new Wheel[2]{7, 8};",
+         "array-element-built"),
+        (23, "element 1 of the array made by `new[]` in rack", "delete[] row;", "array-deleted"),
+        (24, "element 0 of the array made by `new[]` in rack", "delete[] row;", "array-deleted"),
+        (25, "Wheel part of hall's `door`", "void hall() { Door door; }", "virtual-base-built"),
+        (30, "Wheel part of hall's `door`", "void hall() { Door door; }",
+         "virtual-base-destroyed"),
+        (31, "the capture of `kept` in show's `look`",
+         "auto look = [kept = Wheel(12)]() { std::cout << \"looking at \" << kept.size << "
+         "\"\\n\"; };",
+         "capture-built"),
+        (34, "pairs's `near`", "auto [near, far] = std::pair<Bolt, Bolt>();",
+         "binding-element-built"),
+        (38, "pairs's `near`", "}", "binding-element-destroyed"),
+        (42, "single's `made` = main's `kept`", "}", "end-of-block"),
+    ],
+}
+
+# What each of these rows was told falsely or too little: run, row, phrases
+# its reason has, phrases it must not have.
+SAID = [
+    ("a virtual base is built by the most derived class, not as a temporary",
+     "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
+    ("an object in a buffer ends by an explicit destructor call",
+     "unusual-places", 5, ["explicitly", "storage of place's `buffer` remains"],
+     ["delete-expression [expr.delete]", "temporary"]),
+    ("a capture is a member of the closure, no deleted object",
+     "unusual-places", 25, ["closure object capture's `roll`"], ["virtual", "delete"]),
+    ("an assignment says it assigns, and from what",
+     "operations", 2, ["copy assignment operator", "from assign's `b`", "builds no object"],
+     ["member function"]),
+    ("a move assignment says it moves",
+     "operations", 3, ["move assignment operator", "from assign's `b`"], ["copy assignment"]),
+    ("a move assignment whose parameter has no name says it moves, and from what",
+     "operations", 39, ["move assignment operator", "from ring's `low`"], ["copy assignment"]),
+    ("a delegating constructor's body runs after its target",
+     "operations", 11, ["delegating constructor", "after its target"], []),
+    ("a vector's growth moves its elements, and says when it would copy",
+     "operations", 15, ["new storage", "move constructor", "`std::move_if_noexcept`"], []),
+    ("the old elements die as part of the reallocation",
+     "operations", 16, ["reallocation", "was moved into element 0 of grow's `notes` in its 2nd "
+                        "storage"], ["`clear`", "`pop_back`"]),
+    ("the exception object is no heap object",
+     "throwing", 1, ["exception object", "[except.throw]"], ["dynamic storage", "new-expression"]),
+    ("the exception object is not deleted",
+     "throwing", 6, ["last handler", "[except.throw]"], ["delete-expression"]),
+    ("a handler's parameter is initialised from the exception object",
+     "throwing", 3, ["from the exception object `Alarm`", "[except.handle]"], []),
+    ("a delegating constructor that throws after its target runs the destructor",
+     "throwing", 9, ["destructor is invoked", "[except.ctor]"], ["built since the try block"]),
+    ("a library's object is named by its function, never by the library's name",
+     "throwing", 13, ["`std::swap`"], ["__tmp", "temporary, destroyed at the end"]),
+    ("assigning another alternative to a variant destroys the value it holds",
+     "operations", 20, ["[variant.assign]", "`std::variant::operator=` destroys"],
+     ["the record does not say"]),
+    ("an optional's emplace builds its value anew",
+     "operations", 23, ["[optional.assign]", "`std::optional::emplace` builds"],
+     ["constructor runs its own body"]),
+    ("an object returned by the named return value optimisation dies at its caller's block",
+     "workshop", 42, ["leaving the body of `main`"], ["`single`"]),
+    ("a structured binding of a pair names an element of its unnamed variable, no temporary",
+     "workshop", 38, ["[dcl.struct.bind]", "`std::pair<Bolt, Bolt>`", "[stmt.dcl]"],
+     ["temporary"]),
+    ("a virtual base of a virtual base is built by the most derived class, no temporary",
+     "workshop", 25, ["most derived class", "[class.base.init]"], ["temporary"]),
+    ("an init-capture is a member of the closure, initialised from its initializer",
+     "workshop", 31, ["init-capture's initializer", "[expr.prim.lambda.capture]"], ["__kept"]),
+    ("an array's elements are built by its new-expression",
+     "workshop", 21, ["array type", "[expr.new]", "first element"], ["heap `Wheel`"]),
+    ("`delete[]` destroys an array's elements in reverse order",
+     "workshop", 23, ["`delete[]`", "decreasing address", "[expr.delete]"],
+     ["record sees nothing that owns it"]),
+    ("an aggregate's members are built by no constructor of it",
+     "workshop", 0, ["No constructor of `Pair` runs", "[dcl.init.aggr]"],
+     ["body", "temporary"]),
+    ("a structured binding's names refer to the members of its unnamed variable",
+     "workshop", 0, ["[dcl.struct.bind]", "`left` refers to `front`",
+                     "the `Pair` whose members bind's `left` and `right` name"], ["temporary"]),
+    ("a range-for's range lives until the loop ends",
+     "workshop", 9, ["[stmt.ranged]", "until the loop ends"], ["__for"]),
+    ("a range-for over a member, no temporary, says nothing of one",
+     "workshop", 19, ["`spares` of garage's `garage`"], ["[stmt.ranged]", "temporary"]),
+    ("a member's elements are owned by that member, not by the heap",
+     "workshop", 18, ["storage that the container `spares` of garage's `garage` allocated"],
+     ["dynamic storage", "delete-expression"]),
+]
+
+
+def recorded(name):
+    path = RECORDS / f"{name}.json"
+    return record_format.validate(json.loads(path.read_text(encoding="utf-8")))
+
+
+class KindsTest(unittest.TestCase):
+    def test_each_row_has_its_object_statement_and_rule(self):
+        for name, expected in ROWS.items():
+            record = recorded(name)
+            objects = record_format.by_id(record)
+            rows = {row["row"]: row for row in record["rows"]}
+            why = dict(zip(rows, reasons.explain(record)))
+            for number, target, statement, rule in expected:
+                with self.subTest(run=name, row=number):
+                    row = rows[number]
+                    self.assertEqual(objects[row["object"]]["name"], target)
+                    self.assertEqual(row["statement"], statement)
+                    self.assertEqual(why[number]["rule"], rule, why[number]["text"])
+
+    def test_what_was_false_is_true(self):
+        for fault, name, number, has, lacks in SAID:
+            with self.subTest(fault):
+                record = recorded(name)
+                numbers = [row["row"] for row in record["rows"]]
+                text = reasons.explain(record)[numbers.index(number)]["text"]
+                records.check_phrases(self, text, has, lacks)
+
+    def test_no_name_the_compiler_or_library_made_reaches_the_learner(self):
+        for name in ROWS:
+            record = recorded(name)
+            for entry in record["objects"]:
+                with self.subTest(run=name, object=entry["id"]):
+                    self.assertNotIn("__", entry["name"])
+            for reason in reasons.explain(record):
+                self.assertNotIn("`__", reason["text"])
+
+
+if __name__ == "__main__":
+    unittest.main()
