@@ -5,7 +5,8 @@ what each field means; learn/tests/test_shapes.py holds these types to its
 field lists, to recorded runs and to their reasons."""
 from typing import Literal, NotRequired, Optional, TypedDict
 
-StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed"]
+StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed",
+                      "exception", "library", "placed"]
 Phase = Literal["before main", "main", "after main"]
 OperationKind = Literal["constructor", "destructor", "member", "function"]
 
@@ -22,13 +23,19 @@ class Storage(TypedDict):
     block: Optional[list[int]]
     bound_to: Optional[str]
     owned_by: Optional[str]
-    owner: Optional[Literal["container", "smart pointer", "standard object"]]
+    owner: Optional[Literal["container", "smart pointer", "standard object", "closure",
+                            "buffer", "array", "binding"]]
+    range_of: NotRequired[str]
+    deleted: NotRequired[Literal["delete[]"]]
 
 
 class Role(TypedDict, total=False):
-    """A part's place in its whole: one of the two keys."""
+    """A part's place in its whole: a base or a member; a virtual base says
+    so, and a member may have the name a structured binding gives it."""
     base: str
+    virtual: bool
     member: str
+    binding: str
 
 
 class Construction(TypedDict):
@@ -40,6 +47,19 @@ class Construction(TypedDict):
 
 
 class Destruction(TypedDict):
+    first: int
+    last: int
+
+
+# Where an object's place is from a row on, as a returned object's moves to
+# its caller's variable. Written as a call: its key "from" is a keyword of
+# Python's.
+Scope = TypedDict("Scope", {"from": int, "function": Optional[str],
+                            "block": Optional[list[int]]})
+
+
+class Span(TypedDict):
+    """The rows of a delegating constructor's target."""
     first: int
     last: int
 
@@ -63,6 +83,9 @@ class Object(TypedDict):
     born: Optional[int]
     died: Optional[int]
     moves: list[Move]
+    aggregate: NotRequired[bool]
+    scopes: NotRequired[list[Scope]]
+    delegation: NotRequired[Span]
 
 
 class Place(TypedDict):
@@ -82,7 +105,9 @@ class Thrown(TypedDict):
 
 # Written as a call: one of its keys, "class", is a keyword of Python's.
 Running = TypedDict("Running", {"name": str, "kind": OperationKind, "class": Optional[str],
-                                "file": Optional[str], "line": Optional[int]})
+                                "file": Optional[str], "line": Optional[int],
+                                "assigns": NotRequired[Optional[Literal["copy", "move"]]],
+                                "via": NotRequired[str]})
 
 
 class Row(TypedDict):
