@@ -3,6 +3,9 @@ row by row with each row's reason, served to this machine's browser.
 
   python3 -m learn.serve                 then open http://127.0.0.1:8000/
   python3 -m learn.serve --host 0.0.0.0  for a classroom: see --help
+
+The page's application (learn.serve.app) is imported only once aiohttp is
+known to be there, so that its absence is told in one line.
 """
 import argparse
 import asyncio
@@ -10,13 +13,15 @@ import ipaddress
 import math
 import sys
 
-from aiohttp import web
-
 from learn.record import run as recording
 from learn.serve import modules
-from learn.serve.app import make_app
 from learn.serve.runner import Runner, find_bwrap
 from learn.serve.runqueue import RunQueue
+
+try:
+    from aiohttp import web
+except ImportError:
+    web = None
 
 PROG = "python3 -m learn.serve"
 
@@ -61,6 +66,10 @@ def arguments_of(argv):
 
 def check_machine():
     """bubblewrap's path; raises ServeError where a run could not be contained."""
+    if web is None:
+        raise ServeError(f"aiohttp is not installed for {sys.executable} (Debian: apt-get "
+                         "install --no-install-recommends python3-aiohttp, and run Debian's "
+                         "python3)")
     bwrap = find_bwrap()
     if bwrap is None:
         raise ServeError("bubblewrap is not installed, and no run is served outside its "
@@ -81,6 +90,7 @@ def warning_for(host):
 
 
 async def serve(arguments, bwrap):
+    from learn.serve.app import make_app  # pylint: disable=import-outside-toplevel
     app = make_app(RunQueue(arguments.jobs, arguments.queue),
                    Runner(bwrap, arguments.time_limit, arguments.max_rows))
     runner = web.AppRunner(app, access_log=None)

@@ -53,8 +53,8 @@ def job_of(body):
     return {"kind": request["kind"], "name": name, "text": text}
 
 
-def plain(status, text):
-    return web.Response(status=status, text=text + "\n", content_type="text/plain")
+def plain(code, text):
+    return web.Response(status=code, text=text + "\n", content_type="text/plain")
 
 
 async def _beating(awaitable, send):

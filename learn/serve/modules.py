@@ -3,7 +3,6 @@ node_modules (installed by npm ci from its lock file) under /modules/, with
 the import map that lets the page import them by their package names: no
 bundle to make, nothing fetched from the network."""
 import json
-import pathlib
 
 from learn.record import run as recording
 
