@@ -3,9 +3,6 @@ row by row with each row's reason, served to this machine's browser.
 
   python3 -m learn.serve                 then open http://127.0.0.1:8000/
   python3 -m learn.serve --host 0.0.0.0  for a classroom: see --help
-
-The page's application (learn.serve.app) is imported only once aiohttp is
-known to be there, so that its absence is told in one line.
 """
 import argparse
 import asyncio
@@ -90,6 +87,8 @@ def warning_for(host):
 
 
 async def serve(arguments, bwrap):
+    # Imported only once aiohttp is known to be there, so that its absence is
+    # told in one line.
     from learn.serve.app import make_app  # pylint: disable=import-outside-toplevel
     app = make_app(RunQueue(arguments.jobs, arguments.queue),
                    Runner(bwrap, arguments.time_limit, arguments.max_rows))
