@@ -210,7 +210,7 @@ function fromFragment() {
 
 function share() {
   const fields = new URLSearchParams({ kind: current.kind, name: current.name, code: encode(editor.state.doc.toString()) });
-  history.replaceState(null, "", `#${fields}`);
+  window.history.replaceState(null, "", `#${fields}`);
   const link = byId("link");
   link.value = location.href;
   byId("link-line").hidden = false;
