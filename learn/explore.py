@@ -99,7 +99,8 @@ def explore(arguments):
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(json.dumps(made, indent=1) + "\n", encoding="utf-8")
     output.parent.mkdir(parents=True, exist_ok=True)
-    output.write_text(make_page.make_page(made, baseline), encoding="utf-8")
+    edit = file if file.suffix == ".edit" else None
+    output.write_text(make_page.make_page(made, baseline, edit=edit), encoding="utf-8")
     return output, notes
 
 

@@ -40,6 +40,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 PAGE_TEST = ROOT / "learn" / "page" / "page_test.cjs"
 PROGRAM = "compound-objects"
 DOCS = ROOT / "docs" / "explore"
+EXPERIMENTS = ROOT / "learn" / "experiments"
 PICTURE = "step.png"
 # The picture is the page on a narrow window, from the row's panel to the
 # bottom of the objects: laid out for a phone, it stays legible when the
@@ -66,7 +67,7 @@ def names():
     gets a page of its own build (explore-NAME) and no committed one."""
     guide = (ROOT / "docs" / "guide.md").read_text(encoding="utf-8")
     shown = {label_of(block) for block in DIFF_BLOCK.findall(guide)}
-    return [PROGRAM] + sorted(path.stem for path in (ROOT / "learn" / "experiments").glob("*.edit")
+    return [PROGRAM] + sorted(path.stem for path in EXPERIMENTS.glob("*.edit")
                               if path.stem in shown)
 
 
@@ -82,8 +83,10 @@ def pages(records):
     made = {name: make_page.asset(name) + "\n" for name in make_page.ASSETS}
     baseline = records[PROGRAM]
     for name, record in records.items():
+        experiment = name != PROGRAM
         made[f"{name}.html"] = make_page.make_page(
-            record, None if name == PROGRAM else baseline, shared=True)
+            record, baseline if experiment else None, shared=True,
+            edit=EXPERIMENTS / f"{name}.edit" if experiment else None)
     return made
 
 

@@ -4,7 +4,6 @@ object it concerns, so that a row that reads the same but is another object's
 shows as changed. The terminal marks a row with its object's name; a document,
 which may be read in a phone's column, marks it with a short label and names
 each label's object in a list after the diff, where prose wraps."""
-import difflib
 import json
 import pathlib
 import re
@@ -13,6 +12,7 @@ import subprocess
 from learn.record import format as record_format
 from learn.record import rows as row_rule
 
+from . import align
 from .edit import EditError
 
 
@@ -87,7 +87,7 @@ def hunks_of(base_rows, rows, context=1):
     change: [(the baseline's range, the run's range, [(sign, text, object
     name or None)])]."""
     hunks = []
-    for group in difflib.SequenceMatcher(None, base_rows, rows).get_grouped_opcodes(context):
+    for group in align.matcher(base_rows, rows).get_grouped_opcodes(context):
         lines = []
         for tag, base_from, base_to, run_from, run_to in group:
             if tag == "equal":

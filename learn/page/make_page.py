@@ -9,16 +9,17 @@ the page of an experiment also marks the rows where its transcript departs
 from the program's; the lines its .edit file wrote come from its own record.
 
   python3 -m learn.page.make_page --record REC.json [--baseline BASE.json]
-                                  [--shared] --output OUT.html
+                                  [--edit NAME.edit] [--shared] --output OUT.html
 """
 import argparse
-import difflib
 import html
 import json
 import pathlib
 import sys
 
 from learn import reasons
+from learn.experiment import align
+from learn.experiment.edit import EditError, read_edit
 from learn.record import format as record_format
 from learn.record.format import RecordError
 
@@ -54,10 +55,6 @@ def _texts(rows):
     return [row["text"] for row in rows]
 
 
-def _opcodes(base_keys, run_keys):
-    return difflib.SequenceMatcher(None, base_keys, run_keys, autojunk=False).get_opcodes()
-
-
 def _aligned(baseline, run):
     """How `run`'s rows line up with `baseline`'s: ("same", base index, run
     index) for a row both have, ("departed", base start, base end, run start,
@@ -74,10 +71,10 @@ def _aligned(baseline, run):
     # the same count as the same row for another object.
     keyed = [[(row["text"], _name(record, row)) for row in record["rows"]]
              for record in (baseline, run)]
-    for tag, base_start, base_end, run_start, run_end in _opcodes(*keyed):
+    for tag, base_start, base_end, run_start, run_end in align.opcodes(*keyed):
         if tag == "equal":
             continue
-        for inner, *span in _opcodes(_texts(base_rows[base_start:base_end]),
+        for inner, *span in align.opcodes(_texts(base_rows[base_start:base_end]),
                                      _texts(run_rows[run_start:run_end])):
             span = (base_start + span[0], base_start + span[1], run_start + span[2],
                     run_start + span[3])
@@ -128,14 +125,31 @@ def change(record):
     return shown
 
 
-def page_data(record, baseline=None):
+def build_lines(edit_path):
+    """The lines of the .edit file at `edit_path` that change how the
+    experiment is built, each with what it does: [{"line", "text"}]; [] where
+    there is no file."""
+    if edit_path is None:
+        return []
+    settings = read_edit(edit_path)
+    standard = settings["standard"]
+    lines = [{"line": f"standard {standard}", "text": f"builds it as C++{standard}"}] \
+        if standard else []
+    return lines + [{"line": f"option {option}",
+                     "text": f"builds it with the compiler option `{option}`"}
+                    for option in settings["options"]]
+
+
+def page_data(record, baseline=None, edit=None):
     """What the page's script reads: the record, the reason of each row, the
-    experiment's change, and where it departs from the baseline."""
+    experiment's change (and its build lines, from its .edit file at `edit`),
+    and where it departs from the baseline."""
     explained = reasons.explain(record)
     if len(explained) != len(record["rows"]):
         raise RecordError(f"learn.reasons gives {len(explained)} reasons for "
                           f"{len(record['rows'])} rows")
     return {"record": record, "reasons": explained, "change": change(record),
+            "build": build_lines(edit),
             "departures": departures(record, baseline) if baseline else None}
 
 
@@ -154,9 +168,10 @@ def title_of(record):
     return ("Experiment:" if record["changes"] is not None else "Step through"), record["program"]
 
 
-def make_page(record, baseline=None, shared=False):
+def make_page(record, baseline=None, shared=False, edit=None):
     """The whole page for `record`, as text; with `shared`, one that loads
-    page.js and page.css from its own folder."""
+    page.js and page.css from its own folder; `edit`: an experiment's .edit
+    file, whose lines on how it is built the page shows."""
     template = (HERE / "page.html").read_text(encoding="utf-8")
     kind, name = title_of(record)
     if shared:
@@ -171,7 +186,7 @@ def make_page(record, baseline=None, shared=False):
         "{{HEADING}}": f'{html.escape(kind)} <span class="program">{html.escape(name)}</span>',
         "{{STYLE}}": style,
         "{{SCRIPT}}": script,
-        "{{DATA}}": script_json(page_data(record, baseline)),
+        "{{DATA}}": script_json(page_data(record, baseline, edit)),
     }
     for marker, text in parts.items():
         template = template.replace(marker, text)
@@ -183,6 +198,8 @@ def main(argv=None):
                                      description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--record", required=True, help="the run's record (JSON)")
     parser.add_argument("--baseline", help="the program's own record, for an experiment's page")
+    parser.add_argument("--edit", help="an experiment's .edit file, for the lines on how it "
+                        "is built")
     parser.add_argument("--shared", action="store_true",
                         help="load page.js and page.css from the page's folder, not inlined")
     parser.add_argument("--output", required=True, help="the HTML file to write")
@@ -190,11 +207,11 @@ def main(argv=None):
     try:
         record = load_record(args.record)
         baseline = load_record(args.baseline) if args.baseline else None
-        page = make_page(record, baseline, args.shared)
+        page = make_page(record, baseline, args.shared, args.edit)
         output = pathlib.Path(args.output)
         output.parent.mkdir(parents=True, exist_ok=True)
         output.write_text(page, encoding="utf-8")
-    except RecordError as error:
+    except (RecordError, EditError) as error:
         print(f"make_page: {error}", file=sys.stderr)
         return 1
     except OSError as error:

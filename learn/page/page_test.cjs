@@ -2,14 +2,16 @@
 // was made from. At a laptop's width (1280 px) and a phone's (400 px) it
 // steps through every row, with the → key at one width and the Next button
 // at the other, and checks at each step what a learner sees: the row's
-// source line, the transcript's row, every object in its storage with the
-// words of its badges, what the row destroyed or left unfinished, the
-// exception it throws, unwinds or catches, where an experiment departs and
-// what it changes, how the run ended and whether it was stopped; and that
+// source line and the line of the operation that runs, the transcript's row,
+// every object in its storage with the words of its badges, what the row
+// destroyed or left unfinished, the exception it throws, unwinds or catches,
+// where an experiment departs and what it changes (its lines and how it is
+// built), how the run ended and whether it was stopped; and that
 // nothing scrolls sideways, no text is under 12 px, a row as wide as the
 // program's title takes one line, the page logs no error and fetches
-// nothing. It also checks the link to one row, the predict mode, the
-// keyboard alone, and runs axe-core. It writes screenshots of the first,
+// nothing. It also checks the link to one row, Home and End, a click on a
+// transcript row, an address that names no row of the run, the predict mode,
+// the keyboard alone, and runs axe-core. It writes screenshots of the first,
 // middle and last steps, of the steps its fixtures' tables name, and of
 // predict mode, or with --every-step of every step.
 //
@@ -225,7 +227,16 @@ function readStep() {
     departure: text(document.getElementById("departure")),
     end: text(document.getElementById("end")),
     stopped: text(document.getElementById("stopped")),
-    change: all("#change li").map((item) => ({ file: item.dataset.file, line: Number(item.dataset.line), text: text(item) })),
+    change: all("#change li[data-file]").map((item) => ({ file: item.dataset.file, line: Number(item.dataset.line), text: text(item) })),
+    build: all("#change li[data-build]").map(text),
+    builds: JSON.parse(document.getElementById("data").textContent).build,
+    boxes: all("#storages > [data-storage]").map((box) => text(box.querySelector(":scope > h3"))),
+    runningLines: all("[data-running]").map((line) => ({
+      box: line.closest(".code").id, file: line.closest(".code").dataset.file, line: Number(line.dataset.line), seen: seen(line),
+    })),
+    inside: text(document.getElementById("inside-file")),
+    status: text(document.getElementById("status")),
+    notice: text(document.getElementById("notice")),
     changeSummary: text(document.querySelector("#change summary") || document.getElementById("change")),
   };
 }
@@ -310,6 +321,11 @@ function compareStep(seen, record, row, fail) {
   if (!same(seen.gone, gone)) fail(`says ${JSON.stringify(seen.gone)} of what the row ended, not ${JSON.stringify(gone)}`);
   if (seen.hash !== `#row-${row.row}`) fail(`has ${seen.hash || "no row"} in its address, not #row-${row.row}`);
   if (row.running && !seen.running.includes(row.running.name)) fail(`names ${JSON.stringify(seen.running)}, not ${row.running.name} running`);
+  // The running operation's line, where its file is one of the record's
+  // sources: in the statement's box where the files are one, else in its own.
+  const runs = row.running && isSet(row.running.file) && row.running.file in record.sources
+    ? [{ box: row.running.file === row.file ? "source" : "inside-source", file: row.running.file, line: row.running.line, seen: true }] : [];
+  if (!same(seen.runningLines, runs)) fail(`marks ${JSON.stringify(seen.runningLines)} as the running line, not ${JSON.stringify(runs)}`);
   const thrown = record.exceptions.filter((exception) => exception.thrown.after === row.row
     || (exception.caught && exception.caught.after === row.row) || row.unwinding === exception.id);
   if (thrown.length ? !seen.exception || thrown.some((exception) => !seen.exception.includes(`exception ${exception.id}`)) : seen.exception !== null) {
@@ -331,10 +347,13 @@ function compareChange(seen, record, fail) {
   const expected = Object.keys(record.changes).sort().flatMap((file) => [...record.changes[file]].sort((a, b) => a - b)
     .map((line) => ({ file, line, text: `line ${line}: ${record.sources[file].split("\n")[line - 1].trim() || "(an empty line)"}`.replace(/\s+/g, " ") })));
   if (!same(seen.change, expected)) fail(`lists ${JSON.stringify(seen.change)} as the experiment's change, not ${JSON.stringify(expected)}`);
+  // The lines on how it is built, as make_page read them from the .edit file.
+  const build = seen.builds.map((line) => `${line.line}: ${plain(line.text)}`);
+  if (!same(seen.build, build)) fail(`lists ${JSON.stringify(seen.build)} as how it is built, not ${JSON.stringify(build)}`);
   const files = Object.keys(record.changes).length;
-  const summary = expected.length
-    ? `What the experiment changes: ${expected.length} ${expected.length === 1 ? "line" : "lines"} in ${files} ${files === 1 ? "file" : "files"}`
-    : "Its .edit file writes no line of the sources.";
+  const what = [expected.length ? `${expected.length} ${expected.length === 1 ? "line" : "lines"} in ${files} ${files === 1 ? "file" : "files"}` : "",
+    build.length ? "how it is built" : ""].filter(Boolean).join(", and ");
+  const summary = what ? `What the experiment changes: ${what}` : "Its .edit file writes no line of the sources.";
   if (seen.changeSummary !== summary) fail(`sums up the change as ${JSON.stringify(seen.changeSummary)}, not ${JSON.stringify(summary)}`);
 }
 
@@ -389,6 +408,12 @@ function compareSays(seen, says, fail) {
       const found = objectBy(place.slice("object ".length));
       if (found.length !== 1) fail(`shows ${found.length} objects ${place.slice(7)}`);
       else for (const badge of [].concat(text)) if (!found[0].badges.includes(badge)) fail(`shows ${place.slice(7)} with ${JSON.stringify(found[0].badges)}, without ${JSON.stringify(badge)}`);
+      continue;
+    }
+    // Every box drawn, in order, and the lines marked running: the whole of
+    // it; and null for what the page does not show.
+    if (place === "boxes" || place === "runningLines" || text === null) {
+      if (!same(seen[place], text)) fail(`shows ${place} ${JSON.stringify(seen[place])}, not ${JSON.stringify(text)}`);
       continue;
     }
     if (place === "not drawn") {
@@ -451,6 +476,41 @@ async function predictCheck(page, rows, fail) {
   if ((await view()).asking || (await current()) !== before) fail("Escape does not close its question");
   await page.click("#predict");
   return undefined;
+}
+
+// Home and End, a click on a row of the transcript, and an address that
+// names no row of the run, each against what the fixture's table says the
+// learner reads then.
+async function navigationCheck(page, url, navigation, fail) {
+  const shown = () => page.evaluate(() => {
+    const notice = document.getElementById("notice");
+    return {
+      hash: location.hash,
+      status: document.getElementById("status").textContent,
+      notice: notice && notice.checkVisibility() ? notice.textContent : null,
+    };
+  });
+  const expect = (seen, hash, status, notice, what) => {
+    if (!same(seen, { hash, status, notice })) fail(`${what} shows ${JSON.stringify(seen)}, not ${JSON.stringify({ hash, status, notice })}`);
+  };
+  await page.click("#next");
+  await page.keyboard.press("End");
+  expect(await shown(), navigation.last[0], navigation.last[1], null, "End");
+  await page.keyboard.press("Home");
+  expect(await shown(), navigation.first[0], navigation.first[1], null, "Home");
+  const [row, status] = navigation.click;
+  await page.click(`#transcript li[data-row="${row}"]`);
+  expect(await shown(), `#row-${row}`, status, null, `a click on transcript row ${row}`);
+  for (const [asked, hash, opened, notice] of navigation.missing) {
+    await page.goto("about:blank");
+    await page.goto(`${url}${asked}`);
+    expect(await shown(), hash, opened, notice, `the address ${asked}`);
+    await page.keyboard.press(hash === navigation.last[0] ? "ArrowLeft" : "ArrowRight");
+    if ((await shown()).notice !== null) fail(`after ${asked}, a step does not clear the notice`);
+  }
+  // Left past the first row, where the checks after this one start.
+  await page.goto("about:blank");
+  await page.goto(`${url}${navigation.click[0] === undefined ? "" : `#row-${navigation.click[0]}`}`);
 }
 
 // Tab reaches every control, and the focused one shows it.
@@ -541,6 +601,10 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
     where = `, opened at #row-${middle.row}`;
     const opened = await page.evaluate(readStep);
     compareStep(opened, record, middle, fail);
+    if (tested.navigation) {
+      where = ", navigation";
+      await navigationCheck(page, url, tested.navigation, fail);
+    }
     where = ", predict mode";
     await predictCheck(page, rows, fail);
     await page.click("#first");
@@ -581,7 +645,10 @@ const fixtures = [
         "object main's d": "being built: its construction began at row 10 and ends at row 12",
         nowhere: ["moved into B part of main's d", "this row moves it into B part"],
       },
-      12: { "object B part of makeD's d": "moved into B part of main's d at rows 10–11" },
+      12: {
+        "object B part of makeD's d": "moved into B part of main's d at rows 10–11",
+        running: "D::D(D&&) (demo/src/traced_objects.cpp line 32), working on main's d, moving from makeD's d",
+      },
       13: { gone: "Destroyed by this row: makeD's u." },
       14: {
         "object makeD's d": ["being destroyed: its destruction begins at this row and ends at row 16", "this row works on it"],
@@ -593,6 +660,44 @@ const fixtures = [
         "not drawn": ["makeD's d", "B part of makeD's d"],
       },
       21: { gone: "Destroyed by this row: exitSpacer.", end: "The program exited with status 0." },
+      // A constructor's body runs in another file than the statement's.
+      4: {
+        running: "C::C() (demo/src/traced_objects.cpp line 18), working on c_ of B part of makeD's d",
+        inside: "Running C::C(): demo/src/traced_objects.cpp line 18",
+        runningLines: [{ box: "inside-source", file: "demo/src/traced_objects.cpp", line: 18, seen: true }],
+        boxes: ["main's frame", "makeD's frame", "static storage"],
+      },
+    },
+    navigation: {
+      first: ["#row-1", "Step 1 of 21, row 1: Demonstrating Operations of Compound Objects"],
+      last: ["#row-21", "Step 21 of 21, row 21: (an empty row)"],
+      click: [14, "Step 14 of 21, row 14: D destruction"],
+      missing: [
+        ["#row-0", "#row-1", "Step 1 of 21, row 1: Demonstrating Operations of Compound Objects",
+          "This run has no row 0: its rows are 1 to 21. Shown here is its first, row 1."],
+        ["#row-99", "#row-21", "Step 21 of 21, row 21: (an empty row)",
+          "This run has no row 99: its rows are 1 to 21. Shown here is its last, row 21."],
+      ],
+    },
+  },
+  {
+    record: "u-copy-traced",
+    baseline: DEMO,
+    edit: true,
+    says: {
+      8: { running: "U::U(const U&) (demo/src/traced_objects.cpp line 42), working on useU's parameter u, copying from makeD's u" },
+    },
+  },
+  {
+    record: "cxx14-no-elide",
+    baseline: DEMO,
+    edit: true,
+    says: {
+      1: {
+        changeSummary: "What the experiment changes: how it is built",
+        build: ["standard 14: builds it as C++14", "option -fno-elide-constructors: builds it with the compiler option -fno-elide-constructors"],
+        nowhere: "writes no line of the sources.",
+      },
     },
   },
   {
@@ -635,12 +740,26 @@ const fixtures = [
   },
   {
     record: "own-program",
+    navigation: {
+      first: ["#row-0", "Step 1 of 34, row 0: Engine built"],
+      last: ["#row-33", "Step 34 of 34, row 33: Engine gone"],
+      click: [14, "Step 15 of 34, row 14: Car gone"],
+      missing: [
+        ["#row-99", "#row-33", "Step 34 of 34, row 33: Engine gone",
+          "This run has no row 99: its rows are 0 to 33. Shown here is its last, row 33."],
+        ["#row-x", "#row-0", "Step 1 of 34, row 0: Engine built",
+          "This run has no row “x”: its rows are 0 to 33. Shown here is its first, row 0."],
+      ],
+    },
     reasons: (row, i) => ({
       rule: `rule-${i}`, text: `Reason of row ${row.row}, on \`${row.running ? row.running.name : "the statement"}\`.`,
       section: i % 3 ? "[class.dtor]" : null, url: i % 3 === 1 ? "https://en.cppreference.com/w/cpp/language/destructor" : null,
     }),
     says: {
-      0: { statement: "(before main)", "object e of global": "this row works on it" },
+      // Before main, main's frame is not on the stack.
+      0: { statement: "(before main)", "object e of global": "this row works on it", boxes: ["static storage"] },
+      // A constructor's body in the statement's own file is marked in its box.
+      3: { runningLines: [{ box: "source", file: "own-program.cpp", line: 4, seen: true }], inside: null },
       6: { "object main's p": "this row works on it" },
       19: { "object main's bad": "being built: its construction begins at this row", exception: "After this row, exception 1 (std::runtime_error) is thrown in Bad::Bad(), own-program.cpp line 8." },
       20: {
@@ -661,7 +780,10 @@ const fixtures = [
   {
     record: "ending",
     says: {
+      // keep is not called yet: its frame is not drawn.
+      1: { boxes: ["main's frame", "static storage", "the heap"] },
       4: { "object keep's parameter w": "this row works on it" },
+      5: { boxes: ["main's frame", "keep's frame", "static storage", "the heap"] },
       6: { "object the Whole that main's h points to": [] },
       16: {
         end: ["The program was ended by the signal SIGABRT (abnormal termination, such as std::abort causes).",
@@ -700,6 +822,7 @@ function makeFixturePages(folder) {
   const make = (fixture, output, shared) => {
     const args = ["-m", "learn.page.make_page", "--record", path.join(TESTDATA, `${fixture.record}.json`), "--output", output];
     if (fixture.baseline) args.push("--baseline", path.join(TESTDATA, `${fixture.baseline}.json`));
+    if (fixture.edit) args.push("--edit", path.join(ROOT, "learn", "experiments", `${fixture.record}.edit`));
     if (shared) args.push("--shared");
     try {
       execFileSync(python, args, { cwd: ROOT, stdio: ["ignore", "inherit", "inherit"] });

@@ -310,7 +310,9 @@ class Builder:
                  "chain": [operation_name(frame) for frame in chain],
                  "running": {"name": chain[-1]["function"]["name"],
                              "kind": chain[-1]["function"]["kind"],
-                             "class": chain[-1]["function"]["class"]} if chain else None,
+                             "class": chain[-1]["function"]["class"],
+                             "file": self.sources.relative(chain[-1]["file"]),
+                             "line": chain[-1]["line"]} if chain else None,
                  "object": target["id"] if target else None,
                  "moved_from": moved["id"] if moved else None,
                  "unwinding": unwinding, "alive": []}

@@ -77,7 +77,8 @@ A row:
                ["D()", "B()", "C()"]
   running      the innermost of them: {"name": "C::C(C&&)", "kind":
                "constructor", "destructor", "member" or "function", "class":
-               "C" or null}, or null where the statement writes the row itself
+               "C" or null, "file", "line": the line of its body that runs},
+               or null where the statement writes the row itself
   object       the id of the object the innermost operation works on, or null
   moved_from   the id of the object that operation moves or copies from, or null
   unwinding    the id of the exception whose unwinding runs this row's

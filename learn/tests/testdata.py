@@ -30,6 +30,8 @@ RECORDS = {
     "u-by-value": ("experiment", {}),
     "const-reference": ("experiment", {}),
     "throwing-constructor": ("experiment", {}),
+    "u-copy-traced": ("experiment", {}),
+    "cxx14-no-elide": ("experiment", {}),
     "own-program": ("fixture", {}),
     "containers": ("fixture", {}),
     "ending": ("fixture", {}),
