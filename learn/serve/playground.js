@@ -131,6 +131,14 @@ function answered(answer) {
   }
 }
 
+// A program is called by its example's name until it is made another; an
+// experiment keeps its name, which its page is known by.
+function nameOf(text) {
+  if (current.kind === "experiment") return current.name;
+  const example = examples.find((found) => found.kind === "program" && found.name === current.name);
+  return example && example.text !== text ? "my-program" : current.name;
+}
+
 function placeText(place) {
   return place === 0 ? "Compiling and running…" : `Waiting for the server: number ${place} in line…`;
 }
@@ -140,13 +148,15 @@ async function run() {
   const controller = new AbortController();
   running = controller;
   byId("problems").hidden = true;
+  // The last run's page is of another program now.
+  byId("result").hidden = true;
   editor.dispatch({ effects: setProblems.of([]) });
   say("waiting", "Sending it to the server…");
   try {
     const response = await fetch("/run", {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ kind: current.kind, name: current.name, text: editor.state.doc.toString() }),
+      body: JSON.stringify({ kind: current.kind, name: nameOf(editor.state.doc.toString()), text: editor.state.doc.toString() }),
       signal: controller.signal,
     });
     if (!response.ok) {
@@ -209,7 +219,8 @@ function fromFragment() {
 }
 
 function share() {
-  const fields = new URLSearchParams({ kind: current.kind, name: current.name, code: encode(editor.state.doc.toString()) });
+  const text = editor.state.doc.toString();
+  const fields = new URLSearchParams({ kind: current.kind, name: nameOf(text), code: encode(text) });
   window.history.replaceState(null, "", `#${fields}`);
   const link = byId("link");
   link.value = location.href;
@@ -230,7 +241,7 @@ const editor = new EditorView({
       drawSelection(), indentOnInput(), bracketMatching(),
       syntaxHighlighting(defaultHighlightStyle, { fallback: true }), cpp(), problemLines,
       keymap.of([...defaultKeymap, ...historyKeymap]),
-      EditorView.contentAttributes.of({ "aria-label": "C++ program" }),
+      EditorView.lineWrapping, EditorView.contentAttributes.of({ "aria-label": "C++ program" }),
     ],
   }),
 });

@@ -153,7 +153,7 @@ async function testWidth(context, origin, width, shots) {
   check(await rowText() === rowsOfProgram[0], `← does not step back: ${await rowText()}`);
   await frame.locator("#transcript li").filter({ hasText: rowsOfProgram[3] }).first().click();
   check(await rowText() === rowsOfProgram[3], `a click on the transcript's last row does not go to it: ${await rowText()}`);
-  const line = await frame.locator("#source .current, #source [aria-current]").first().textContent().catch(() => "");
+  const line = await frame.locator("#source .highlighted").first().textContent().catch(() => "");
   check(line.includes("}"), `the last row's statement is not the closing brace: ${line}`);
   await shot("stepped");
   for (const problem of await page.evaluate(readLayout, smallestText)) fail(`with its run: ${problem}`);
