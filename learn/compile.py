@@ -6,6 +6,7 @@ import re
 import shutil
 import subprocess
 
+from learn.errors import CANNOT_RUN, LearnError
 from learn.experiment import edit
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
@@ -23,7 +24,7 @@ def utility_sources():
     return sorted(PROJECT.glob("utilities/src/*.cpp"))
 
 
-class CompileError(Exception):
+class CompileError(LearnError):
     """A program that cannot be built, with what the compiler said."""
 
 
@@ -31,7 +32,7 @@ def find_compiler(compiler):
     path = shutil.which(compiler)
     if path is None:
         raise CompileError(f"no compiler {compiler} (Debian: apt-get install g++, or choose "
-                           "another with --compiler)")
+                           "another with --compiler)", CANNOT_RUN)
     return path
 
 
@@ -42,7 +43,8 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     command = [find_compiler(compiler), f"-std=c++{standard}", "-g", "-O0",
                *[f"-I{folder}" for folder in includes], *flags, *map(str, sources),
                *map(str, objects), "-o", str(output)]
-    result = subprocess.run(command, capture_output=True, text=True, check=False,
+    result = subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace",
+                            check=False,
                             stdin=subprocess.DEVNULL)
     said = (result.stderr + result.stdout).strip()
     if result.returncode == 0:
@@ -52,6 +54,9 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     if re.search(rf"(invalid value|unrecognized).*c\+\+{standard}", said):
         raise CompileError(f"{compiler} does not know C++{standard}: choose another "
                            f"--standard or --compiler\n{said}")
+    if not said:
+        raise CompileError(f"{compiler} failed with exit status {result.returncode} and said "
+                           "nothing about why")
     raise CompileError(f"the compiler stopped:\n{said}")
 
 
@@ -68,11 +73,20 @@ def utilities(work, compiler):
     return objects
 
 
+def readable(path, what):
+    """Raises CompileError unless `path` is a file to read, `what` it should be."""
+    if path.is_dir():
+        raise CompileError(f"{path} is a folder: give {what}")
+    if not path.exists():
+        raise CompileError(f"{path} does not exist")
+    if not path.is_file():
+        raise CompileError(f"{path} is not a regular file: give {what}")
+
+
 def learner_program(source, work, compiler="g++", standard="17", flags=()):
     """(program, source root, the compiler's warnings) of a learner's file."""
     source = pathlib.Path(source)
-    if not source.is_file():
-        raise CompileError(f"{source} does not exist")
+    readable(source, "a C++ file")
     program = pathlib.Path(work) / source.stem
     said = compile_program(compiler, standard, list(flags), [source.resolve()], program)
     return program, source.resolve().parent, said
@@ -83,8 +97,7 @@ def experiment_program(edit_file, work, objects, compiler="g++", standard="17", 
     copies of the demonstration's files, built with the utilities, at the
     standard and with the options its .edit file asks for."""
     edit_file = pathlib.Path(edit_file)
-    if not edit_file.is_file():
-        raise CompileError(f"{edit_file} does not exist")
+    readable(edit_file, "an experiment's .edit file")
     settings = edit.read_edit(edit_file)
     copy = pathlib.Path(work) / "copy"
     program = pathlib.Path(work) / edit_file.stem

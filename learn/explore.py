@@ -18,20 +18,15 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
 # pylint: disable=wrong-import-position
 from learn import compile as compiling
-from learn.experiment.edit import EditError
+from learn import errors
 from learn.page import make_page
-from learn.record import run
-from learn.record.format import RecordError
+from learn.record import limits, run
 
 PAGES = compiling.PROJECT / "build" / "learn" / "pages"
 
 
-class ExploreError(Exception):
-    """Why no page could be made."""
-
-
 def arguments_of(argv):
-    parser = argparse.ArgumentParser(prog="python3 learn/explore.py",
+    parser = errors.ArgumentParser(prog="python3 learn/explore.py",
                                      description=__doc__.split("\n\n", maxsplit=1)[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog=__doc__.split("\n\n", 1)[1])
@@ -43,10 +38,7 @@ def arguments_of(argv):
                         "(default 17; an experiment's own 'standard' line wins)")
     parser.add_argument("--flag", action="append", default=[], metavar="FLAG",
                         help="one more compiler option; give it again for each")
-    parser.add_argument("--time-limit", type=float, default=run.TIME_LIMIT,
-                        help="seconds before the run is stopped (default %(default)s)")
-    parser.add_argument("--max-rows", type=int, default=run.MAX_ROWS,
-                        help="rows of output before the run is stopped (default %(default)s)")
+    limits.add_arguments(parser)
     return parser.parse_args(argv)
 
 
@@ -58,11 +50,12 @@ def record_demonstration(work, objects, compiler):
 def explore(arguments):
     """Makes the page; returns (its path, what to tell the learner)."""
     file = pathlib.Path(arguments.file)
+    experiment = file.suffix == ".edit"
+    compiling.readable(file, "an experiment's .edit file" if experiment else "a C++ file")
+    output, record = outputs(arguments, file)
     notes = []
     with tempfile.TemporaryDirectory(prefix="learn-explore-") as work:
-        if file.suffix == ".edit":
-            if not file.is_file():
-                raise ExploreError(f"{file} does not exist")
+        if experiment:
             objects = compiling.utilities(work, arguments.compiler)
             # The experiment's page marks where it departs from the program,
             # whose run is recorded beside it.
@@ -74,12 +67,10 @@ def explore(arguments):
                                             arguments.compiler)
                 program, root, said = program_built.result()
                 baseline = baseline_made.result()
-            output = pathlib.Path(arguments.output or PAGES / f"{file.stem}.html")
         else:
             program, root, said = compiling.learner_program(
                 file, work, arguments.compiler, arguments.standard, arguments.flag)
             baseline = None
-            output = pathlib.Path(arguments.output or file.with_suffix(".html"))
         if said:
             notes.append(f"the compiler warned:\n{said}")
         made = run.record(program, file.stem, root, arguments.time_limit, arguments.max_rows)
@@ -94,27 +85,37 @@ def explore(arguments):
     if not made["rows"]:
         notes.append("the program wrote nothing to standard output" +
                      (", only to standard error" if made["stderr"] else ""))
-    if arguments.record:
-        path = pathlib.Path(arguments.record)
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(json.dumps(made, indent=1) + "\n", encoding="utf-8")
-    output.parent.mkdir(parents=True, exist_ok=True)
-    edit = file if file.suffix == ".edit" else None
-    output.write_text(make_page.make_page(made, baseline, edit=edit), encoding="utf-8")
+    if record:
+        errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
+    edit = file if experiment else None
+    errors.write_output("--output", output, make_page.make_page(made, baseline, edit=edit))
     return output, notes
 
 
-def main(argv=None):
-    arguments = arguments_of(argv)
-    try:
-        output, notes = explore(arguments)
-    except (ExploreError, compiling.CompileError, EditError, RecordError, OSError) as error:
-        print(f"explore: {error}", file=sys.stderr)
-        return 1
+def outputs(arguments, file):
+    """(the page, the record or None) to write: never a file the run reads,
+    nor one file for both."""
+    page = pathlib.Path(arguments.output) if arguments.output else \
+        PAGES / f"{file.stem}.html" if file.suffix == ".edit" else file.with_suffix(".html")
+    read = [file]
+    if file.suffix == ".edit":
+        read += [compiling.PROJECT / name for name in compiling.demo_files()]
+        read += compiling.utility_sources()
+    page = errors.output_path("--output", page, read, ".html")
+    if not arguments.record:
+        return page, None
+    return page, errors.output_path("--record", arguments.record, read + [page], ".json")
+
+
+def explore_command(argv):
+    output, notes = explore(arguments_of(argv))
     for note in notes:
         print(f"explore: {note}")
     print(f"explore: open {output}")
-    return 0
+
+
+def main(argv=None):
+    return errors.report("explore", explore_command, argv)
 
 
 if __name__ == "__main__":

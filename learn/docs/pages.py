@@ -20,7 +20,6 @@ The picture carries the hash of what it shows and the size of its smallest
 text in its own pixels, so that it is checked without comparing pixels, and
 taken again only when what it shows changes.
 """
-import argparse
 import hashlib
 import json
 import pathlib
@@ -31,6 +30,8 @@ import sys
 import tempfile
 import zlib
 
+from learn import errors
+from learn.docs.parts import DocsError
 from learn.docs.refresh import COMMAND as REFRESH
 from learn.experiment.compare import DIFF_BLOCK, label_of
 from learn.page import make_page
@@ -54,10 +55,6 @@ PICTURE_KEY = b"page-sha256"
 # The size of the picture's smallest text in its own pixels, under the
 # keyword that the documents' check of pictures reads.
 SMALLEST_KEY = b"Smallest font size"
-
-
-class DocsError(Exception):
-    """What keeps the pages from being made, checked or tested."""
 
 
 def names():
@@ -323,8 +320,8 @@ def test(build, every_step=False):
         raise DocsError("node is not installed; the browser test needs it") from None
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.docs.pages",
+def pages_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.docs.pages",
                                      description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("action", choices=("refresh", "check", "test"))
     parser.add_argument("build", help="the build folder whose records the pages are made from")
@@ -340,10 +337,11 @@ def main(argv=None):
             return test(build, args.every_step)
         return (refresh if args.action == "refresh" else check)(build)
     except RecordError as error:
-        print(f"learn.docs.pages: {error}; {REFRESH} makes every record first", file=sys.stderr)
-    except DocsError as error:
-        print(f"learn.docs.pages: {error}", file=sys.stderr)
-    return 1
+        raise DocsError(f"{error}; {REFRESH} makes every record first") from None
+
+
+def main(argv=None):
+    return errors.report("learn.docs.pages", pages_command, argv)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ program's own prose for the reasons all used."""
 import pathlib
 
 from learn import reasons
+from learn.errors import CANNOT_RUN, LearnError
 from learn.experiment import edit
 
 from . import chart, markdown, names, row_list, sequence
@@ -31,8 +32,11 @@ MAKERS = {"rows": row_list.rows_list, "lifetimes": chart.lifetimes_chart,
           "edit-grammar": edit_grammar, "drop-in-example": drop_in_example}
 
 
-class DocsError(Exception):
-    """Documents that cannot be updated or checked as asked."""
+class DocsError(LearnError):
+    """Documents or pages that cannot be made, updated, checked or tested as
+    asked: the check could not happen, which is not a check that failed."""
+
+    status = CANNOT_RUN
 
 
 def read(paths):

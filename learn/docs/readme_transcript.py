@@ -2,15 +2,15 @@
 numbered transcript the README shows (its first ```text block, each row as
 "NN | text", numbered from 0) is the golden transcript's, row for row, as the
 rows are counted everywhere else."""
-import argparse
 import pathlib
 import re
 import sys
 
+from learn import errors
 from learn.record import rows as row_rule
 
 
-class TranscriptError(Exception):
+class TranscriptError(errors.LearnError):
     """The README's transcript is not the golden one."""
 
 
@@ -41,19 +41,18 @@ def check(readme_path, golden_path):
     return len(shown)
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.docs.readme_transcript",
-                                     description="Checks the README's transcript.")
+def transcript_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.docs.readme_transcript",
+                                   description="Checks the README's transcript.")
     parser.add_argument("readme")
     parser.add_argument("golden")
     arguments = parser.parse_args(argv)
-    try:
-        count = check(arguments.readme, arguments.golden)
-    except (TranscriptError, OSError) as error:
-        print(f"learn.docs.readme_transcript: {error}", file=sys.stderr)
-        return 1
+    count = check(arguments.readme, arguments.golden)
     print(f"the README's transcript is the golden one: {count} rows")
-    return 0
+
+
+def main(argv=None):
+    return errors.report("learn.docs.readme_transcript", transcript_command, argv)
 
 
 if __name__ == "__main__":

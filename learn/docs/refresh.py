@@ -12,6 +12,8 @@ import pathlib
 import shutil
 import sys
 
+from learn.errors import LearnError, report
+
 COMMAND = "cmake --build build --target refresh"
 
 PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
@@ -34,17 +36,17 @@ def missing():
     return lacking
 
 
-def main(argv=None):
+def ready(argv):
     argv = sys.argv[1:] if argv is None else argv
     if argv != ["ready"]:
-        print(__doc__.split("\n\n", 1)[1].strip(), file=sys.stderr)
-        return 2
+        raise LearnError("the one command is: python3 -m learn.docs.refresh ready")
     lacking = missing()
     if lacking:
-        print("refresh: nothing was rewritten; first install " + "; ".join(lacking),
-              file=sys.stderr)
-        return 1
-    return 0
+        raise LearnError("nothing was rewritten; first install " + "; ".join(lacking))
+
+
+def main(argv=None):
+    return report("refresh", ready, argv)
 
 
 if __name__ == "__main__":

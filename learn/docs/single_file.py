@@ -13,12 +13,12 @@ header the parts include is gathered at the top.
 
 SOURCES is BUILD/compound_demo_sources.txt of a configured build folder.
 """
-import argparse
 import pathlib
 import re
 import sys
 
 from learn.docs.refresh import COMMAND as REFRESH
+from learn.errors import ArgumentParser, LearnError, report
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 OUTPUT = ROOT / "single-file" / "compound-objects.cpp"
@@ -39,7 +39,7 @@ def parts(files):
                                               or pathlib.PurePath(path).parent
                                               == pathlib.PurePath(includer).parent):
                 return path
-        sys.exit(f"{includer} includes \"{name}\", which is not in the source list")
+        raise LearnError(f"{includer} includes \"{name}\", which is not in the source list")
 
     def source_of(path):
         stem = pathlib.PurePath(path).stem
@@ -48,14 +48,14 @@ def parts(files):
 
     entries = [path for path in files if path.endswith(".cpp") and ENTRY.search(texts[path])]
     if len(entries) != 1:
-        sys.exit(f"expected one source that defines main, found {len(entries)}")
+        raise LearnError(f"expected one source that defines main, found {len(entries)}")
     headers, sources, pending = [], [], [entries[0]]
 
     def add_header(path, includer, seen):
         if path in headers:
             return
         if path in seen:
-            sys.exit(f"{path} includes itself through {includer}")
+            raise LearnError(f"{path} includes itself through {includer}")
         for name in PROJECT_INCLUDE.findall(texts[path]):
             add_header(header(name, path), path, seen | {path})
         headers.append(path)
@@ -98,22 +98,23 @@ def single_file(files):
     return head + includes + "\n" + "\n".join(bodies)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
+def single_file_command():
+    parser = ArgumentParser(prog="python3 -m learn.docs.single_file",
+                            description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("sources", type=pathlib.Path,
                         help="compound_demo_sources.txt of a configured build folder")
     parser.add_argument("--check", action="store_true",
                         help="fail unless the single file is current")
     arguments = parser.parse_args()
     if not arguments.sources.is_file():
-        sys.exit(f"{arguments.sources} does not exist: configure a build folder first "
+        raise LearnError(f"{arguments.sources} does not exist: configure a build folder first "
                  "(cmake -S . -B build)")
     files = []
     for line in arguments.sources.read_text().splitlines():
         if line.strip():
             path = pathlib.Path(line.strip()).resolve()
             if ROOT not in path.parents:
-                sys.exit(f"{arguments.sources} lists {path}, which is not in {ROOT}: "
+                raise LearnError(f"{arguments.sources} lists {path}, which is not in {ROOT}: "
                          "configure a build folder of this checkout")
             files.append(path.relative_to(ROOT).as_posix())
     text = single_file(files)
@@ -127,6 +128,10 @@ def main():
         return 0
     OUTPUT.write_text(text)
     return 0
+
+
+def main():
+    return report("learn.docs.single_file", single_file_command)
 
 
 if __name__ == "__main__":

@@ -22,8 +22,8 @@ import argparse
 import pathlib
 import sys
 
+from learn import errors
 from learn.docs.refresh import COMMAND as REFRESH
-from learn.record.format import RecordError
 
 from . import compare, edit
 from .compare import PART, label_of
@@ -96,8 +96,8 @@ def update(document, baseline, runs):
     return 0
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.experiment",
+def experiment_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.experiment",
                                      description=SUMMARY,
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog=__doc__.split("\n\n", 1)[1])
@@ -116,23 +116,23 @@ def main(argv=None):
         sub.add_argument("--baseline", required=True)
         sub.add_argument("runs", nargs="*", metavar="NAME=RUN")
     arguments = parser.parse_args(argv)
-    try:
-        if arguments.command == "edit":
-            edit.edit_copies(arguments.edit_file, arguments.source_root, arguments.copy_root,
-                             arguments.files)
-            return 0
-        if arguments.command == "settings":
-            found = edit.read_edit(arguments.edit_file)
-            print(";".join([found["standard"] or "-"] + found["options"]), end="")
-            return 0
-        if arguments.command == "show":
-            return show(arguments.baseline, arguments.runs)
-        if arguments.command == "update":
-            return update(arguments.document, arguments.baseline, arguments.runs)
-        return check(arguments.document, arguments.baseline, arguments.runs)
-    except (edit.EditError, RecordError, OSError) as error:
-        print(f"learn.experiment: {error}", file=sys.stderr)
-        return 2
+    if arguments.command == "edit":
+        edit.edit_copies(arguments.edit_file, arguments.source_root, arguments.copy_root,
+                         arguments.files)
+        return 0
+    if arguments.command == "settings":
+        found = edit.read_edit(arguments.edit_file)
+        print(";".join([found["standard"] or "-"] + found["options"]), end="")
+        return 0
+    if arguments.command == "show":
+        return show(arguments.baseline, arguments.runs)
+    if arguments.command == "update":
+        return update(arguments.document, arguments.baseline, arguments.runs)
+    return check(arguments.document, arguments.baseline, arguments.runs)
+
+
+def main(argv=None):
+    return errors.report("learn.experiment", experiment_command, argv)
 
 
 if __name__ == "__main__":

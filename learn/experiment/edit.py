@@ -11,6 +11,8 @@ import json
 import pathlib
 import re
 
+from learn.errors import LearnError
+
 PROJECT = pathlib.Path(__file__).resolve().parent.parent.parent
 
 # Each form of line an edit file may hold, and what it means; the guide's
@@ -24,12 +26,13 @@ GRAMMAR = [
     ("+ LINE", "a line to insert, indented as the statement's line (spaces after `+ ` "
                "indent it further)"),
     ("standard N", "builds the experiment as C++N"),
-    ("option FLAG", "builds it with the compiler option `FLAG` (one a line)"),
+    ("option FLAG", "builds it with the compiler option `FLAG` (one a line): a language "
+                    "standard, elision, an optimisation level, a warning or a macro; no other"),
     ("# ...", "a comment"),
 ]
 
 
-class EditError(Exception):
+class EditError(LearnError):
     """A mistake in an edit file, its message starting with FILE:LINE."""
 
 
@@ -45,6 +48,9 @@ def read_edit(path):
         lines = pathlib.Path(path).read_text(encoding="utf-8").splitlines()
     except OSError as error:
         raise EditError(f"{path}: cannot be read ({error.strerror})") from None
+    except UnicodeDecodeError as error:
+        raise EditError(f"{path}: is not text (byte {error.start} is not UTF-8): an edit file "
+                        "is lines of text") from None
     edit = {"standard": None, "options": [], "files": {}}
     current, last = None, {"action": None, "line": 0, "lines": []}
     for number, line in enumerate(lines, 1):
@@ -63,7 +69,7 @@ def read_edit(path):
         if word == "standard" and re.fullmatch(r"\d\d", rest.strip()):
             edit["standard"] = rest.strip()
         elif word == "option" and rest.strip():
-            edit["options"].append(rest.strip())
+            edit["options"].append(allowed_option(rest.strip(), where))
         elif word == "file" and rest.strip():
             current = edit["files"].setdefault(rest.strip(), [])
         elif word in ("-", "after", "before") and rest.strip():
@@ -76,6 +82,30 @@ def read_edit(path):
             raise EditError(f"{where}: expected {', '.join(forms[:-1])} or {forms[-1]}")
     insertion_has_lines(path, last)
     return edit
+
+
+# The compiler options an experiment may ask for: what changes the language
+# the program is built as, never where the compiler reads or writes files,
+# nor what it runs.
+ALLOWED_OPTIONS = [
+    (r"-std=(c|gnu)\+\+\w+", "a language standard (-std=c++14)"),
+    (r"-f(no-)?elide-constructors", "copy elision (-fno-elide-constructors)"),
+    (r"-O[0-3sgz]?", "an optimisation level (-O0 to -O3)"),
+    # No comma: -Wl,... -Wa,... -Wp,... hand options on to other programs.
+    (r"-w|-W(no-)?(error=)?[a-z][a-z0-9+=-]*|-pedantic(-errors)?",
+     "a warning (-Wall, -Wpessimizing-move)"),
+    (r"-D[A-Za-z_]\w*(=\S*)?|-U[A-Za-z_]\w*", "a macro (-DNAME, -DNAME=VALUE, -UNAME)"),
+]
+
+
+def allowed_option(option, where):
+    """`option`, if an experiment may build with it; else an EditError that
+    names it."""
+    if any(re.fullmatch(form, option) for form, _ in ALLOWED_OPTIONS):
+        return option
+    kinds = [kind for _, kind in ALLOWED_OPTIONS]
+    raise EditError(f"{where}: the option {option} is not one an experiment may use; an "
+                    f"option line gives {', '.join(kinds[:-1])} or {kinds[-1]}")
 
 
 def insertion_has_lines(path, edit):

@@ -11,15 +11,15 @@ from the program's; the lines its .edit file wrote come from its own record.
   python3 -m learn.page.make_page --record REC.json [--baseline BASE.json]
                                   [--edit NAME.edit] [--shared] --output OUT.html
 """
-import argparse
 import html
 import json
 import pathlib
+import re
 import sys
 
-from learn import reasons
+from learn import errors, reasons
 from learn.experiment import align
-from learn.experiment.edit import EditError, read_edit
+from learn.experiment.edit import read_edit
 from learn.record import format as record_format
 from learn.record.format import RecordError
 
@@ -41,8 +41,6 @@ def load_record(path):
         record_format.validate(record)
     except RecordError as error:
         raise RecordError(f"{path}: {error}") from None
-    if not record["rows"]:
-        raise RecordError(f"{path} records no rows: the program wrote nothing")
     return record
 
 
@@ -188,14 +186,14 @@ def make_page(record, baseline=None, shared=False, edit=None):
         "{{SCRIPT}}": script,
         "{{DATA}}": script_json(page_data(record, baseline, edit)),
     }
-    for marker, text in parts.items():
-        template = template.replace(marker, text)
-    return template
+    # One pass: what is put in is never read again as the template, so that
+    # a program named {{SCRIPT}} is only a name.
+    return re.sub(r"\{\{[A-Z]+\}\}", lambda marker: parts[marker.group(0)], template)
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.page.make_page",
-                                     description=__doc__.split("\n\n", maxsplit=1)[0])
+def make_page_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.page.make_page",
+                                   description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--record", required=True, help="the run's record (JSON)")
     parser.add_argument("--baseline", help="the program's own record, for an experiment's page")
     parser.add_argument("--edit", help="an experiment's .edit file, for the lines on how it "
@@ -204,20 +202,17 @@ def main(argv=None):
                         help="load page.js and page.css from the page's folder, not inlined")
     parser.add_argument("--output", required=True, help="the HTML file to write")
     args = parser.parse_args(argv)
-    try:
-        record = load_record(args.record)
-        baseline = load_record(args.baseline) if args.baseline else None
-        page = make_page(record, baseline, args.shared, args.edit)
-        output = pathlib.Path(args.output)
-        output.parent.mkdir(parents=True, exist_ok=True)
-        output.write_text(page, encoding="utf-8")
-    except (RecordError, EditError) as error:
-        print(f"make_page: {error}", file=sys.stderr)
-        return 1
-    except OSError as error:
-        print(f"make_page: cannot write {args.output} ({error.strerror})", file=sys.stderr)
-        return 1
-    return 0
+    output = errors.output_path("--output", args.output,
+                                [args.record] + ([args.baseline] if args.baseline else [])
+                                + ([args.edit] if args.edit else []),
+                                ".html")
+    record = load_record(args.record)
+    baseline = load_record(args.baseline) if args.baseline else None
+    errors.write_output("--output", output, make_page(record, baseline, args.shared, args.edit))
+
+
+def main(argv=None):
+    return errors.report("make_page", make_page_command, argv)
 
 
 if __name__ == "__main__":

@@ -655,7 +655,23 @@
     return text;
   }
 
+  // A run that wrote nothing to standard output has no row to step through:
+  // the page says so, and how the run ended and what went to standard error.
+  function showSilentRun() {
+    byId("about").textContent = record.exit.stopped
+      ? "The run was stopped before the program wrote anything to standard output: there is no row to step through."
+      : "The program wrote nothing to standard output: there is no row to step through.";
+    showEnd();
+    byId("about").after(byId("end"));
+    byId("end").hidden = false;
+    for (const selector of [".controls", ".layout", ".footer"]) document.querySelector(selector).remove();
+  }
+
   function setUp() {
+    if (rows.length === 0) {
+      showSilentRun();
+      return;
+    }
     byId("about").textContent = about();
     showChange();
     showEnd();

@@ -219,6 +219,7 @@ function readStep() {
     hash: location.hash,
     running: text(document.getElementById("running")),
     statement: text(document.getElementById("statement")),
+    rowText: document.getElementById("row-text").textContent,
     about: text(document.getElementById("about")),
     why: text(document.getElementById("why")),
     link: [...document.querySelectorAll("#why a")].map((link) => ({ text: link.textContent, href: link.getAttribute("href") })),
@@ -560,6 +561,17 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
     await page.goto(url);
     const folder = path.join(shots, name);
     fs.mkdirSync(folder, { recursive: true });
+    if (rows.length === 0) {
+      // No row to step through: the page says why, how the run ended and
+      // what it wrote to standard error.
+      const shown = await page.evaluate(() => document.body.innerText);
+      for (const text of tested.silent || []) if (!shown.includes(text)) fail(`does not say ${JSON.stringify(text)}`);
+      if (!rowsOnly) await axeCheck(page, axePath, fail, "a run without rows");
+      await page.screenshot({ path: path.join(folder, `${width}-no-rows.png`), fullPage: true });
+      for (const error of errors) fail(`console: ${error}`);
+      await page.close();
+      continue;
+    }
     const boxes = [];
     for (const [i, row] of rows.entries()) {
       where = `, row ${row.row}`;
@@ -798,6 +810,19 @@ const fixtures = [
       1: { stopped: "The run was stopped by the recorder at its limit of output: the program had not ended, and its transcript ends where it was stopped. The page shows what it wrote until then." },
       8: { end: "The run was stopped by the recorder at its limit of output" },
     },
+  },
+  {
+    record: "text",
+    says: {
+      0: { rowText: "café → naïve 漢字" },
+      1: { rowText: "split é" },
+      2: { rowText: "not UTF-8: \uFFFD\uFFFD.", end: "stderr: été" },
+    },
+  },
+  {
+    record: "silent",
+    silent: ["The program wrote nothing to standard output", "The program exited with status 3.",
+      "nothing on standard output, this on standard error"],
   },
 ];
 

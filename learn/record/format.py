@@ -6,12 +6,16 @@ learn/record/rows.py). Its fields:
 
   format       2
   program      the program's name: "compound-objects", an experiment's, a file's
-  transcript   the whole standard output, exactly
+  transcript   the whole standard output, read as UTF-8
   exit         how the run ended: {"status": int or null, "signal": name such
                as "SIGSEGV" or null, "stopped": null, "time" or "output"}
                ("stopped": the recorder ended the run at its time limit or its
                limit of output)
   stderr       what the program wrote to standard error
+  raw          only where the transcript or stderr is not UTF-8, which each
+               shows with U+FFFD for every byte that is not: {"transcript":
+               base64, "stderr": base64}, the bytes as written, of those
+               that are not
   sources      {path: text}: every file of the program's own that a frame of
                the run was in, as it was built
   changes      {path: [line, ...]}: for an experiment, the lines of its sources
@@ -86,6 +90,8 @@ A row:
   alive        the ids of the objects alive after this row
 """
 
+from learn.errors import LearnError
+
 FORMAT = 2
 
 STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed")
@@ -107,8 +113,9 @@ ROW_FIELDS = {"row": int, "text": str, "file": (str, type(None)), "line": (int, 
               "moved_from": (int, type(None)), "unwinding": (int, type(None)), "alive": list}
 
 
-class RecordError(Exception):
-    """A record that does not hold to the format, with where and what."""
+class RecordError(LearnError):
+    """A record that cannot be read or made: one that does not hold to the
+    format, with where and what, or a run that gdb could not record."""
 
 
 def _fields(where, entry, fields):

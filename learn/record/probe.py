@@ -24,6 +24,7 @@ import json
 import os
 import pathlib
 import re
+import shlex
 import signal
 import threading
 
@@ -471,7 +472,8 @@ class Probe:
         self.located = {}      # (address, type) -> where, for named objects alive
         self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
         self.facts = facts
-        self.bytes = self.rows = 0
+        self.bytes = self.newlines = 0
+        self.row_zero = False
         self.timed_out = threading.Event()
 
     def emit(self, event):
@@ -670,7 +672,9 @@ class Probe:
         # Names are read from types, but gdb's language follows the frame,
         # and is C inside the C library.
         run("set language c++")
-        run(f"starti > '{settings['stdout']}' 2> '{settings['stderr']}' < /dev/null")
+        # The shell that starts the program reads the redirections.
+        run(f"starti > {shlex.quote(settings['stdout'])} 2> {shlex.quote(settings['stderr'])} "
+            "< /dev/null")
         entry = re.search(r"Entry point: (0x[0-9a-f]+)", run("info files"))
         if entry is None:
             raise ProbeError("gdb shows no entry point of the program")
@@ -757,13 +761,27 @@ class Probe:
             raise ProbeError(f"cannot read the arguments of write(2) on "
                              f"{frame.architecture().name()}")
         fd, buffer, size = (int(frame.read_register(r)) for r in registers)
-        if fd != STDOUT:
+        if fd != STDOUT or size == 0:
             return False
+        # The bytes as written, one character each: the record reads them as UTF-8.
         data = bytes(gdb.selected_inferior().read_memory(buffer, size)).decode("latin-1")
-        self.event("write", data=data)
-        self.bytes += len(data)
-        self.rows += data.count("\n")
-        return self.bytes > self.settings["max_bytes"] or self.rows > self.settings["max_rows"]
+        if self.bytes == 0:
+            self.row_zero = not data.startswith("\n")
+        # The newline that closes the last row kept (an empty row 0 is no
+        # row); whatever comes after it is past the limit.
+        limit = self.settings["max_rows"] + (0 if self.row_zero else 1)
+        if self.newlines >= limit:
+            return True
+        cut = -1
+        for _ in range(limit - self.newlines):
+            cut = data.find("\n", cut + 1)
+            if cut < 0:
+                break
+        kept = data if cut < 0 else data[:cut + 1]
+        self.event("write", data=kept)
+        self.bytes += len(kept)
+        self.newlines += kept.count("\n")
+        return len(kept) < len(data) or self.bytes > self.settings["max_bytes"]
 
     def interrupt(self, pid):
         self.timed_out.set()

@@ -1,4 +1,6 @@
 """Runs a program under gdb with the probe, and makes its record."""
+import base64
+import codecs
 import json
 import os
 import pathlib
@@ -6,6 +8,8 @@ import shutil
 import signal
 import subprocess
 import tempfile
+
+from learn.errors import CANNOT_RUN
 
 from . import build
 from .format import RecordError
@@ -26,7 +30,7 @@ def find_gdb():
     gdb = os.environ.get("GDB") or shutil.which("gdb")
     if not gdb or not pathlib.Path(gdb).is_file():
         raise RecordError("gdb is not installed; recording needs gdb with Python "
-                          "(Debian: apt-get install gdb)")
+                          "(Debian: apt-get install gdb)", CANNOT_RUN)
     return gdb
 
 
@@ -40,8 +44,10 @@ def run_gdb(command, env, timeout):
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             process.communicate()
-            return ["gdb did not stop after the run's time limit"]
-    return (err.strip() or out.strip()).splitlines()
+            return "gdb did not stop after the run's time limit"
+    if process.returncode < 0:
+        return f"gdb was ended by {signal.Signals(-process.returncode).name} before the run was"
+    return (err.strip() or out.strip() or "gdb said nothing").splitlines()[-1]
 
 
 def read_events(path):
@@ -84,17 +90,47 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
                                      "LEARN_PROBE_SETTINGS": str(work / "settings.json")},
                            time_limit + GDB_GRACE)
         events = read_events(work / "facts")
+        name = name or program.name
         error = next((event["message"] for event in events if event["kind"] == "error"), None)
         if error is not None:
-            raise RecordError(f"gdb could not record {program}: {error}")
+            raise RecordError(f"gdb could not record {name}: {error}", CANNOT_RUN)
         if not any(event["kind"] == "end" for event in events):
-            raise RecordError(f"gdb recorded no end of {program}'s run: "
-                              f"{(gdb_said or ['no message'])[-1]}")
-        stdout = (work / "stdout").read_bytes().decode("latin-1")
-        stderr = (work / "stderr").read_bytes().decode("latin-1")
-    made = build.build_record(events, name or program.name, sources)
-    made["stderr"] = stderr
-    if made["exit"]["stopped"] is None and stdout != made["transcript"]:
-        raise RecordError(f"the writes gdb saw are not {program}'s output: does it write "
-                          "to standard output other than through write(2)?")
+            raise RecordError(f"gdb saw no end of {name}'s run: {gdb_said}", CANNOT_RUN)
+        stdout = (work / "stdout").read_bytes()
+        stderr = (work / "stderr").read_bytes()
+    writes = [event for event in events if event["kind"] == "write"]
+    written = b"".join(write["data"].encode("latin-1") for write in writes)
+    stopped = next(event for event in events if event["kind"] == "end")["stopped"]
+    if stopped is None and stdout != written:
+        raise RecordError(f"{name}'s output is not what it wrote to its standard output with "
+                          "write(2) while gdb watched, which is all this tool can follow: not a "
+                          "forked process's output, nor one after standard output is closed or "
+                          "moved (dup2)", CANNOT_RUN)
+    as_text(writes)
+    made = build.build_record(events, name, sources)
+    made["stderr"] = stderr.decode("utf-8", errors="replace")
+    # Text that is not UTF-8 is kept as it was written, beside what it reads.
+    kept = {key: base64.b64encode(data).decode("ascii")
+            for key, data in (("transcript", written), ("stderr", stderr)) if not utf8(data)}
+    if kept:
+        made["raw"] = kept
     return made
+
+
+def utf8(data):
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return True
+
+
+def as_text(writes):
+    """Each write's bytes (the probe's, one character a byte) as UTF-8 text,
+    a character split between writes in the write that ends it; a byte that
+    is not UTF-8 reads U+FFFD."""
+    decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
+    for write in writes:
+        write["data"] = decoder.decode(write["data"].encode("latin-1"))
+    if writes:
+        writes[-1]["data"] += decoder.decode(b"", final=True)

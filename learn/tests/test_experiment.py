@@ -87,6 +87,34 @@ class EditTest(Fixture):
                     self.apply(body)
                 self.assertIn(str(self.work / "x.edit") + message, str(raised.exception))
 
+    def test_a_binary_edit_file_is_one_mistake(self):
+        path = self.work / "x.edit"
+        path.write_bytes(b"file f.cpp\n\xff\xfe\x00\x01")
+        with self.assertRaises(experiment.EditError) as raised:
+            experiment.read_edit(path)
+        self.assertIn("is not text", str(raised.exception))
+
+    def test_an_option_line_takes_only_what_an_experiment_needs(self):
+        allowed = ["-std=c++14", "-std=gnu++20", "-fno-elide-constructors", "-O0", "-O2", "-Os",
+                   "-Wall", "-Wextra", "-Wpessimizing-move", "-Wno-unused-variable",
+                   "-Werror=return-type", "-w", "-pedantic", "-DTRACE", "-DLEVEL=2", "-UNDEBUG"]
+        for option in allowed:
+            with self.subTest(option):
+                self.assertEqual(experiment.read_edit(self.edit(f"option {option}\n"))["options"],
+                                 [option])
+        # Each of these reads or writes files, or runs a program, of its own.
+        refused = ["-wrapper gdb,--args", "-Wl,-Map=/tmp/map", "-Wa,-adhln=/tmp/listing",
+                   "-Wp,-MD,/tmp/deps", "-MF/tmp/deps", "-MD", "-o /tmp/program", "@options",
+                   "-specs=/tmp/specs", "-B/tmp", "-fplugin=/tmp/plugin.so", "-save-temps",
+                   "-include /etc/passwd", "-I/", "-L/tmp", "-lfoo", "--output=/tmp/x",
+                   "-DX=a b", "-fdump-tree-all"]
+        for option in refused:
+            with self.subTest(option):
+                with self.assertRaises(experiment.EditError) as raised:
+                    experiment.read_edit(self.edit(f"# refused\noption {option}\n"))
+                self.assertIn(f"x.edit:2: the option {option} is not one an experiment may use",
+                              str(raised.exception))
+
     def test_the_copy_points_the_compiler_at_each_line_origin(self):
         compiler = shutil.which("g++") or shutil.which("clang++")
         if compiler is None:

@@ -203,6 +203,16 @@ class PageDataTest(unittest.TestCase):
             self.assertNotIn("{{", page)
             self.assertEqual(embedded(page), embedded(alone))
 
+    def test_a_name_that_reads_as_a_marker_of_the_template_is_only_a_name(self):
+        for name in ("{{SCRIPT}}", "{{DATA}}", "{{STYLE}}{{TITLE}}"):
+            with self.subTest(name):
+                page = make_page.make_page({**fixture("own-program"), "program": name})
+                self.assertEqual(page.count(make_page.asset("page.js")), 1)
+                self.assertEqual(page.count(make_page.asset("page.css")), 1)
+                self.assertIn(f"<title>Step through {name}</title>", page)
+                self.assertIn(f'<span class="program">{name}</span></h1>', page)
+                self.assertEqual(embedded(page)["record"]["program"], name)
+
     def test_the_heading_keeps_the_programs_name_whole(self):
         page = make_page.make_page(fixture("throwing-constructor"), fixture("compound-objects"))
         self.assertIn('<h1 id="title">Experiment: '
@@ -216,15 +226,12 @@ class RecordErrorsTest(unittest.TestCase):
         old["format"] = 1
         unknown_file = fixture("compound-objects")
         unknown_file["rows"][0]["file"] = "demo/src/gone.cpp"
-        no_rows = fixture("compound-objects")
-        no_rows["rows"] = []
         cases = [
             ("no file", None, "no record at"),
             ("not JSON", "{", "is not a readable JSON record"),
             ("not a record", json.dumps({"program": "x"}), "lacks 'format'"),
             ("a record of another format", json.dumps(old), "record the run again"),
             ("a row in a file it does not hold", json.dumps(unknown_file), "demo/src/gone.cpp"),
-            ("no rows", json.dumps(no_rows), "records no rows"),
         ]
         with tempfile.TemporaryDirectory() as folder:
             for name, text, message in cases:
@@ -241,6 +248,21 @@ class RecordErrorsTest(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(message, result.stderr)
                     self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+
+
+class NoRowsTest(unittest.TestCase):
+    def test_a_run_that_wrote_nothing_gets_a_page(self):
+        with tempfile.TemporaryDirectory() as folder:
+            output = pathlib.Path(folder) / "silent.html"
+            result = subprocess.run(
+                [sys.executable, "-m", "learn.page.make_page", "--record",
+                 str(TESTDATA / "silent.json"), "--output", str(output)],
+                capture_output=True, text=True, check=False, cwd=ROOT)
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            data = embedded(output.read_text(encoding="utf-8"))
+        self.assertEqual((data["record"]["rows"], data["reasons"]), ([], []))
+        self.assertEqual(data["record"]["exit"]["status"], 3)
+        self.assertIn("this on standard error", data["record"]["stderr"])
 
 
 def tiny_png(width=1):

@@ -7,7 +7,6 @@ shows in them.
   python3 -m learn.tests.testdata check     fails, naming the refresh, unless
                                             each is what the recorder makes now
 """
-import argparse
 import concurrent.futures
 import json
 import pathlib
@@ -15,8 +14,8 @@ import sys
 import tempfile
 
 from learn import compile as compiling
+from learn import errors
 from learn.record import run
-from learn.record.format import RecordError
 
 HERE = pathlib.Path(__file__).resolve().parent
 TESTDATA = HERE / "testdata"
@@ -37,6 +36,10 @@ RECORDS = {
     "ending": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
+    # Text as the program writes it, UTF-8 or not, and a run that writes
+    # nothing to standard output.
+    "text": ("fixture", {}),
+    "silent": ("fixture", {}),
 }
 
 
@@ -67,16 +70,16 @@ def text_of(record):
     return json.dumps(record, indent=1) + "\n"
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m learn.tests.testdata",
-                                     description=__doc__.split("\n\n", maxsplit=1)[0])
+def testdata_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.tests.testdata",
+                                   description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("command", choices=["refresh", "check"])
     arguments = parser.parse_args(argv)
     try:
         records = all_made()
-    except (compiling.CompileError, RecordError) as error:
-        print(f"learn.tests.testdata: {error}", file=sys.stderr)
-        return 2
+    except errors.LearnError as error:
+        # The check could not be made, which is not a record found stale.
+        raise errors.LearnError(str(error), errors.CANNOT_RUN) from None
     stale = []
     for name, record in records.items():
         path = TESTDATA / f"{name}.json"
@@ -88,6 +91,10 @@ def main(argv=None):
         print(f"FAIL {path} is not what the recorder makes now; refresh every record with: "
               f"{REFRESH}")
     return 1 if stale else 0
+
+
+def main(argv=None):
+    return errors.report("learn.tests.testdata", testdata_command, argv)
 
 
 if __name__ == "__main__":
