@@ -19,9 +19,8 @@ import sys
 import tempfile
 
 from learn import compile as compiling
+from learn import errors
 from learn import explore as exploring
-from learn.experiment.edit import EditError
-from learn.record.format import RecordError
 
 SUFFIX = {"program": ".cpp", "experiment": ".edit"}
 # What g++ and clang++ begin a diagnostic with: FILE:LINE:COLUMN: KIND: what.
@@ -54,8 +53,8 @@ def run_job(job):
             # The learner knows their file by its name, not by this folder.
             said = str(error).replace(f"{work}/", "")
             return {"compile": said, "diagnostics": diagnostics(said, file_name)}
-        except (exploring.ExploreError, EditError, RecordError) as error:
-            return {"error": str(error).replace(f"{work}/", "")}
+        except errors.LearnError as error:
+            return {"error": errors.one_line(error).replace(f"{work}/", "")}
         return {"page": pathlib.Path(output).read_text(encoding="utf-8"),
                 "notes": [note.replace(f"{work}/", "") for note in notes]}
 
