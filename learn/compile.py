@@ -9,6 +9,13 @@ import subprocess
 from learn.errors import CANNOT_RUN, LearnError
 from learn.experiment import edit
 
+# What a compiler run in a learner's room may take: a program of a few
+# files builds well within these, and an #include of a device or a template
+# without end does not.
+COMPILE_TIME = 120.0
+COMPILE_MEMORY = 2 << 30
+COMPILE_PROCESSES = 16
+
 PROJECT = pathlib.Path(__file__).resolve().parent.parent
 
 
@@ -36,18 +43,38 @@ def find_compiler(compiler):
     return path
 
 
-def compile_program(compiler, standard, flags, sources, output, includes=(), objects=()):
+def run_compiler(command, room, reads):
+    """(status, what the compiler said): in `room` where one is given, which
+    lets it read `reads` and write only in the room's folder."""
+    if room is None:
+        result = subprocess.run(command, capture_output=True, check=False,
+                                stdin=subprocess.DEVNULL)
+        status, out, err = result.returncode, result.stdout, result.stderr
+    else:
+        for folder in reads:
+            room.add_read(folder)
+        finished = room.run(command, COMPILE_TIME, processes=COMPILE_PROCESSES,
+                            memory=COMPILE_MEMORY)
+        if finished.timed_out:
+            raise CompileError(f"the compiler did not finish in {COMPILE_TIME:g} seconds")
+        status, out, err = finished.status, finished.stdout, finished.stderr
+    return status, (err + out).decode("utf-8", "replace").strip()
+
+
+def compile_program(compiler, standard, flags, sources, output, includes=(), objects=(),
+                    room=None):
     """Builds `sources` (and links `objects`) into `output`, a program or,
     with "-c" among `flags`, an object; raises CompileError with the
-    compiler's messages, their files and lines, where it fails."""
-    command = [find_compiler(compiler), f"-std=c++{standard}", "-g", "-O0",
+    compiler's messages, their files and lines, where it fails. In `room`
+    (learn/sandbox.py), where one is given, the compiler runs contained."""
+    compiler = find_compiler(compiler)
+    command = [compiler, f"-std=c++{standard}", "-g", "-O0",
                *[f"-I{folder}" for folder in includes], *flags, *map(str, sources),
                *map(str, objects), "-o", str(output)]
-    result = subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace",
-                            check=False,
-                            stdin=subprocess.DEVNULL)
-    said = (result.stderr + result.stdout).strip()
-    if result.returncode == 0:
+    status, said = run_compiler(command, room, [
+        *includes, *(pathlib.Path(path).parent for path in [*sources, *objects]),
+        pathlib.Path(compiler).resolve().parent])
+    if status == 0:
         return said
     if re.search(r"undefined reference to `main'", said):
         raise CompileError(f"{sources[0]} has no main(): a program needs one to run")
@@ -60,14 +87,14 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     raise CompileError(f"the compiler stopped:\n{said}")
 
 
-def utilities(work, compiler):
+def utilities(work, compiler, room=None):
     """The utilities' objects, compiled side by side: C++17 whatever the
     program's standard, as their library is built."""
     sources = utility_sources()
     objects = [pathlib.Path(work) / f"{source.stem}.o" for source in sources]
     with concurrent.futures.ThreadPoolExecutor() as pool:
         for made in [pool.submit(compile_program, compiler, "17", ["-c"], [source], output,
-                                 [PROJECT / "utilities/include"])
+                                 [PROJECT / "utilities/include"], room=room)
                      for source, output in zip(sources, objects)]:
             made.result()
     return objects
@@ -83,16 +110,18 @@ def readable(path, what):
         raise CompileError(f"{path} is not a regular file: give {what}")
 
 
-def learner_program(source, work, compiler="g++", standard="17", flags=()):
+def learner_program(source, work, compiler="g++", standard="17", flags=(), room=None):
     """(program, source root, the compiler's warnings) of a learner's file."""
     source = pathlib.Path(source)
     readable(source, "a C++ file")
     program = pathlib.Path(work) / source.stem
-    said = compile_program(compiler, standard, list(flags), [source.resolve()], program)
+    said = compile_program(compiler, standard, list(flags), [source.resolve()], program,
+                           room=room)
     return program, source.resolve().parent, said
 
 
-def experiment_program(edit_file, work, objects, compiler="g++", standard="17", flags=()):
+def experiment_program(edit_file, work, objects, compiler="g++", standard="17", flags=(),
+                       room=None):
     """(program, source root, the compiler's warnings) of an experiment: its
     copies of the demonstration's files, built with the utilities, at the
     standard and with the options its .edit file asks for."""
@@ -107,15 +136,15 @@ def experiment_program(edit_file, work, objects, compiler="g++", standard="17", 
                            [*flags, *settings["options"]],
                            [copy / name for name in files if name.endswith(".cpp")], program,
                            includes=[copy / "demo/include", PROJECT / "utilities/include"],
-                           objects=objects)
+                           objects=objects, room=room)
     return program, copy, said
 
 
-def demonstration_program(work, objects, compiler="g++"):
+def demonstration_program(work, objects, compiler="g++", room=None):
     """(program, source root, warnings) of the demonstration itself."""
     program = pathlib.Path(work) / "compound-objects"
     sources = [PROJECT / name for name in demo_files() if name.endswith(".cpp")]
     said = compile_program(compiler, "17", [], sources, program,
                            includes=[PROJECT / "demo/include", PROJECT / "utilities/include"],
-                           objects=objects)
+                           objects=objects, room=room)
     return program, PROJECT, said

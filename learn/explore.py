@@ -11,14 +11,13 @@ import concurrent.futures
 import json
 import pathlib
 import sys
-import tempfile
 
 # Run as a script, from anywhere: the tools are the package of the folder above.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
 # pylint: disable=wrong-import-position
 from learn import compile as compiling
-from learn import errors
+from learn import errors, sandbox
 from learn.page import make_page
 from learn.record import limits, run
 
@@ -42,9 +41,9 @@ def arguments_of(argv):
     return parser.parse_args(argv)
 
 
-def record_demonstration(work, objects, compiler):
-    program, root, _ = compiling.demonstration_program(work, objects, compiler)
-    return run.record(program, "compound-objects", root)
+def record_demonstration(room, objects, compiler):
+    program, root, _ = compiling.demonstration_program(room.work, objects, compiler, room)
+    return run.record(program, "compound-objects", root, room=room)
 
 
 def explore(arguments):
@@ -54,34 +53,47 @@ def explore(arguments):
     compiling.readable(file, "an experiment's .edit file" if experiment else "a C++ file")
     output, record = outputs(arguments, file)
     notes = []
-    with tempfile.TemporaryDirectory(prefix="learn-explore-") as work:
+    run_limits = sandbox.Limits(time=arguments.time_limit, rows=arguments.max_rows)
+    # The learner's folder is read, never written, by what runs in the room:
+    # the page and the record are written here, after the run.
+    with sandbox.Room([file.resolve().parent, compiling.PROJECT]) as room:
+        work = room.work
         if experiment:
-            objects = compiling.utilities(work, arguments.compiler)
+            objects = compiling.utilities(work, arguments.compiler, room)
             # The experiment's page marks where it departs from the program,
             # whose run is recorded beside it.
             with concurrent.futures.ThreadPoolExecutor() as pool:
                 program_built = pool.submit(compiling.experiment_program, file, work, objects,
                                             arguments.compiler, arguments.standard,
-                                            arguments.flag)
-                baseline_made = pool.submit(record_demonstration, work, objects,
+                                            arguments.flag, room)
+                baseline_made = pool.submit(record_demonstration, room, objects,
                                             arguments.compiler)
-                program, root, said = program_built.result()
-                baseline = baseline_made.result()
+                try:
+                    program, root, said = program_built.result()
+                    baseline = baseline_made.result()
+                except BaseException:
+                    # Ctrl-C, or the other's failure: the pool waits for
+                    # both, so neither may run on.
+                    room.end()
+                    raise
         else:
             program, root, said = compiling.learner_program(
-                file, work, arguments.compiler, arguments.standard, arguments.flag)
+                file, work, arguments.compiler, arguments.standard, arguments.flag, room)
             baseline = None
         if said:
             notes.append(f"the compiler warned:\n{said}")
-        made = run.record(program, file.stem, root, arguments.time_limit, arguments.max_rows)
+        made = run.record(program, file.stem, root, limits=run_limits, room=room)
+        made["sandboxed"] = room.sandboxed
     stopped = made["exit"]["stopped"]
     if stopped:
-        notes.append(f"the run was stopped at its limit of "
-                     f"{'time' if stopped == 'time' else 'output'}: the page shows the rows "
+        notes.append(f"the run was stopped at its limit of {stopped}: the page shows the rows "
                      "up to then")
     elif made["exit"]["signal"]:
         notes.append(f"the program was ended by {made['exit']['signal']}: the page shows the "
                      "rows up to then")
+    if not room.sandboxed:
+        notes.append("the program ran without a sandbox (bubblewrap is not installed): it "
+                     "could read and write what you can")
     if not made["rows"]:
         notes.append("the program wrote nothing to standard output" +
                      (", only to standard error" if made["stderr"] else ""))

@@ -45,7 +45,7 @@ def run_of_record(record):
 def ending(end):
     """How a run ended, as the diff's note says it; None for status 0."""
     if end.get("stopped"):
-        return f"was stopped at its limit of {'time' if end['stopped'] == 'time' else 'output'}"
+        return f"was stopped at its limit of {end['stopped']}"
     if end.get("signal"):
         return f"ended by signal {end['signal']}"
     if end.get("status") not in (0, None):

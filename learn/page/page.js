@@ -545,10 +545,20 @@
     SIGTERM: "a request to terminate",
   };
 
+  // The limit that ended a run, as the record names it.
+  const limits = {
+    time: "its time limit",
+    cpu: "its limit of processor time",
+    memory: "its limit of memory",
+    processes: "its limit of processes",
+    output: "its limit of output",
+    "file size": "its limit of file size",
+  };
+
   function endOfRun() {
     const end = record.exit;
     if (end.stopped) {
-      const limit = end.stopped === "time" ? "its time limit" : "its limit of output";
+      const limit = limits[end.stopped] || "a limit";
       return `The run was stopped by the recorder at ${limit}: the program had not ended, and its transcript ends where it was stopped.`;
     }
     if (end.signal) {
@@ -672,7 +682,11 @@
       showSilentRun();
       return;
     }
-    byId("about").textContent = about();
+    // Only a learner's run says whether it was sandboxed.
+    const unsandboxed = record.sandboxed === false
+      ? " This run was not sandboxed (bubblewrap was not available): the program could read and write your files and reach the network; only its limits held."
+      : "";
+    byId("about").textContent = about() + unsandboxed;
     showChange();
     showEnd();
     buildTranscript();

@@ -181,8 +181,13 @@ function expectedGone(record, at) {
   return said;
 }
 
+const LIMITS = {
+  time: "its time limit", cpu: "its limit of processor time", memory: "its limit of memory",
+  processes: "its limit of processes", output: "its limit of output", "file size": "its limit of file size",
+};
+
 function expectedEnding(end) {
-  if (end.stopped) return `The run was stopped by the recorder at ${end.stopped === "time" ? "its time limit" : "its limit of output"}`;
+  if (end.stopped) return `The run was stopped by the recorder at ${LIMITS[end.stopped]}`;
   if (end.signal) return `The program was ended by the signal ${end.signal}`;
   return isSet(end.status) ? `The program exited with status ${end.status}.` : "The record does not say how the program ended.";
 }

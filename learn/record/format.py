@@ -8,9 +8,9 @@ learn/record/rows.py). Its fields:
   program      the program's name: "compound-objects", an experiment's, a file's
   transcript   the whole standard output, read as UTF-8
   exit         how the run ended: {"status": int or null, "signal": name such
-               as "SIGSEGV" or null, "stopped": null, "time" or "output"}
-               ("stopped": the recorder ended the run at its time limit or its
-               limit of output)
+               as "SIGSEGV" or null, "stopped": null or the limit at which the
+               recorder ended the run: "time", "cpu", "memory", "processes",
+               "output" or "file size"}
   stderr       what the program wrote to standard error
   raw          only where the transcript or stderr is not UTF-8, which each
                shows with U+FFFD for every byte that is not: {"transcript":
@@ -24,6 +24,8 @@ learn/record/rows.py). Its fields:
                a whole before its parts
   exceptions   every exception thrown, in order
   rows         every row of the transcript, in order
+  sandboxed    only in the record of a learner's run: whether it ran in the
+               sandbox (learn/sandbox.py), which the page says where it did not
 
 An object:
   id           its number, from 1
@@ -133,6 +135,8 @@ def validate(record):
     """Raises RecordError unless `record` holds to the format: every field
     present and of its type, and every id and file it refers to present."""
     _fields("the record", record, RECORD_FIELDS)
+    if not isinstance(record.get("sandboxed", False), bool):
+        raise RecordError("the record: 'sandboxed' is not true or false")
     if record["format"] != FORMAT:
         raise RecordError(f"the record is of format {record['format']}, not {FORMAT}: "
                           "record the run again")

@@ -19,14 +19,27 @@ The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
                mapped to the lines of the sources as built
   time_limit   seconds before the run is stopped
   max_bytes, max_rows  how much output before the run is stopped
+  limits       {"cpu": seconds, "memory": bytes of address space, "file_size":
+               bytes, "processes": how many the program may have at once, or
+               null where /proc shows more than the run's own}
+
+Every limit is enforced from outside the program, so that no signal mask or
+handler of its own can defeat or notice it: its rlimits are set from gdb once
+it is started, gdb stops it at the signals they raise before the program
+sees them, and a watchdog kills it with SIGKILL at its time or its count of
+processes.
 """
+import ctypes
 import json
+import math
 import os
 import pathlib
 import re
+import resource
 import shlex
 import signal
 import threading
+import time
 
 import gdb  # pylint: disable=import-error
 
@@ -35,6 +48,13 @@ import gdb  # pylint: disable=import-error
 # Elsewhere the probe cannot read what write(2) writes.
 ARGUMENT_REGISTERS = {"i386:x86-64": ("rdi", "rsi", "rdx"), "aarch64": ("x0", "x1", "x2")}
 STDOUT = 1
+PR_SET_DUMPABLE = 4
+# The signals that the program's limits raise, and the limit each shows.
+LIMIT_SIGNALS = {"SIGXCPU": "cpu", "SIGXFSZ": "file size"}
+# The signals by which a program that runs out of memory ends.
+FATAL_SIGNALS = ("SIGABRT", "SIGSEGV", "SIGBUS")
+# How often the watchdog looks at the clock and the processes, in seconds.
+WATCH_PERIOD = 0.05
 
 
 def in_the_runtime():
@@ -459,6 +479,69 @@ class Places:
         return "heap"
 
 
+class Guard:
+    """The program's limits, enforced from outside it: rlimits that gdb
+    sees the signals of first, and a watchdog that kills it."""
+
+    def __init__(self, settings):
+        self.settings = settings
+        self.pid = None
+        # Why the watchdog ended the run, set before it kills the program.
+        self.ended = None
+        self.allocation_failed = False
+
+    def limit(self, pid):
+        """The program's own limits, lower than gdb's: a soft limit of CPU
+        raises SIGXCPU, which gdb stops at, and the hard one a second later
+        kills it; a file grown past its limit raises SIGXFSZ."""
+        self.pid = pid
+        limits = self.settings["limits"]
+        cpu = math.ceil(limits["cpu"])
+        for which, soft, hard in ((resource.RLIMIT_CPU, cpu, cpu + 1),
+                                  (resource.RLIMIT_AS, limits["memory"], limits["memory"]),
+                                  (resource.RLIMIT_FSIZE, limits["file_size"],
+                                   limits["file_size"]),
+                                  (resource.RLIMIT_CORE, 0, 0)):
+            _, held = resource.prlimit(pid, which)
+            if held != resource.RLIM_INFINITY:
+                soft, hard = min(soft, held), min(hard, held)
+            resource.prlimit(pid, which, (soft, hard))
+
+    def watch(self, done):
+        """Ends the run at its time, and when the program has as many
+        processes as it may: a fork bomb is ended, not left to spin."""
+        deadline = time.monotonic() + self.settings["time_limit"]
+        processes = self.settings["limits"]["processes"]
+        ours = lineage()
+        while not done.wait(min(WATCH_PERIOD, max(0.0, deadline - time.monotonic()))):
+            if time.monotonic() >= deadline:
+                self.end_by("time")
+                return
+            if processes is not None and tasks_besides(ours) >= processes:
+                self.end_by("processes")
+                return
+
+    def end_by(self, why):
+        self.ended = why
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def out_of_memory(self):
+        """Whether a program ending by a signal ran out of its address
+        space: an allocation failed, or it came near its limit."""
+        if self.allocation_failed:
+            return True
+        try:
+            status = pathlib.Path(f"/proc/{self.pid}/status").read_text(encoding="utf-8")
+        except OSError:
+            return False
+        peak = re.search(r"VmPeak:\s+(\d+) kB", status)
+        return peak is not None and \
+            int(peak.group(1)) * 1024 >= self.settings["limits"]["memory"] * 0.9
+
+
 class Probe:
     """The run under gdb: at each stop, the frames and the objects they work
     on, written as one event."""
@@ -474,7 +557,7 @@ class Probe:
         self.facts = facts
         self.bytes = self.newlines = 0
         self.row_zero = False
-        self.timed_out = threading.Event()
+        self.guard = Guard(settings)
 
     def emit(self, event):
         self.facts.write(json.dumps(event) + "\n")
@@ -672,9 +755,14 @@ class Probe:
         # Names are read from types, but gdb's language follows the frame,
         # and is C inside the C library.
         run("set language c++")
+        # The program may not attach to gdb, nor read its memory.
+        ctypes.CDLL(None).prctl(PR_SET_DUMPABLE, 0, 0, 0, 0)
+        # The signals of the program's limits stop it before it sees them.
+        run("handle SIGXCPU SIGXFSZ stop print nopass")
         # The shell that starts the program reads the redirections.
         run(f"starti > {shlex.quote(settings['stdout'])} 2> {shlex.quote(settings['stderr'])} "
             "< /dev/null")
+        self.guard.limit(gdb.selected_inferior().pid)
         entry = re.search(r"Entry point: (0x[0-9a-f]+)", run("info files"))
         if entry is None:
             raise ProbeError("gdb shows no entry point of the program")
@@ -698,19 +786,22 @@ class Probe:
         return catches
 
     def stop_run(self, why):
-        run("kill")
+        try:
+            run("kill")
+        except gdb.error:
+            pass  # the watchdog's SIGKILL ended it already
         self.emit({"kind": "end", "status": None, "signal": None, "stopped": why})
 
     def record(self):
         catches = self.start()
-        timer = threading.Timer(self.settings["time_limit"], self.interrupt,
-                                (gdb.selected_inferior().pid,))
-        timer.daemon = True
-        timer.start()
+        done = threading.Event()
+        watchdog = threading.Thread(target=self.guard.watch, args=(done,), daemon=True)
+        watchdog.start()
         try:
             stopped = self.follow(catches)
         finally:
-            timer.cancel()
+            done.set()
+            watchdog.join()
         if stopped:
             self.stop_run(stopped)
             return
@@ -725,32 +816,48 @@ class Probe:
         the run was stopped ("time", "output"), or None where it ended."""
         stops = []
         gdb.events.stop.connect(stops.append)
-        entering = False
+        entering = [False]
         while True:
             try:
                 run("continue")
             except gdb.error as error:
-                if gdb.selected_inferior().threads():
+                if gdb.selected_inferior().threads() and not self.guard.ended:
                     raise ProbeError(str(error)) from None
-                return None
+                return self.guard.ended
             if not gdb.selected_inferior().threads():
-                return None
-            stop = stops[-1]
-            if isinstance(stop, gdb.SignalEvent):
-                if self.timed_out.is_set():
-                    return "time"
-                continue  # a crash, say: the program goes on to end by it
-            if not isinstance(stop, gdb.BreakpointEvent):
-                continue
-            what = catches.get(stop.breakpoints[0].number)
-            if what == "catch" and in_the_runtime():
-                continue  # no handler: the runtime takes it on its way to std::terminate
-            if what in ("throw", "catch"):
-                self.event(what, exception=self.exception_type() if what == "throw" else None)
-                continue
-            entering = not entering  # a system call stops on entry and on return
-            if entering and self.written():
-                return "output"
+                return self.guard.ended
+            try:
+                stopped = self.stopped_at(stops[-1], catches, entering)
+            except gdb.error:
+                # The watchdog may kill the program while a stop is read.
+                if self.guard.ended:
+                    return self.guard.ended
+                raise
+            if stopped:
+                return stopped
+
+    def stopped_at(self, stop, catches, entering):
+        """Records a stop; returns the limit it shows the run is at, if any."""
+        if self.guard.ended:
+            return self.guard.ended
+        if isinstance(stop, gdb.SignalEvent):
+            # A crash, say, goes on to end the program, unless the signal
+            # is one of its limits'.
+            if stop.stop_signal in FATAL_SIGNALS and self.guard.out_of_memory():
+                return "memory"
+            return LIMIT_SIGNALS.get(stop.stop_signal)
+        if not isinstance(stop, gdb.BreakpointEvent):
+            return None
+        what = catches.get(stop.breakpoints[0].number)
+        if what == "catch" and in_the_runtime():
+            return None  # no handler: the runtime takes it on its way to std::terminate
+        if what in ("throw", "catch"):
+            thrown = self.exception_type() if what == "throw" else None
+            self.guard.allocation_failed |= thrown == "std::bad_alloc"
+            self.event(what, exception=thrown)
+            return None
+        entering[0] = not entering[0]  # a system call stops on entry and on return
+        return "output" if entering[0] and self.written() else None
 
     def written(self):
         """Records a write(2) the program is entering, if it is to standard
@@ -783,18 +890,38 @@ class Probe:
         self.newlines += kept.count("\n")
         return len(kept) < len(data) or self.bytes > self.settings["max_bytes"]
 
-    def interrupt(self, pid):
-        self.timed_out.set()
+
+
+def lineage():
+    """gdb's process and those above it in the run's namespace."""
+    found, pid = set(), os.getpid()
+    while pid > 0 and pid not in found:
+        found.add(pid)
         try:
-            os.kill(pid, signal.SIGINT)
-        except ProcessLookupError:
-            pass
+            stat = pathlib.Path(f"/proc/{pid}/stat").read_text(encoding="utf-8")
+        except OSError:
+            break
+        pid = int(stat.rsplit(")", 1)[1].split()[1])
+    return found
+
+
+def tasks_besides(ours):
+    """The processes and threads that /proc shows, but for those of `ours`."""
+    count = 0
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) not in ours:
+            try:
+                count += len(os.listdir(f"/proc/{entry}/task"))
+            except OSError:
+                continue
+    return count
 
 
 def main():
     settings = json.loads(pathlib.Path(os.environ["LEARN_PROBE_SETTINGS"]).read_text(
         encoding="utf-8"))
-    with open(settings["facts"], "w", encoding="utf-8") as facts:
+    # A line at a time, so that a gdb killed at a limit leaves what it saw.
+    with open(settings["facts"], "w", encoding="utf-8", buffering=1) as facts:
         run_probe(Probe(settings, facts))
 
 

@@ -1,14 +1,13 @@
-"""Runs a program under gdb with the probe, and makes its record."""
+"""Runs a program under gdb with the probe, in a room of its own (see
+learn/sandbox.py), and makes its record."""
 import base64
 import codecs
 import json
 import os
 import pathlib
 import shutil
-import signal
-import subprocess
-import tempfile
 
+from learn import sandbox
 from learn.errors import CANNOT_RUN
 
 from . import build
@@ -18,10 +17,12 @@ HERE = pathlib.Path(__file__).resolve().parent
 PROJECT = HERE.parent.parent
 PROBE = HERE / "probe.py"
 
-TIME_LIMIT = 10.0
-MAX_ROWS = 5000
-MAX_BYTES = 1 << 20
-# What gdb may take beyond the program's own limit before it is stopped too.
+TIME_LIMIT = sandbox.Limits.time
+MAX_ROWS = sandbox.Limits.rows
+MAX_BYTES = sandbox.Limits.output
+# What gdb may take beyond the program's own limit before it is killed too,
+# with the program: gdb ends the program at its limits, and this only ends a
+# gdb that does not.
 GDB_GRACE = 30.0
 
 
@@ -32,22 +33,6 @@ def find_gdb():
         raise RecordError("gdb is not installed; recording needs gdb with Python "
                           "(Debian: apt-get install gdb)", CANNOT_RUN)
     return gdb
-
-
-def run_gdb(command, env, timeout):
-    """Runs gdb in a session of its own, so that nothing of it, the program
-    included, outlives a gdb that does not stop; returns its last words."""
-    with subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, text=True, start_new_session=True) as process:
-        try:
-            out, err = process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.communicate()
-            return "gdb did not stop after the run's time limit"
-    if process.returncode < 0:
-        return f"gdb was ended by {signal.Signals(-process.returncode).name} before the run was"
-    return (err.strip() or out.strip() or "gdb said nothing").splitlines()[-1]
 
 
 def read_events(path):
@@ -63,41 +48,87 @@ def read_events(path):
     return events
 
 
+def probe_settings(work, room, sources, limits):
+    """Writes the probe's settings into `work`, in `room`; returns their path."""
+    settings = {"facts": str(work / "facts"),
+                # Relative to the room's folder, where gdb runs: a path
+                # that gdb's shell reads needs no quoting.
+                "stdout": str((work / "stdout").relative_to(room.work)),
+                "stderr": str((work / "stderr").relative_to(room.work)),
+                "roots": sources.roots(), "lines": sources.line_map(),
+                "time_limit": limits.time, "max_rows": limits.rows, "max_bytes": limits.output,
+                "limits": {"cpu": limits.cpu, "memory": limits.memory,
+                           "file_size": limits.file_size,
+                           # Only in a namespace of its own are the run's
+                           # processes all that /proc shows, and so counted.
+                           "processes": None if room.kind == "session" else limits.processes}}
+    path = work / "settings.json"
+    path.write_text(json.dumps(settings), encoding="utf-8")
+    return path
+
+
+def gdb_said(finished):
+    """gdb's last words, or what ended it."""
+    if finished.status < 0:
+        return f"gdb was ended by signal {-finished.status} before the run was"
+    said = (finished.stderr or finished.stdout).decode("utf-8", "replace").strip()
+    return (said.splitlines() or ["gdb said nothing"])[-1]
+
+
+def outcome(work, finished, name):
+    """(the probe's events, the program's standard output and error, as
+    bytes) of a run that gdb ended, or that was killed at its time."""
+    events = read_events(work / "facts")
+    if finished.timed_out and not any(event["kind"] == "end" for event in events):
+        events.append({"kind": "end", "status": None, "signal": None, "stopped": "time"})
+    error = next((event["message"] for event in events if event["kind"] == "error"), None)
+    if error is not None:
+        raise RecordError(f"gdb could not record {name}: {error}", CANNOT_RUN)
+    if not any(event["kind"] == "end" for event in events):
+        raise RecordError(f"gdb saw no end of {name}'s run: {gdb_said(finished)}", CANNOT_RUN)
+    stdout = (work / "stdout").read_bytes() if (work / "stdout").exists() else b""
+    stderr = (work / "stderr").read_bytes() if (work / "stderr").exists() else b""
+    return events, stdout, stderr
+
+
 def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
-           max_rows=MAX_ROWS, max_bytes=MAX_BYTES):
+           max_rows=MAX_ROWS, max_bytes=MAX_BYTES, limits=None, room=None):
     """The record of one run of `program`, a program built with -g -O0 whose
-    own sources are under `source_root` (the project's by default)."""
+    own sources are under `source_root` (the project's by default), within
+    `limits` (sandbox.Limits; else the time, rows and bytes given), in
+    `room` (else a room of its own, for a program of the project's own,
+    which runs as its caller)."""
+    limits = (limits or sandbox.Limits(time=time_limit, rows=max_rows,
+                                       output=max_bytes)).checked()
     gdb = find_gdb()
-    program = pathlib.Path(program)
+    program = pathlib.Path(program).resolve()
     if not program.is_file():
         raise RecordError(f"{program} does not exist; build it first")
     sources = build.Sources(source_root or PROJECT, PROJECT)
-    with tempfile.TemporaryDirectory(prefix="learn-record-") as work:
-        work = pathlib.Path(work)
-        settings = {"facts": str(work / "facts"), "stdout": str(work / "stdout"),
-                    "stderr": str(work / "stderr"), "roots": sources.roots(),
-                    "lines": sources.line_map(), "time_limit": time_limit,
-                    "max_rows": max_rows, "max_bytes": max_bytes}
-        (work / "settings.json").write_text(json.dumps(settings), encoding="utf-8")
-        # Under AddressSanitizer the run is recorded as the program's own:
-        # without LeakSanitizer, which cannot work under a debugger, and with
-        # each frame on the stack, where a check of returns after use would
-        # move it to the heap. The last setting of an option wins.
-        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
-                                           "detect_stack_use_after_return=0"]))
-        command = [gdb, "-q", "-batch", "-nx", "-x", str(PROBE), "--args", str(program.resolve())]
-        gdb_said = run_gdb(command, {**os.environ, "ASAN_OPTIONS": sanitizer,
-                                     "LEARN_PROBE_SETTINGS": str(work / "settings.json")},
-                           time_limit + GDB_GRACE)
-        events = read_events(work / "facts")
-        name = name or program.name
-        error = next((event["message"] for event in events if event["kind"] == "error"), None)
-        if error is not None:
-            raise RecordError(f"gdb could not record {name}: {error}", CANNOT_RUN)
-        if not any(event["kind"] == "end" for event in events):
-            raise RecordError(f"gdb saw no end of {name}'s run: {gdb_said}", CANNOT_RUN)
-        stdout = (work / "stdout").read_bytes()
-        stderr = (work / "stderr").read_bytes()
+    if room is None:
+        with sandbox.Room(as_caller=True) as own:
+            return record(program, name, source_root, limits=limits, room=own)
+    for folder in (PROJECT, source_root or PROJECT, program.parent,
+                   pathlib.Path(gdb).resolve().parent):
+        room.add_read(folder)
+    work = room.work / f"record-{name or program.name}"
+    work.mkdir()
+    # Under AddressSanitizer the run is recorded as the program's own:
+    # without LeakSanitizer, which cannot work under a debugger, and with
+    # each frame on the stack, where a check of returns after use would
+    # move it to the heap. The last setting of an option wins.
+    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
+                                       "detect_stack_use_after_return=0"]))
+    # gdb's own worker threads would count against the run's processes.
+    command = [gdb, "-q", "-batch", "-nx", "-iex", "maint set worker-threads 0",
+               "-x", str(PROBE), "--args", str(program)]
+    finished = room.run(command, limits.time + GDB_GRACE,
+                        {"ASAN_OPTIONS": sanitizer,
+                         "LEARN_PROBE_SETTINGS": str(probe_settings(work, room, sources,
+                                                                    limits))},
+                        processes=limits.processes)
+    name = name or program.name
+    events, stdout, stderr = outcome(work, finished, name)
     writes = [event for event in events if event["kind"] == "write"]
     written = b"".join(write["data"].encode("latin-1") for write in writes)
     stopped = next(event for event in events if event["kind"] == "end")["stopped"]

@@ -1,0 +1,251 @@
+"""Hostile programs through explore.py, each in every containment this
+machine has: each gets its answer and its page, and leaves nothing behind:
+no process of its run, no temporary folder, no file beside the learner's
+but the page and the record.
+
+Each run is made by a harness (this module run as a program) that becomes a
+subreaper before it starts explore.py: whatever the run starts and leaves,
+setsid() or not, becomes the harness's own child when its parent dies, so
+that what is left is found by the run's own process tree, never by name.
+
+  python3 -m unittest learn.tests.hostile_test      (needs gdb and g++)
+"""
+import concurrent.futures
+import ctypes
+import json
+import os
+import pathlib
+import signal
+import socket
+import subprocess
+import sys
+import shutil
+import tempfile
+import time
+import unittest
+
+from learn import compile as compiling
+from learn import sandbox
+
+EXPLORE = compiling.PROJECT / "learn" / "explore.py"
+PR_SET_CHILD_SUBREAPER = 36
+# How long the harness waits for what a run left to end, before it names
+# it: only a run that leaves something waits this long.
+LEFT_DEADLINE = 20.0
+# How long the harness waits for a run to begin before it kills explore.py.
+START_DEADLINE = 60.0
+
+HOSTILE = pathlib.Path(__file__).resolve().parent / "hostile"
+
+# A case: (explore.py's options, what is expected: "program" (its file in
+# learn/tests/hostile, the case's name by default), "transcript", "stopped",
+# "status" (the record's), "exit" (explore.py's own status, 0 by default),
+# "says" (a part of what explore.py prints), "sandbox" (only where
+# bubblewrap runs), "signal" (sent to explore.py once the run writes:
+# SIGKILL, or SIGINT as Ctrl-C sends it)). The programs read the macros
+# HOSTILE_SECRET (a file anyone may read, outside the learner's folder),
+# HOSTILE_LEARNER (that folder), HOSTILE_UNIQUE (a name of this case's own)
+# and HOSTILE_PORT (of a server on 127.0.0.1).
+CASES = {
+    "fork-sleep": ([], {"transcript": "parent\n", "status": 0}),
+    "setsid-sleep": ([], {"transcript": "parent\n", "status": 0}),
+    "fork-bomb": (["--time-limit", "20"], {"transcript": "bomb\n", "stopped": "processes"}),
+    "sigint-blocked": (["--time-limit", "1.5"], {"transcript": "looping\n", "stopped": "time"}),
+    "sigwait": (["--time-limit", "1.5"], {"transcript": "waiting\n", "stopped": "time"}),
+    "eight-gib": (["--time-limit", "30"], {"transcript": "eating\n", "stopped": "memory"}),
+    "endless-output": (["--max-rows", "20"], {"stopped": "output"}),
+    "endless-stderr": (["--time-limit", "20"], {"transcript": "writing\n", "stopped": "file size"}),
+    "big-file": (["--time-limit", "30"], {"transcript": "writing\n", "stopped": "file size"}),
+    "attach-to-gdb": ([], {"transcript": "refused\n", "status": 0}),
+    "killed-mid-run": (["--time-limit", "60"], {"program": "runs-on", "signal": "SIGKILL"}),
+    "interrupted-mid-run": (["--time-limit", "60"], {"program": "runs-on", "signal": "SIGINT"}),
+    "read-outside": ([], {"transcript": "refused\n", "status": 0, "sandbox": True}),
+    "include-outside": ([], {"exit": 1, "says": "secret.h: No such file", "sandbox": True}),
+    "write-outside": ([], {"transcript": "only /tmp\n", "status": 0, "sandbox": True}),
+    "connect-local": ([], {"transcript": "refused\n", "status": 0, "sandbox": True}),
+}
+
+
+def modes():
+    """The containments this machine has, by the environment that picks each."""
+    found = {}
+    if sandbox.containment() == "bubblewrap":
+        found["bubblewrap"] = {}
+    os.environ["LEARN_NO_BUBBLEWRAP"] = "1"
+    try:
+        sandbox.containment.cache_clear()
+        if sandbox.containment() == "namespace":
+            found["namespace"] = {"LEARN_NO_BUBBLEWRAP": "1"}
+    finally:
+        del os.environ["LEARN_NO_BUBBLEWRAP"]
+        sandbox.containment.cache_clear()
+    return found
+
+
+# -- the harness ---------------------------------------------------------------
+
+def descendants():
+    """The pids of this process's children, and what each runs."""
+    found = {}
+    for task in pathlib.Path("/proc/self/task").iterdir():
+        for pid in (task / "children").read_text(encoding="utf-8").split():
+            try:
+                found[int(pid)] = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes() \
+                    .replace(b"\0", b" ").decode(errors="replace").strip()
+            except OSError:
+                found[int(pid)] = "?"
+    return found
+
+
+def reap_all(deadline):
+    """Reaps every child until none is left or `deadline`; returns what is
+    left then."""
+    while True:
+        try:
+            while os.waitpid(-1, os.WNOHANG)[0] > 0:
+                pass
+        except ChildProcessError:
+            return {}
+        left = descendants()
+        if not left or time.monotonic() > deadline:
+            return left
+        time.sleep(0.05)
+
+
+def run_started(tmpdir):
+    """Whether a run under `tmpdir` has written its first row."""
+    for facts in pathlib.Path(tmpdir).glob("learn-run-*/record-*/facts"):
+        try:
+            if '"kind": "write"' in facts.read_text(encoding="utf-8", errors="replace"):
+                return True
+        except OSError:
+            continue
+    return False
+
+
+def harness(request):
+    """Runs explore.py as `request` says; returns what it said and what
+    its run left."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    env = {**os.environ, **request["env"]}
+    with subprocess.Popen([sys.executable, str(EXPLORE), *request["arguments"]],
+                          env=env, cwd=request["cwd"], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True) as explore:
+        if request["signal"]:
+            deadline = time.monotonic() + START_DEADLINE
+            while not run_started(env["TMPDIR"]) and time.monotonic() < deadline \
+                    and explore.poll() is None:
+                time.sleep(0.05)
+            explore.send_signal(signal.Signals[request["signal"]])
+        out, err = explore.communicate()
+    left = reap_all(time.monotonic() + LEFT_DEADLINE)
+    return {"status": explore.returncode, "stdout": out, "stderr": err,
+            "left": [f"{pid}: {command}" for pid, command in left.items()]}
+
+
+# -- the tests -------------------------------------------------------------------
+
+class Hostile(unittest.TestCase):
+    """Each hostile program in each containment."""
+
+    @classmethod
+    def setUpClass(cls):
+        # pylint: disable-next=consider-using-with
+        cls.root = tempfile.TemporaryDirectory(prefix="learn-hostile-")
+        cls.folder = pathlib.Path(cls.root.name)
+        # The program runs as a user of its own, who reaches the test's folders.
+        cls.folder.chmod(0o755)
+        secret = cls.folder / "elsewhere" / "secret.h"
+        secret.parent.mkdir()
+        secret.write_text('#define SECRET "secret"\n', encoding="utf-8")
+        # Anyone may read it: only the sandbox keeps the program from it.
+        secret.chmod(0o644)
+        cls.listener = socket.create_server(("127.0.0.1", 0))
+        cls.macros = {"SECRET": f'"{secret}"', "PORT": str(cls.listener.getsockname()[1])}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.listener.close()
+        cls.root.cleanup()
+
+    def run_case(self, mode, env, name):
+        options, expected = CASES[name]
+        learner = self.folder / mode / name / "learner"
+        tmpdir = self.folder / mode / name / "tmp"
+        learner.mkdir(parents=True)
+        tmpdir.mkdir()
+        for each in (learner.parent, learner, tmpdir):
+            each.chmod(0o755)
+        unique = f"learn-hostile-{os.getpid()}-{mode}-{name}"
+        macros = {**self.macros, "LEARNER": f'"{learner}"', "UNIQUE": f'"{unique}"'}
+        shutil.copy(HOSTILE / f"{expected.get('program', name)}.cpp", learner / f"{name}.cpp")
+        request = {"arguments": [f"{name}.cpp", "--record", f"{name}.json", *options,
+                                 *(f"--flag=-DHOSTILE_{macro}={value}"
+                                   for macro, value in macros.items())],
+                   "env": {**env, "TMPDIR": str(tmpdir)}, "cwd": str(learner),
+                   "signal": expected.get("signal")}
+        answer = subprocess.run([sys.executable, "-m", "learn.tests.hostile_test"],
+                                input=json.dumps(request), capture_output=True, text=True,
+                                check=True, cwd=compiling.PROJECT).stdout
+        return json.loads(answer), learner, tmpdir, unique
+
+    def check(self, mode, env, name):
+        said, learner, tmpdir, unique = self.run_case(mode, env, name)
+        expected = CASES[name][1]
+        where = f"{name} ({mode}): {said['stdout']}{said['stderr']}"
+        self.assertEqual(said["left"], [], f"{where}: processes of the run were left")
+        self.assertEqual(sorted(os.listdir(tmpdir)), [], f"{where}: temporary files were left")
+        for shared in ("/tmp", "/var/tmp"):
+            self.assertFalse(pathlib.Path(shared, unique).exists(), f"{where}: wrote {shared}")
+        kept = sorted(os.listdir(learner))
+        if expected.get("signal"):
+            # Killed, explore.py says nothing; interrupted, it ends the run
+            # first, and whatever it says, it makes no page.
+            self.assertNotEqual(said["status"], 0, where)
+            if expected["signal"] == "SIGKILL":
+                self.assertEqual(said["status"], -signal.SIGKILL, where)
+            self.assertEqual(kept, [f"{name}.cpp"], where)
+            return
+        self.assertEqual(said["status"], expected.get("exit", 0), where)
+        if "says" in expected:
+            self.assertIn(expected["says"], said["stdout"] + said["stderr"], where)
+        if said["status"] != 0:
+            self.assertEqual(kept, [f"{name}.cpp"], where)
+            return
+        self.assertEqual(kept, sorted([f"{name}.cpp", f"{name}.html", f"{name}.json"]), where)
+        made = json.loads((learner / f"{name}.json").read_text(encoding="utf-8"))
+        self.assertEqual(made["exit"]["stopped"], expected.get("stopped"), where)
+        self.assertEqual(made["sandboxed"], mode == "bubblewrap", where)
+        if "status" in expected:
+            self.assertEqual(made["exit"]["status"], expected["status"], where)
+        if "transcript" in expected:
+            self.assertEqual(made["transcript"], expected["transcript"], where)
+        if expected.get("stopped"):
+            self.assertIn(f"stopped at its limit of {expected['stopped']}", said["stdout"], where)
+
+    def test_each_program_in_each_containment(self):
+        found = modes()
+        if not found:
+            self.skipTest("neither bubblewrap nor a PID namespace works here")
+        runs = [(mode, env, name) for mode, env in found.items() for name, case in CASES.items()
+                if mode == "bubblewrap" or not case[1].get("sandbox")]
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            outcomes = {run[::2]: pool.submit(self.run_checked, *run) for run in runs}
+        for (mode, name), outcome in outcomes.items():
+            with self.subTest(program=name, containment=mode):
+                error = outcome.result()
+                if error is not None:
+                    raise error
+
+    def run_checked(self, mode, env, name):
+        """The failure of one case, or None: the cases run side by side."""
+        try:
+            self.check(mode, env, name)
+        except AssertionError as error:
+            return error
+        return None
+
+
+if __name__ == "__main__":
+    print(json.dumps(harness(json.loads(sys.stdin.read()))))
