@@ -82,7 +82,7 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
         raise CompileError(f"{compiler} does not know C++{standard}: choose another "
                            f"--standard or --compiler\n{said}")
     if not said:
-        raise CompileError(f"{compiler} failed with exit status {result.returncode} and said "
+        raise CompileError(f"{compiler} failed with exit status {status} and said "
                            "nothing about why")
     raise CompileError(f"the compiler stopped:\n{said}")
 

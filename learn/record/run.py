@@ -128,7 +128,12 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
                                                                     limits))},
                         processes=limits.processes)
     name = name or program.name
-    events, stdout, stderr = outcome(work, finished, name)
+    return record_of(*outcome(work, finished, name), name, sources)
+
+
+def record_of(events, stdout, stderr, name, sources):
+    """The record of the run whose probe wrote `events`, and whose standard
+    output and error were `stdout` and `stderr`, as bytes."""
     writes = [event for event in events if event["kind"] == "write"]
     written = b"".join(write["data"].encode("latin-1") for write in writes)
     stopped = next(event for event in events if event["kind"] == "end")["stopped"]
