@@ -10,9 +10,10 @@ import ipaddress
 import math
 import sys
 
+from learn import contained, sandbox
 from learn.record import run as recording
 from learn.serve import modules
-from learn.serve.runner import Runner, find_bwrap
+from learn.serve.runner import Runner
 from learn.serve.runqueue import RunQueue
 
 try:
@@ -62,17 +63,17 @@ def arguments_of(argv):
 
 
 def check_machine():
-    """bubblewrap's path; raises ServeError where a run could not be contained."""
+    """Raises ServeError where the page cannot be served or a run could not
+    be sandboxed."""
     if web is None:
         raise ServeError(f"aiohttp is not installed for {sys.executable} (Debian: apt-get "
                          "install --no-install-recommends python3-aiohttp, and run Debian's "
                          "python3)")
-    bwrap = find_bwrap()
-    if bwrap is None:
-        raise ServeError("bubblewrap is not installed, and no run is served outside its "
-                         "sandbox (Debian: apt-get install --no-install-recommends bubblewrap)")
+    try:
+        contained.require_sandbox()
+    except sandbox.ContainError as error:
+        raise ServeError(f"no run is served outside the sandbox: {error}") from None
     modules.packages()
-    return bwrap
 
 
 def warning_for(host):
@@ -86,12 +87,12 @@ def warning_for(host):
             "each in the sandbox, and read their pages; nothing asks who they are")
 
 
-async def serve(arguments, bwrap):
+async def serve(arguments):
     # Imported only once aiohttp is known to be there, so that its absence is
     # told in one line.
     from learn.serve.app import make_app  # pylint: disable=import-outside-toplevel
     app = make_app(RunQueue(arguments.jobs, arguments.queue),
-                   Runner(bwrap, arguments.time_limit, arguments.max_rows))
+                   Runner(arguments.time_limit, arguments.max_rows))
     runner = web.AppRunner(app, access_log=None)
     await runner.setup()
     site = web.TCPSite(runner, arguments.host, arguments.port)
@@ -113,11 +114,11 @@ async def serve(arguments, bwrap):
 def main(argv=None):
     arguments = arguments_of(argv)
     try:
-        bwrap = check_machine()
+        check_machine()
         warning = warning_for(arguments.host)
         if warning:
             print(f"learn.serve: warning: {warning}", file=sys.stderr)
-        asyncio.run(serve(arguments, bwrap))
+        asyncio.run(serve(arguments))
     except (ServeError, modules.ModulesMissing) as error:
         print(f"learn.serve: {error}", file=sys.stderr)
         return 2

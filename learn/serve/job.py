@@ -41,6 +41,8 @@ def run_job(job):
     """The answer to `job`, as the module's docstring says."""
     file_name = job["name"] + SUFFIX[job["kind"]]
     with tempfile.TemporaryDirectory(prefix="learn-serve-") as work:
+        # The compiler and the program run as another user, who reads it.
+        pathlib.Path(work).chmod(0o755)
         source = pathlib.Path(work) / file_name
         source.write_text(job["text"], encoding="utf-8")
         arguments = argparse.Namespace(

@@ -6,10 +6,12 @@ without bubblewrap. Needs g++, gdb, bubblewrap and aiohttp.
   python3 -m unittest learn.tests.serve_test      (from the project's root)
 """
 import contextlib
+import html
 import http.client
 import json
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,6 +19,7 @@ import time
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+HOSTILE = ROOT / "learn" / "tests" / "hostile"
 
 HELLO = """#include <cstdio>
 struct A { A() { std::puts("A made"); } ~A() { std::puts("A ended"); } };
@@ -191,9 +194,76 @@ class Answers(unittest.TestCase):
                 self.assertEqual(response.status, code)
 
 
+def transcript(page):
+    """What the program wrote, as its page holds it."""
+    data = re.search(r'<script type="application/json" id="data">(.*?)</script>', page, re.S)
+    return json.loads(html.unescape(data.group(1)))["record"]["transcript"]
+
+
+def hostile(name, **defines):
+    """A hostile program of the sandbox's tests, with its macros defined."""
+    lines = [f"#define HOSTILE_{key.upper()} {value}" for key, value in defines.items()]
+    return "\n".join(lines + [(HOSTILE / f"{name}.cpp").read_text(encoding="utf-8")])
+
+
+class Escapes(unittest.TestCase):
+    """A program that tries to get out of its run, sent as a learner sends
+    one: each is stopped, nothing of it is left, and the server answers on."""
+
+    def test_each_escape_stopped_and_the_server_answers(self):
+        build = ROOT / "build"
+        build.mkdir(exist_ok=True)
+        with serving("--time-limit", "5") as (process, port), \
+                tempfile.TemporaryDirectory(dir=build) as beside, \
+                tempfile.TemporaryDirectory() as in_tmp:
+            # Folders that any user may write and read, as a careless one is.
+            for folder in (beside, in_tmp):
+                os.chmod(folder, 0o777)
+            secret = pathlib.Path(in_tmp) / "secret"
+            secret.write_text("secret", encoding="utf-8")
+            secret.chmod(0o644)
+            unique = f"serve-escape-{os.getpid()}"
+            cases = [
+                ("read a file outside the run", hostile("read-outside", secret=f'"{secret}"'),
+                 "refused\n"),
+                ("read the machine's users", hostile("read-outside", secret='"/etc/passwd"'),
+                 "refused\n"),
+                ("write outside its /tmp",
+                 hostile("write-outside", learner=f'"{beside}"', unique=f'"{unique}"'),
+                 "only /tmp\n"),
+                ("connect to the server itself", hostile("connect-local", port=port),
+                 "refused\n"),
+                ("attach to gdb", hostile("attach-to-gdb"), "refused\n"),
+                ("8 GiB", hostile("eight-gib"), "eating\n"),
+                ("a fork bomb", hostile("fork-bomb"), "bomb\n"),
+                ("kill the server", "#include <csignal>\n#include <cstdio>\nint main() {\n"
+                 f"  std::puts(kill({process.pid}, SIGKILL) == 0 ? \"killed\" : \"refused\");\n"
+                 "  kill(-1, SIGKILL);\n}\n", None),
+            ]
+            for name, text, written in cases:
+                with self.subTest(name):
+                    last = answer_of(port, text)
+                    if written is not None:
+                        self.assertIn("page", last, last)
+                        self.assertEqual(transcript(last["page"]), written)
+                    self.assertIsNone(process.poll())
+                    self.assertEqual(status(port)["running"], 0)
+                    wait_until(lambda: descendants(process.pid) == [], "gone, all of it")
+            self.assertEqual(os.listdir(beside), [])
+            self.assertFalse(pathlib.Path("/var/tmp", unique).exists())
+            self.assertFalse(pathlib.Path("/tmp", unique).exists())
+            self.assertIn("page", answer_of(port, HELLO))
+
+
 class Queue(unittest.TestCase):
     def test_full_queue_busy_at_once_and_abandoned_runs_ended(self):
-        with serving("--jobs", "1", "--queue", "1", "--time-limit", "60") as (process, port):
+        with contextlib.ExitStack() as stack:
+            temporary = stack.enter_context(tempfile.TemporaryDirectory())
+            # The sandbox's users reach their rooms through it.
+            os.chmod(temporary, 0o755)
+            process, port = stack.enter_context(serving(
+                "--jobs", "1", "--queue", "1", "--time-limit", "60",
+                env={**os.environ, "TMPDIR": temporary}))
             first, first_response = post(port, job(SLEEPER))
             self.assertEqual(next(steps(first_response)), {"place": 0})
             second, second_response = post(port, job(SLEEPER))
@@ -216,6 +286,7 @@ class Queue(unittest.TestCase):
             wait_until(lambda: status(port)["running"] == 0, "ended")
             wait_until(lambda: not in_namespaces(namespaces), "gone, all of it")
             self.assertEqual(descendants(process.pid), [])
+            self.assertEqual(os.listdir(temporary), [])
             self.assertIn("page", answer_of(port, HELLO))
 
 
