@@ -248,7 +248,7 @@ class Escapes(unittest.TestCase):
                         self.assertEqual(transcript(last["page"]), written)
                     self.assertIsNone(process.poll())
                     self.assertEqual(status(port)["running"], 0)
-                    wait_until(lambda: descendants(process.pid) == [], "gone, all of it")
+                    wait_until(lambda: not descendants(process.pid), "gone, all of it")
             self.assertEqual(os.listdir(beside), [])
             self.assertFalse(pathlib.Path("/var/tmp", unique).exists())
             self.assertFalse(pathlib.Path("/tmp", unique).exists())
