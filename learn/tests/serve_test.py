@@ -225,27 +225,29 @@ class Escapes(unittest.TestCase):
             unique = f"serve-escape-{os.getpid()}"
             cases = [
                 ("read a file outside the run", hostile("read-outside", secret=f'"{secret}"'),
-                 "refused\n"),
+                 "refused\n", None),
                 ("read the machine's users", hostile("read-outside", secret='"/etc/passwd"'),
-                 "refused\n"),
+                 "refused\n", None),
                 ("write outside its /tmp",
                  hostile("write-outside", learner=f'"{beside}"', unique=f'"{unique}"'),
-                 "only /tmp\n"),
+                 "only /tmp\n", None),
                 ("connect to the server itself", hostile("connect-local", port=port),
-                 "refused\n"),
-                ("attach to gdb", hostile("attach-to-gdb"), "refused\n"),
-                ("8 GiB", hostile("eight-gib"), "eating\n"),
-                ("a fork bomb", hostile("fork-bomb"), "bomb\n"),
+                 "refused\n", None),
+                ("attach to gdb", hostile("attach-to-gdb"), "refused\n", None),
+                ("8 GiB", hostile("eight-gib"), "eating\n", "memory"),
+                ("a fork bomb", hostile("fork-bomb"), "bomb\n", "processes"),
                 ("kill the server", "#include <csignal>\n#include <cstdio>\nint main() {\n"
                  f"  std::puts(kill({process.pid}, SIGKILL) == 0 ? \"killed\" : \"refused\");\n"
-                 "  kill(-1, SIGKILL);\n}\n", None),
+                 "  kill(-1, SIGKILL);\n}\n", None, None),
             ]
-            for name, text, written in cases:
+            for name, text, written, stopped in cases:
                 with self.subTest(name):
                     last = answer_of(port, text)
                     if written is not None:
                         self.assertIn("page", last, last)
                         self.assertEqual(transcript(last["page"]), written)
+                        self.assertEqual(bool(stopped), any(f"limit of {stopped}" in note
+                                                            for note in last["notes"]))
                     self.assertIsNone(process.poll())
                     self.assertEqual(status(port)["running"], 0)
                     wait_until(lambda: not descendants(process.pid), "gone, all of it")
