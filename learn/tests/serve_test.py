@@ -68,8 +68,8 @@ def steps(response):
             yield json.loads(line)
 
 
-def answer_of(port, text):
-    connection, response = post(port, job(text))
+def answer_of(port, text, name="program", kind="program"):
+    connection, response = post(port, job(text, name, kind))
     with contextlib.closing(connection):
         if response.status != 200:
             raise AssertionError(f"{response.status}: {response.read()!r}")
@@ -156,6 +156,20 @@ class Answers(unittest.TestCase):
         for name, text, holds in cases:
             with self.subTest(name):
                 last = answer_of(self.port, text)
+                self.assertTrue(holds(last), {key: str(value)[:300] for key, value in last.items()})
+
+    def test_experiments_answered(self):
+        edit = (ROOT / "learn" / "experiments" / "second-member.edit").read_text(encoding="utf-8")
+        cases = [
+            ("an experiment, beside the program's run", edit,
+             lambda last: "page" in last and "Experiment:" in last["page"]
+             and "second_" in last["page"]),
+            ("an edit that matches no line", edit.replace("after C c_;", "after C nothing_;"),
+             lambda last: "error" in last and "nothing_" in last["error"]),
+        ]
+        for name, text, holds in cases:
+            with self.subTest(name):
+                last = answer_of(self.port, text, "second-member", "experiment")
                 self.assertTrue(holds(last), {key: str(value)[:300] for key, value in last.items()})
 
     def test_bad_requests_answered_in_a_plain_line(self):
