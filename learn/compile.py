@@ -37,6 +37,8 @@ class CompileError(LearnError):
 
 def find_compiler(compiler):
     path = shutil.which(compiler)
+    # A path from the learner's folder, which the compiler does not run in.
+    path = path and str(pathlib.Path(path).absolute())
     if path is None:
         raise CompileError(f"no compiler {compiler} (Debian: apt-get install g++, or choose "
                            "another with --compiler)", CANNOT_RUN)
@@ -67,7 +69,7 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     with "-c" among `flags`, an object; raises CompileError with the
     compiler's messages, their files and lines, where it fails. In `room`
     (learn/sandbox.py), where one is given, the compiler runs contained."""
-    compiler = find_compiler(compiler)
+    named, compiler = compiler, find_compiler(compiler)
     command = [compiler, f"-std=c++{standard}", "-g", "-O0",
                *[f"-I{folder}" for folder in includes], *flags, *map(str, sources),
                *map(str, objects), "-o", str(output)]
@@ -79,10 +81,10 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
     if re.search(r"undefined reference to `main'", said):
         raise CompileError(f"{sources[0]} has no main(): a program needs one to run")
     if re.search(rf"(invalid value|unrecognized).*c\+\+{standard}", said):
-        raise CompileError(f"{compiler} does not know C++{standard}: choose another "
+        raise CompileError(f"{named} does not know C++{standard}: choose another "
                            f"--standard or --compiler\n{said}")
     if not said:
-        raise CompileError(f"{compiler} failed with exit status {status} and said "
+        raise CompileError(f"{named} failed with exit status {status} and said "
                            "nothing about why")
     raise CompileError(f"the compiler stopped:\n{said}")
 

@@ -41,7 +41,8 @@ def record_source(text, room, limits=sandbox.Limits(), compiler="g++", standard=
                                                         flags, room)
     except compiling.CompileError as error:
         # The room's folder means nothing to the learner: the file is theirs.
-        raise compiling.CompileError(str(error).replace(str(source), source.name)) from None
+        raise compiling.CompileError(str(error).replace(str(source), source.name),
+                                     error.status) from None
     made = run.record(program, name, root, limits=limits, room=room)
     made["sandboxed"] = room.sandboxed
     return made, said.replace(str(source), source.name)

@@ -96,6 +96,10 @@ def write_output(option, path, text):
     """Writes `text` to `path`, given as `option`; why it cannot, as a
     LearnError that names the option."""
     path = pathlib.Path(path)
+    above = next(folder for folder in path.absolute().parents if folder.exists())
+    if not above.is_dir():
+        raise LearnError(f"cannot write {option} {path}: {above} is a file, not a folder; "
+                         f"choose another {option}")
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(text, encoding="utf-8")

@@ -26,9 +26,9 @@ PAGES = compiling.PROJECT / "build" / "learn" / "pages"
 
 def arguments_of(argv):
     parser = errors.ArgumentParser(prog="python3 learn/explore.py",
-                                     description=__doc__.split("\n\n", maxsplit=1)[0],
-                                     formatter_class=argparse.RawDescriptionHelpFormatter,
-                                     epilog=__doc__.split("\n\n", 1)[1])
+                                   description=__doc__.split("\n\n", maxsplit=1)[0],
+                                   formatter_class=argparse.RawDescriptionHelpFormatter,
+                                   epilog=__doc__.split("\n\n", 1)[1])
     parser.add_argument("file", help="a C++ file with a main(), or an experiment's .edit file")
     parser.add_argument("--output", help="the page to write")
     parser.add_argument("--record", help="also keep the run's record here (JSON)")
@@ -53,7 +53,7 @@ def explore(arguments):
     compiling.readable(file, "an experiment's .edit file" if experiment else "a C++ file")
     output, record = outputs(arguments, file)
     notes = []
-    run_limits = sandbox.Limits(time=arguments.time_limit, rows=arguments.max_rows)
+    bounds = sandbox.Limits(time=arguments.time_limit, rows=arguments.max_rows)
     # The learner's folder is read, never written, by what runs in the room:
     # the page and the record are written here, after the run.
     with sandbox.Room([file.resolve().parent, compiling.PROJECT]) as room:
@@ -82,26 +82,32 @@ def explore(arguments):
             baseline = None
         if said:
             notes.append(f"the compiler warned:\n{said}")
-        made = run.record(program, file.stem, root, limits=run_limits, room=room)
+        made = run.record(program, file.stem, root, limits=bounds, room=room)
         made["sandboxed"] = room.sandboxed
-    stopped = made["exit"]["stopped"]
-    if stopped:
-        notes.append(f"the run was stopped at its limit of {stopped}: the page shows the rows "
-                     "up to then")
-    elif made["exit"]["signal"]:
-        notes.append(f"the program was ended by {made['exit']['signal']}: the page shows the "
-                     "rows up to then")
+    notes += ending(made)
     if not room.sandboxed:
-        notes.append("the program ran without a sandbox (bubblewrap is not installed): it "
-                     "could read and write what you can")
-    if not made["rows"]:
-        notes.append("the program wrote nothing to standard output" +
-                     (", only to standard error" if made["stderr"] else ""))
+        notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
+                     "run here): it could read and write what you can")
     if record:
         errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
     edit = file if experiment else None
     errors.write_output("--output", output, make_page.make_page(made, baseline, edit=edit))
     return output, notes
+
+
+def ending(made):
+    """What the learner is told of how the run ended, in a line or none."""
+    stopped, ended_by = made["exit"]["stopped"], made["exit"]["signal"]
+    shown = ": the page shows the rows up to then" if made["rows"] else \
+        ", before the program wrote anything to standard output"
+    if stopped:
+        return [f"the run was stopped at its limit of {stopped}{shown}"]
+    if ended_by:
+        return [f"the program was ended by {ended_by}{shown}"]
+    if not made["rows"]:
+        return ["the program wrote nothing to standard output" +
+                (", only to standard error" if made["stderr"] else "")]
+    return []
 
 
 def outputs(arguments, file):

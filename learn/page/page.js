@@ -672,20 +672,23 @@
       ? "The run was stopped before the program wrote anything to standard output: there is no row to step through."
       : "The program wrote nothing to standard output: there is no row to step through.";
     showEnd();
+    // The end says how the run was stopped; there is no row to show "until then".
+    byId("stopped").hidden = true;
     byId("about").after(byId("end"));
     byId("end").hidden = false;
     for (const selector of [".controls", ".layout", ".footer"]) document.querySelector(selector).remove();
   }
 
   function setUp() {
-    if (rows.length === 0) {
-      showSilentRun();
-      return;
-    }
     // Only a learner's run says whether it was sandboxed.
     const unsandboxed = record.sandboxed === false
       ? " This run was not sandboxed (bubblewrap was not available): the program could read and write your files and reach the network; only its limits held."
       : "";
+    if (rows.length === 0) {
+      showSilentRun();
+      byId("about").textContent += unsandboxed;
+      return;
+    }
     byId("about").textContent = about() + unsandboxed;
     showChange();
     showEnd();

@@ -2,11 +2,12 @@
 bound that the help states, so that no limit is none at all."""
 import math
 
+from learn import sandbox
 from learn.errors import LearnError
 
 from . import run
 
-MOST_SECONDS = 600.0
+MOST_SECONDS = sandbox.MAX_TIME
 MOST_ROWS = 100_000
 
 
@@ -35,9 +36,9 @@ def rows(text):
 
 def add_arguments(parser):
     """The limits' options, --time-limit and --max-rows, on `parser`."""
-    parser.add_argument("--time-limit", type=seconds, default=run.TIME_LIMIT,
+    parser.add_argument("--time-limit", type=seconds, default=run.TIME_LIMIT, metavar="SECONDS",
                         help=f"seconds before the run is stopped, at most {MOST_SECONDS:g} "
                         "(default %(default)s)")
-    parser.add_argument("--max-rows", type=rows, default=run.MAX_ROWS,
+    parser.add_argument("--max-rows", type=rows, default=run.MAX_ROWS, metavar="N",
                         help=f"rows of output kept before the run is stopped, at most "
                         f"{MOST_ROWS} (default %(default)s)")

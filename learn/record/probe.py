@@ -19,7 +19,8 @@ The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
                mapped to the lines of the sources as built
   time_limit   seconds before the run is stopped
   max_bytes, max_rows  how much output before the run is stopped
-  limits       {"cpu": seconds, "memory": bytes of address space, "file_size":
+  limits       {"cpu": seconds, "memory": bytes of address space (null for
+               a sanitizer's program, whose shadow takes terabytes), "file_size":
                bytes, "processes": how many the program may have at once, or
                null where /proc shows more than the run's own}
 
@@ -497,14 +498,15 @@ class Guard:
         self.pid = pid
         limits = self.settings["limits"]
         cpu = math.ceil(limits["cpu"])
-        for which, soft, hard in ((resource.RLIMIT_CPU, cpu, cpu + 1),
-                                  (resource.RLIMIT_AS, limits["memory"], limits["memory"]),
-                                  (resource.RLIMIT_FSIZE, limits["file_size"],
-                                   limits["file_size"]),
-                                  (resource.RLIMIT_CORE, 0, 0)):
-            _, held = resource.prlimit(pid, which)
-            if held != resource.RLIM_INFINITY:
-                soft, hard = min(soft, held), min(hard, held)
+        wanted = [(resource.RLIMIT_CPU, cpu, cpu + 1),
+                  (resource.RLIMIT_FSIZE, limits["file_size"], limits["file_size"]),
+                  (resource.RLIMIT_CORE, 0, 0)]
+        if limits["memory"] is not None:
+            wanted.append((resource.RLIMIT_AS, limits["memory"], limits["memory"]))
+        for which, soft, hard in wanted:
+            _, ceiling = resource.prlimit(pid, which)
+            if ceiling != resource.RLIM_INFINITY:
+                soft, hard = min(soft, ceiling), min(hard, ceiling)
             resource.prlimit(pid, which, (soft, hard))
 
     def watch(self, done):
@@ -538,7 +540,7 @@ class Guard:
         except OSError:
             return False
         peak = re.search(r"VmPeak:\s+(\d+) kB", status)
-        return peak is not None and \
+        return peak is not None and self.settings["limits"]["memory"] is not None and \
             int(peak.group(1)) * 1024 >= self.settings["limits"]["memory"] * 0.9
 
 

@@ -6,6 +6,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 
 from learn import sandbox
 from learn.errors import CANNOT_RUN
@@ -48,7 +49,17 @@ def read_events(path):
     return events
 
 
-def probe_settings(work, room, sources, limits):
+# A sanitizer's runtime reserves terabytes of address space for its shadow:
+# a program that has one cannot be held to a limit of address space.
+SHADOW_RUNTIMES = (b"__asan_init", b"__hwasan_init", b"__msan_init", b"__tsan_init")
+
+
+def has_shadow_memory(program):
+    data = pathlib.Path(program).read_bytes()
+    return any(name in data for name in SHADOW_RUNTIMES)
+
+
+def probe_settings(work, room, sources, limits, program):
     """Writes the probe's settings into `work`, in `room`; returns their path."""
     settings = {"facts": str(work / "facts"),
                 # Relative to the room's folder, where gdb runs: a path
@@ -57,7 +68,8 @@ def probe_settings(work, room, sources, limits):
                 "stderr": str((work / "stderr").relative_to(room.work)),
                 "roots": sources.roots(), "lines": sources.line_map(),
                 "time_limit": limits.time, "max_rows": limits.rows, "max_bytes": limits.output,
-                "limits": {"cpu": limits.cpu, "memory": limits.memory,
+                "limits": {"cpu": limits.cpu,
+                           "memory": None if has_shadow_memory(program) else limits.memory,
                            "file_size": limits.file_size,
                            # Only in a namespace of its own are the run's
                            # processes all that /proc shows, and so counted.
@@ -65,14 +77,6 @@ def probe_settings(work, room, sources, limits):
     path = work / "settings.json"
     path.write_text(json.dumps(settings), encoding="utf-8")
     return path
-
-
-def gdb_said(finished):
-    """gdb's last words, or what ended it."""
-    if finished.status < 0:
-        return f"gdb was ended by signal {-finished.status} before the run was"
-    said = (finished.stderr or finished.stdout).decode("utf-8", "replace").strip()
-    return (said.splitlines() or ["gdb said nothing"])[-1]
 
 
 def outcome(work, finished, name):
@@ -85,10 +89,21 @@ def outcome(work, finished, name):
     if error is not None:
         raise RecordError(f"gdb could not record {name}: {error}", CANNOT_RUN)
     if not any(event["kind"] == "end" for event in events):
-        raise RecordError(f"gdb saw no end of {name}'s run: {gdb_said(finished)}", CANNOT_RUN)
-    stdout = (work / "stdout").read_bytes() if (work / "stdout").exists() else b""
-    stderr = (work / "stderr").read_bytes() if (work / "stderr").exists() else b""
+        raise RecordError(f"gdb saw no end of {name}'s run: {last_words(finished)}",
+                          CANNOT_RUN)
+    stdout, stderr = ((work / which).read_bytes() if (work / which).exists() else b""
+                      for which in ("stdout", "stderr"))
     return events, stdout, stderr
+
+
+def last_words(finished):
+    """Why gdb ended without the run's end: what ended it, else its last line."""
+    # A signal's end shows as -N, or as 128 + N through the sandbox.
+    number = -finished.status if finished.status < 0 else finished.status - 128
+    if number in set(signal.Signals):
+        return f"gdb was ended by {signal.Signals(number).name} before the run was"
+    said = (finished.stderr or finished.stdout).decode("utf-8", "replace").strip()
+    return (said.splitlines() or ["gdb said nothing"])[-1]
 
 
 def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
@@ -125,15 +140,15 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
     finished = room.run(command, limits.time + GDB_GRACE,
                         {"ASAN_OPTIONS": sanitizer,
                          "LEARN_PROBE_SETTINGS": str(probe_settings(work, room, sources,
-                                                                    limits))},
+                                                                    limits, program))},
                         processes=limits.processes)
     name = name or program.name
     return record_of(*outcome(work, finished, name), name, sources)
 
 
 def record_of(events, stdout, stderr, name, sources):
-    """The record of the run whose probe wrote `events`, and whose standard
-    output and error were `stdout` and `stderr`, as bytes."""
+    """The record of the run that the probe's `events` describe, whose
+    standard output and error were `stdout` and `stderr` (bytes)."""
     writes = [event for event in events if event["kind"] == "write"]
     written = b"".join(write["data"].encode("latin-1") for write in writes)
     stopped = next(event for event in events if event["kind"] == "end")["stopped"]

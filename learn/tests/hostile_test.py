@@ -41,11 +41,11 @@ HOSTILE = pathlib.Path(__file__).resolve().parent / "hostile"
 # learn/tests/hostile, the case's name by default), "transcript", "stopped",
 # "status" (the record's), "exit" (explore.py's own status, 0 by default),
 # "says" (a part of what explore.py prints), "sandbox" (only where
-# bubblewrap runs), "signal" (sent to explore.py once the run writes:
-# SIGKILL, or SIGINT as Ctrl-C sends it)). The programs read the macros
-# HOSTILE_SECRET (a file anyone may read, outside the learner's folder),
-# HOSTILE_LEARNER (that folder), HOSTILE_UNIQUE (a name of this case's own)
-# and HOSTILE_PORT (of a server on 127.0.0.1).
+# bubblewrap runs), "signal" (sent to explore.py once the program has
+# forked: SIGKILL, or SIGINT as Ctrl-C sends it)). The programs read the
+# macros HOSTILE_SECRET (a file anyone may read, outside the learner's
+# folder), HOSTILE_LEARNER (that folder), HOSTILE_UNIQUE (a name of this
+# case's own) and HOSTILE_PORT (of a server on 127.0.0.1).
 CASES = {
     "fork-sleep": ([], {"transcript": "parent\n", "status": 0}),
     "setsid-sleep": ([], {"transcript": "parent\n", "status": 0}),
@@ -57,8 +57,10 @@ CASES = {
     "endless-stderr": (["--time-limit", "20"], {"transcript": "writing\n", "stopped": "file size"}),
     "big-file": (["--time-limit", "30"], {"transcript": "writing\n", "stopped": "file size"}),
     "attach-to-gdb": ([], {"transcript": "refused\n", "status": 0}),
-    "killed-mid-run": (["--time-limit", "60"], {"program": "runs-on", "signal": "SIGKILL"}),
-    "interrupted-mid-run": (["--time-limit", "60"], {"program": "runs-on", "signal": "SIGINT"}),
+    "killed-mid-run": (["--time-limit", "60"], {"program": "forks-and-runs-on",
+                                                 "signal": "SIGKILL"}),
+    "interrupted-mid-run": (["--time-limit", "60"], {"program": "forks-and-runs-on",
+                                                      "signal": "SIGINT"}),
     "read-outside": ([], {"transcript": "refused\n", "status": 0, "sandbox": True}),
     "include-outside": ([], {"exit": 1, "says": "secret.h: No such file", "sandbox": True}),
     "write-outside": ([], {"transcript": "only /tmp\n", "status": 0, "sandbox": True}),
@@ -112,15 +114,29 @@ def reap_all(deadline):
         time.sleep(0.05)
 
 
-def run_started(tmpdir):
-    """Whether a run under `tmpdir` has written its first row."""
-    for facts in pathlib.Path(tmpdir).glob("learn-run-*/record-*/facts"):
+def children_of(pid):
+    found = []
+    for task in pathlib.Path(f"/proc/{pid}/task").glob("*/children"):
         try:
-            if '"kind": "write"' in facts.read_text(encoding="utf-8", errors="replace"):
-                return True
+            found += [int(child) for child in task.read_text(encoding="utf-8").split()]
         except OSError:
             continue
-    return False
+    return found
+
+
+def run_started(pid, name):
+    """Whether the program `name`, started by the process `pid`, has
+    forked: its processes are found by their executable among those that
+    `pid` started."""
+    running, waiting = 0, children_of(pid)
+    while waiting:
+        each = waiting.pop()
+        waiting += children_of(each)
+        try:
+            running += os.path.basename(os.readlink(f"/proc/{each}/exe")) == name
+        except OSError:
+            continue
+    return running >= 2
 
 
 def harness(request):
@@ -134,7 +150,7 @@ def harness(request):
                           text=True) as explore:
         if request["signal"]:
             deadline = time.monotonic() + START_DEADLINE
-            while not run_started(env["TMPDIR"]) and time.monotonic() < deadline \
+            while not run_started(explore.pid, request["name"]) and time.monotonic() < deadline \
                     and explore.poll() is None:
                 time.sleep(0.05)
             explore.send_signal(signal.Signals[request["signal"]])
@@ -184,7 +200,7 @@ class Hostile(unittest.TestCase):
                                  *(f"--flag=-DHOSTILE_{macro}={value}"
                                    for macro, value in macros.items())],
                    "env": {**env, "TMPDIR": str(tmpdir)}, "cwd": str(learner),
-                   "signal": expected.get("signal")}
+                   "signal": expected.get("signal"), "name": name}
         answer = subprocess.run([sys.executable, "-m", "learn.tests.hostile_test"],
                                 input=json.dumps(request), capture_output=True, text=True,
                                 check=True, cwd=compiling.PROJECT).stdout

@@ -129,7 +129,8 @@ class OutputPathTest(unittest.TestCase):
             blocker.write_text("")
             with self.assertRaises(errors.LearnError) as raised:
                 errors.write_output("--output", blocker / "page.html", "text")
-            self.assertRegex(str(raised.exception), r"^cannot write --output .*page\.html: ")
+            self.assertRegex(str(raised.exception),
+                             r"^cannot write --output .*page\.html: .*file is a file, not a folder")
 
 
 class TextTest(unittest.TestCase):
