@@ -198,10 +198,22 @@
     return node;
   }
 
-  function drawStorages(row) {
+  // Whether a box that holds nothing now is drawn, empty. A function's frame,
+  // and the box of the temporaries its statements made, are drawn empty only
+  // where the record shows the function on the stack: main while main runs,
+  // and the function whose statement wrote the row. Any other frame is left
+  // out: the record does not say that it exists now.
+  function onStack(key, step) {
+    const [kind, owner] = key.split(/:(.*)/s);
+    if (kind !== "frame" && kind !== "temporary") return true;
+    return owner === step.function || (owner === "main" && step.phase === "main");
+  }
+
+  function drawStorages(step) {
+    const row = step.row;
     const holder = byId("storages");
     holder.replaceChildren();
-    const alive = new Set(rows[index].alive);
+    const alive = new Set(step.alive);
     const roots = record.objects.filter((object) => !isSet(object.whole));
     boxes.forEach((key, position) => {
       const headingId = `storage-${position}`;
@@ -225,7 +237,10 @@
         groups.get(place.group).append(node);
       }
       box.append(...groups.values());
-      if (box.childNodes.length === 1) box.append(element("p", { class: "empty" }, "nothing here now"));
+      if (box.childNodes.length === 1) {
+        if (!onStack(key, step)) return;
+        box.append(element("p", { class: "empty" }, "nothing here now"));
+      }
       holder.append(box);
     });
     // What this row finished: destructions that end here, and constructions
@@ -248,6 +263,19 @@
 
   const edited = new Map(change.map((file) => [file.file, new Set(file.lines.map((line) => line.line))]));
 
+  // The lines of `file` in the code box `box`, each edited line marked.
+  function fillSource(box, file) {
+    if (box.dataset.file === file) return;
+    box.dataset.file = file;
+    const changed = edited.get(file) || new Set();
+    const lines = record.sources[file].replace(/\n$/, "").split("\n");
+    box.replaceChildren(...lines.map((text, i) => element("div", {
+      class: changed.has(i + 1) ? "line edited" : "line", "data-line": i + 1,
+    }, element("span", { class: "number", "aria-hidden": "true" }, String(i + 1)),
+    element("code", {}, text),
+    changed.has(i + 1) ? element("span", { class: "mark" }, "edited") : "")));
+  }
+
   function showSource(file) {
     if (shownFile === file) return;
     shownFile = file;
@@ -258,30 +286,62 @@
       source.replaceChildren();
       return;
     }
-    source.dataset.file = file;
+    fillSource(source, file);
     const changed = edited.get(file) || new Set();
     byId("file").replaceChildren(element("code", {}, file),
       changed.size ? " (lines marked “edited” are the experiment’s change)" : "");
-    const lines = record.sources[file].replace(/\n$/, "").split("\n");
-    source.replaceChildren(...lines.map((text, i) => element("div", {
-      class: changed.has(i + 1) ? "line edited" : "line", "data-line": i + 1,
-    }, element("span", { class: "number", "aria-hidden": "true" }, String(i + 1)),
-    element("code", {}, text),
-    changed.has(i + 1) ? element("span", { class: "mark" }, "edited") : "")));
   }
 
-  function highlightLine(line) {
-    const source = byId("source");
-    for (const old of source.querySelectorAll("[data-highlighted]")) {
-      old.removeAttribute("data-highlighted");
-      old.classList.remove("highlighted");
+  // Marks `line` of the code box `box` with `attribute` and `className`;
+  // returns its node, or null.
+  function markLine(box, line, attribute, className) {
+    for (const old of box.querySelectorAll(`[${attribute}]`)) {
+      old.removeAttribute(attribute);
+      old.classList.remove(className);
     }
-    const target = source.querySelector(`[data-line="${line}"]`);
-    if (!target) return;
-    target.setAttribute("data-highlighted", "true");
-    target.classList.add("highlighted");
-    // Only the source box scrolls, never the page under the reader.
-    source.scrollTop = Math.max(0, target.offsetTop - source.clientHeight / 3);
+    const target = isSet(line) ? box.querySelector(`[data-line="${line}"]`) : null;
+    if (!target) return null;
+    target.setAttribute(attribute, "true");
+    target.classList.add(className);
+    return target;
+  }
+
+  // Scrolls the code box `box`, never the page under the reader, to its line
+  // `first`, and so that `second` shows too where both fit.
+  function reveal(box, first, second) {
+    if (!first) return;
+    let top = first.offsetTop - box.clientHeight / 3;
+    if (second) {
+      const low = Math.min(first.offsetTop, second.offsetTop);
+      const high = Math.max(first.offsetTop + first.offsetHeight, second.offsetTop + second.offsetHeight);
+      if (high - low <= box.clientHeight) top = low - (box.clientHeight - (high - low)) / 2;
+    }
+    box.scrollTop = Math.max(0, top);
+  }
+
+  // The line of the running operation's body, where its file is the
+  // program's own: in the statement's box where it is the same file (its
+  // node is returned), else in a box of its own below it.
+  function showRunning(row) {
+    const source = byId("source");
+    const inside = byId("inside-source");
+    const running = row.running;
+    const file = running && isSet(running.file) && isSet(running.line) && record.sources[running.file] !== undefined
+      ? running.file : null;
+    const here = file !== null && file === row.file;
+    for (const mark of source.querySelectorAll(".runs")) mark.remove();
+    const marked = markLine(source, here ? running.line : null, "data-running", "running");
+    if (marked) marked.append(element("span", { class: "runs" }, "runs"));
+    byId("inside").hidden = file === null || here;
+    if (file === null || here) {
+      markLine(inside, null, "data-running", "running");
+      return marked;
+    }
+    byId("inside-file").replaceChildren("Running ", element("code", {}, running.name), ": ",
+      element("code", {}, file), ` line ${running.line}`);
+    fillSource(inside, file);
+    reveal(inside, markLine(inside, running.line, "data-running", "running"));
+    return null;
   }
 
   // -- transcript -----------------------------------------------------------
@@ -312,6 +372,7 @@
         item.classList.add("other-object");
         item.querySelector(".text").before(element("span", { class: "sr-only" }, "on another object than before: "));
       }
+      item.addEventListener("click", () => go(i));
       transcriptItems.push({ item, reachedAt: i });
       list.append(item);
     });
@@ -355,13 +416,25 @@
     byId("exception-term").hidden = !said.length;
   }
 
+  // How the row's operation builds from its source, as the source's record
+  // of its moves and copies says.
+  function sourcing(row) {
+    const source = objects.get(row.moved_from);
+    const made = source ? source.moves.find((move) => move.into === row.object && move.first <= row.row && row.row <= move.last) : null;
+    if (!made) return "from";
+    return made.kind === "copy" ? "copying from" : "moving from";
+  }
+
   function describeRow(row) {
     byId("row-text").textContent = row.text.trim() === "" ? "(an empty row)" : row.text;
     const running = byId("running");
     if (row.running) {
       running.replaceChildren(element("code", {}, row.running.name));
+      if (isSet(row.running.file) && record.sources[row.running.file] !== undefined) {
+        running.append(` (${row.running.file} line ${row.running.line})`);
+      }
       if (isSet(row.object)) running.append(", working on ", rich(nameOf(row.object)));
-      if (isSet(row.moved_from)) running.append(", moving from ", rich(nameOf(row.moved_from)));
+      if (isSet(row.moved_from)) running.append(`, ${sourcing(row)} `, rich(nameOf(row.moved_from)));
     } else {
       running.replaceChildren("nothing called: ", row.function ? element("code", {}, row.function) : "the program",
         " writes this row itself");
@@ -446,21 +519,29 @@
 
   // -- the run as a whole ----------------------------------------------------
 
-  // The lines the experiment's .edit file wrote, every file it changes.
+  // The lines the experiment's .edit file wrote, every file it changes, and
+  // its lines that change how it is built.
   function showChange() {
     if (!data.change) return;
     const box = byId("change");
+    const build = data.build || [];
     const count = change.reduce((sum, file) => sum + file.lines.length, 0);
-    if (!count) {
+    if (!count && !build.length) {
       box.append(element("p", {}, "Its .edit file writes no line of the sources."));
     } else {
       const files = change.length === 1 ? "1 file" : `${change.length} files`;
-      const details = element("details", {}, element("summary", {},
-        `What the experiment changes: ${count} ${count === 1 ? "line" : "lines"} in ${files}`));
+      const what = [count ? `${count} ${count === 1 ? "line" : "lines"} in ${files}` : "",
+        build.length ? "how it is built" : ""].filter(Boolean).join(", and ");
+      const details = element("details", {}, element("summary", {}, `What the experiment changes: ${what}`));
       for (const file of change) {
         details.append(element("p", { class: "file" }, element("code", {}, file.file)),
           element("ul", {}, ...file.lines.map((line) => element("li", { "data-file": file.file, "data-line": line.line },
             `line ${line.line}: `, element("code", {}, line.text.trim() || "(an empty line)")))));
+      }
+      if (build.length) {
+        details.append(element("p", { class: "file" }, count ? "How it is built:" : "How it is built (it writes no line of the sources):"),
+          element("ul", {}, ...build.map((line) => element("li", { "data-build": line.line },
+            element("code", {}, line.line), ": ", rich(line.text)))));
       }
       box.append(details);
     }
@@ -526,15 +607,20 @@
 
   // -- stepping -------------------------------------------------------------
 
-  function go(target, verdict) {
+  // `notice`: what the page says of the step it was asked for, if it is not
+  // the one shown; the learner's next step clears it.
+  function go(target, verdict, notice) {
     index = Math.max(0, Math.min(rows.length - 1, target));
+    byId("notice").textContent = notice || "";
+    byId("notice").hidden = !notice;
     const row = rows[index];
     if (asking) closeQuestion();
     showSource(row.file);
-    highlightLine(row.line);
+    const statement = markLine(byId("source"), row.line, "data-highlighted", "highlighted");
+    reveal(byId("source"), statement, showRunning(row));
     markTranscript();
     describeRow(row);
-    drawStorages(row.row);
+    drawStorages(row);
     const feedback = byId("feedback");
     feedback.hidden = !verdict;
     feedback.textContent = verdict || "";
@@ -543,7 +629,9 @@
       // aria-disabled, not disabled: a disabled button would drop the focus.
       byId(id).setAttribute("aria-disabled", stuck ? "true" : "false");
     }
-    byId("status").textContent = `${verdict ? `${verdict} ` : ""}Row ${row.row} of ${rows[rows.length - 1].row}: ${shownText(row.text)}`;
+    // Steps are counted from 1 to the number of rows; a row keeps its own
+    // number, which counts the transcript's newlines and may start at 0.
+    byId("status").textContent = `${verdict ? `${verdict} ` : ""}Step ${index + 1} of ${rows.length}, row ${row.row}: ${shownText(row.text)}`;
     const hash = `#row-${row.row}`;
     if (location.hash !== hash) history.replaceState(null, "", hash);
   }
@@ -554,10 +642,28 @@
     else go(index + 1);
   }
 
+  // The step the address names ([index, notice]): a row past the last opens
+  // the last, any other that is not a row of this run the first, and the
+  // page says so.
   function rowFromHash() {
-    const match = /^#row-(\d+)$/.exec(location.hash);
-    const found = match ? rows.findIndex((row) => row.row === Number(match[1])) : -1;
-    return found < 0 ? 0 : found;
+    let hash = location.hash;
+    try {
+      hash = decodeURIComponent(hash);
+    } catch {
+      // Not percent-encoded text: read as it is.
+    }
+    const match = /^#row-(.*)$/s.exec(hash);
+    if (!match) return [0, null];
+    const asked = /^\d+$/.test(match[1]) ? Number(match[1]) : null;
+    const found = rows.findIndex((row) => row.row === asked);
+    if (found >= 0) return [found, null];
+    const [first, last] = [rows[0].row, rows[rows.length - 1].row];
+    const range = first === last ? `its only row is row ${first}` : `its rows are ${first} to ${last}`;
+    if (asked !== null && asked > last) {
+      return [rows.length - 1, `This run has no row ${asked}: ${range}. Shown here is its last, row ${last}.`];
+    }
+    const named = asked !== null ? `row ${asked}` : `row “${match[1]}”`;
+    return [0, `This run has no ${named}: ${range}. Shown here is its first, row ${first}.`];
   }
 
   function about() {
@@ -624,12 +730,18 @@
       if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
       if (event.key === "ArrowRight" && !asking) forward();
       else if (event.key === "ArrowLeft") go(index - 1);
+      else if (event.key === "Home") go(0);
+      else if (event.key === "End") go(rows.length - 1);
       else if (event.key === "Escape" && asking) { closeQuestion(); go(index); byId("next").focus(); }
       else return;
       event.preventDefault();
     });
-    window.addEventListener("hashchange", () => go(rowFromHash()));
-    go(rowFromHash());
+    const open = () => {
+      const [start, notice] = rowFromHash();
+      go(start, null, notice);
+    };
+    window.addEventListener("hashchange", open);
+    open();
   }
 
   setUp();

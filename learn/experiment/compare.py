@@ -105,11 +105,9 @@ def change_of(baseline, run):
     run ended, or None)."""
     base_texts, base_names, _ = load_run(baseline)
     texts, names, note = load_run(run)
-    if not any(base_names) or not any(names):
-        base_names, names = [None] * len(base_texts), [None] * len(texts)
-    width = max([len(text) for text, named in zip(base_texts + texts, base_names + names)
-                 if named] or [0])
-    return (width, hunks_of(list(zip(base_texts, base_names)), list(zip(texts, names)))), note
+    base_rows, rows = align.keys(zip(base_texts, base_names), zip(texts, names))
+    width = max([len(text) for text, named in base_rows + rows if named] or [0])
+    return (width, hunks_of(base_rows, rows)), note
 
 
 def unified(name, made, mark):

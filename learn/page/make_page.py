@@ -67,13 +67,13 @@ def _aligned(baseline, run):
     # object, so that a row of a new object that reads like an old one's is
     # marked as new; only among the rows that differ so does a row that reads
     # the same count as the same row for another object.
-    keyed = [[(row["text"], _name(record, row)) for row in record["rows"]]
-             for record in (baseline, run)]
+    keyed = align.keys(*([(row["text"], _name(record, row)) for row in record["rows"]]
+                         for record in (baseline, run)))
     for tag, base_start, base_end, run_start, run_end in align.opcodes(*keyed):
         if tag == "equal":
             continue
         for inner, *span in align.opcodes(_texts(base_rows[base_start:base_end]),
-                                     _texts(run_rows[run_start:run_end])):
+                                          _texts(run_rows[run_start:run_end])):
             span = (base_start + span[0], base_start + span[1], run_start + span[2],
                     run_start + span[3])
             if inner == "equal":

@@ -198,11 +198,11 @@
     return node;
   }
 
-  // A function's frame, and the box of the temporaries its statements made,
-  // are drawn only while the record shows the function on the stack: main
-  // while main runs, the function whose statement wrote the row, or one
-  // that holds an object now. The other frames are left out, not drawn
-  // empty: the record does not say that they exist.
+  // Whether a box that holds nothing now is drawn, empty. A function's frame,
+  // and the box of the temporaries its statements made, are drawn empty only
+  // where the record shows the function on the stack: main while main runs,
+  // and the function whose statement wrote the row. Any other frame is left
+  // out: the record does not say that it exists now.
   function onStack(key, step) {
     const [kind, owner] = key.split(/:(.*)/s);
     if (kind !== "frame" && kind !== "temporary") return true;
@@ -292,8 +292,8 @@
       changed.size ? " (lines marked “edited” are the experiment’s change)" : "");
   }
 
-  // Marks `line` of the code box `box` with `attribute` (and the class of
-  // that name), and scrolls the box, only the box, to it.
+  // Marks `line` of the code box `box` with `attribute` and `className`;
+  // returns its node, or null.
   function markLine(box, line, attribute, className) {
     for (const old of box.querySelectorAll(`[${attribute}]`)) {
       old.removeAttribute(attribute);
@@ -303,13 +303,25 @@
     if (!target) return null;
     target.setAttribute(attribute, "true");
     target.classList.add(className);
-    box.scrollTop = Math.max(0, target.offsetTop - box.clientHeight / 3);
     return target;
   }
 
+  // Scrolls the code box `box`, never the page under the reader, to its line
+  // `first`, and so that `second` shows too where both fit.
+  function reveal(box, first, second) {
+    if (!first) return;
+    let top = first.offsetTop - box.clientHeight / 3;
+    if (second) {
+      const low = Math.min(first.offsetTop, second.offsetTop);
+      const high = Math.max(first.offsetTop + first.offsetHeight, second.offsetTop + second.offsetHeight);
+      if (high - low <= box.clientHeight) top = low - (box.clientHeight - (high - low)) / 2;
+    }
+    box.scrollTop = Math.max(0, top);
+  }
+
   // The line of the running operation's body, where its file is the
-  // program's own: in the statement's box where it is the same file, else in
-  // a box of its own below it.
+  // program's own: in the statement's box where it is the same file (its
+  // node is returned), else in a box of its own below it.
   function showRunning(row) {
     const source = byId("source");
     const inside = byId("inside-source");
@@ -323,12 +335,13 @@
     byId("inside").hidden = file === null || here;
     if (file === null || here) {
       markLine(inside, null, "data-running", "running");
-      return;
+      return marked;
     }
     byId("inside-file").replaceChildren("Running ", element("code", {}, running.name), ": ",
       element("code", {}, file), ` line ${running.line}`);
     fillSource(inside, file);
-    markLine(inside, running.line, "data-running", "running");
+    reveal(inside, markLine(inside, running.line, "data-running", "running"));
+    return null;
   }
 
   // -- transcript -----------------------------------------------------------
@@ -603,8 +616,8 @@
     const row = rows[index];
     if (asking) closeQuestion();
     showSource(row.file);
-    markLine(byId("source"), row.line, "data-highlighted", "highlighted");
-    showRunning(row);
+    const statement = markLine(byId("source"), row.line, "data-highlighted", "highlighted");
+    reveal(byId("source"), statement, showRunning(row));
     markTranscript();
     describeRow(row);
     drawStorages(row);
@@ -633,7 +646,13 @@
   // the last, any other that is not a row of this run the first, and the
   // page says so.
   function rowFromHash() {
-    const match = /^#row-(.*)$/s.exec(decodeURIComponent(location.hash));
+    let hash = location.hash;
+    try {
+      hash = decodeURIComponent(hash);
+    } catch {
+      // Not percent-encoded text: read as it is.
+    }
+    const match = /^#row-(.*)$/s.exec(hash);
     if (!match) return [0, null];
     const asked = /^\d+$/.test(match[1]) ? Number(match[1]) : null;
     const found = rows.findIndex((row) => row.row === asked);

@@ -202,6 +202,11 @@ function readStep() {
   return {
     file: source.dataset.file,
     lines: all("#source [data-highlighted]").map((line) => Number(line.dataset.line)),
+    // Each marked line that its box has scrolled out of sight.
+    hidden: all("#source [data-highlighted], #inside-source [data-running]").filter((line) => {
+      const [box, shown] = [line.closest(".code").getBoundingClientRect(), line.getBoundingClientRect()];
+      return shown.top < box.top - 1 || shown.bottom > box.bottom + 1;
+    }).map((line) => Number(line.dataset.line)),
     edited: all("#source .line").filter((line) => seen(line.querySelector(".mark"))).map((line) => Number(line.dataset.line)),
     marked: all("#transcript [aria-current='step']").map((item) => ({
       row: Number(item.dataset.row), text: item.querySelector(".text").textContent,
@@ -306,6 +311,7 @@ function compareStep(seen, record, row, fail) {
   if (row.file === null ? seen.file !== "" : seen.file !== row.file) fail(`shows the source of ${seen.file || "no file"}, not ${row.file}`);
   const lines = row.file === null ? [] : [row.line];
   if (!same(seen.lines, lines)) fail(`highlights line(s) ${seen.lines.join(", ") || "none"}, not ${lines.join(", ") || "none"}`);
+  if (seen.hidden.length) fail(`scrolls line(s) ${seen.hidden.join(", ")} out of their box`);
   const edited = row.file !== null && record.changes ? [...(record.changes[row.file] || [])].sort((a, b) => a - b) : [];
   if (!same(seen.edited, edited)) fail(`marks lines ${seen.edited.join(", ") || "none"} of ${row.file} edited, not ${edited.join(", ") || "none"}`);
   if (!same(seen.marked, [{ row: row.row, text: row.text }])) {
@@ -766,6 +772,9 @@ const fixtures = [
           "This run has no row 99: its rows are 0 to 33. Shown here is its last, row 33."],
         ["#row-x", "#row-0", "Step 1 of 34, row 0: Engine built",
           "This run has no row “x”: its rows are 0 to 33. Shown here is its first, row 0."],
+        // Not percent-encoded text, read as it is.
+        ["#row-%E0", "#row-0", "Step 1 of 34, row 0: Engine built",
+          "This run has no row “%E0”: its rows are 0 to 33. Shown here is its first, row 0."],
       ],
     },
     reasons: (row, i) => ({

@@ -139,6 +139,30 @@ class ChangeTest(unittest.TestCase):
         self.assertIsNone(make_page.change(record))
         self.assertEqual(make_page.change({**record, "changes": {}}), [])
 
+    def test_lists_the_lines_that_change_how_it_is_built(self):
+        cases = [
+            ("cxx14-no-elide", [
+                {"line": "standard 14", "text": "builds it as C++14"},
+                {"line": "option -fno-elide-constructors",
+                 "text": "builds it with the compiler option `-fno-elide-constructors`"}]),
+            ("u-by-value", []),
+        ]
+        for name, expected in cases:
+            with self.subTest(name):
+                edit = ROOT / "learn" / "experiments" / f"{name}.edit"
+                data = embedded(make_page.make_page(fixture(name), fixture("compound-objects"),
+                                                    edit=edit))
+                self.assertEqual(data["build"], expected)
+        self.assertEqual(make_page.page_data(fixture("cxx14-no-elide"))["build"], [])
+
+    def test_an_edit_file_it_cannot_read_is_one_line(self):
+        err = io.StringIO()
+        with tempfile.TemporaryDirectory() as work, contextlib.redirect_stderr(err):
+            status = make_page.main(["--record", str(TESTDATA / "cxx14-no-elide.json"),
+                                     "--edit", f"{work}/gone.edit", "--output", f"{work}/x.html"])
+        self.assertEqual(status, 1)
+        self.assertRegex(err.getvalue(), r"^make_page: .*gone.edit: cannot be read .*\n$")
+
     def test_a_change_in_a_file_the_record_lacks_is_an_error(self):
         record = {**fixture("compound-objects"), "changes": {"demo/src/gone.cpp": [3]}}
         with self.assertRaisesRegex(RecordError, "demo/src/gone.cpp"):
