@@ -6,9 +6,9 @@
 // a compile error marked at its line, an endless loop stopped at its limit, a
 // crash said to be one, a second run's place in line while the first runs,
 // and opens a shared link that holds a program, ready to run. At each width
-// nothing scrolls sideways, no text of the playground is under 12 px, the
-// page logs no error and fetches nothing but from its own server. It writes
-// screenshots of each step to FOLDER.
+// nothing scrolls sideways, no text of the playground is under 12 px, axe-core
+// finds nothing serious, the page logs no error and fetches nothing but from
+// its own server. It writes screenshots of each step to FOLDER.
 //
 //   npm ci --prefix learn/browser
 //   node learn/serve/playground_test.cjs FOLDER
@@ -22,6 +22,8 @@ const path = require("path");
 const { spawn } = require("child_process");
 
 const ROOT = path.resolve(__dirname, "..", "..");
+const AXE = require.resolve("axe-core/axe.min.js", { paths: [path.join(ROOT, "learn", "browser")] });
+const seriousImpacts = ["serious", "critical"];
 const widths = [1280, 400];
 const smallestText = 12;
 // Long enough for a compile and a few rows; an endless loop runs this long.
@@ -85,6 +87,13 @@ function readLayout(smallest) {
   return problems;
 }
 
+async function axeProblems(page) {
+  if (!(await page.evaluate(() => Boolean(window.axe)))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"] })).violations
+    .map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.slice(0, 3).map((n) => n.target.join(" ")) })));
+  return violations.filter((v) => seriousImpacts.includes(v.impact)).map((v) => `axe: ${v.impact} ${v.id} at ${v.targets.join("; ")}`);
+}
+
 async function replaceProgram(page, text) {
   await page.click(".cm-content");
   await page.keyboard.press("Control+A");
@@ -135,6 +144,7 @@ async function testWidth(context, origin, width, shots) {
   check(examples.some((title) => title.startsWith("The demonstration")), "no demonstration among the examples");
   check(examples.some((title) => title.startsWith("Experiment second-member")), "no experiment among the examples");
   for (const problem of await page.evaluate(readLayout, smallestText)) fail(`on opening: ${problem}`);
+  for (const problem of await axeProblems(page)) fail(`on opening: ${problem}`);
   await shot("start");
 
   // A program typed and run with Ctrl+Enter, stepped with the keys and by a row.
@@ -164,6 +174,7 @@ async function testWidth(context, origin, width, shots) {
   check(await settled(page) === "compile", "a compile error is not said to be one");
   const marked = await page.locator(".cm-line.cm-error-line").allTextContents();
   check(marked.length === 1 && marked[0].includes("int x = ;"), `the marked lines are ${JSON.stringify(marked)}, not line 3`);
+  for (const problem of await axeProblems(page)) fail(`with a compile error: ${problem}`);
   check((await page.textContent("#status")).includes("line 3"), "the status does not name line 3");
   check(await page.locator("#problem-list li").count() === 1, "the compiler's error is not listed");
   await shot("compile-error");
