@@ -10,10 +10,24 @@ import {
   highlightActiveLineGutter, keymap, lineNumbers,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { bracketMatching, defaultHighlightStyle, indentOnInput, syntaxHighlighting } from "@codemirror/language";
+import { HighlightStyle, bracketMatching, indentOnInput, syntaxHighlighting } from "@codemirror/language";
 import { cpp } from "@codemirror/lang-cpp";
+import { tags } from "@lezer/highlight";
 
 const byId = (id) => document.getElementById(id);
+
+// Colours that read at 4.5:1 or more on the editor's white, on its current
+// line and on a line marked with an error.
+const colours = HighlightStyle.define([
+  { tag: [tags.keyword, tags.modifier, tags.controlKeyword, tags.operatorKeyword], color: "#6f1ab1" },
+  { tag: [tags.string, tags.character, tags.special(tags.string)], color: "#a31515" },
+  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#36622b", fontStyle: "italic" },
+  { tag: [tags.number, tags.bool, tags.null, tags.atom], color: "#0b6a4f" },
+  { tag: [tags.typeName, tags.className, tags.namespace, tags.standard(tags.typeName)], color: "#0b5394" },
+  { tag: [tags.function(tags.variableName), tags.function(tags.definition(tags.variableName)), tags.definition(tags.variableName)], color: "#1f4f8f" },
+  { tag: [tags.processingInstruction, tags.meta], color: "#6b4400" },
+  { tag: tags.invalid, color: "#a61b1b" },
+]);
 const body = document.body;
 
 // The lines a compile error points at, marked until the next run or edit.
@@ -239,9 +253,11 @@ const editor = new EditorView({
       Prec.highest(keymap.of([{ key: "Mod-Enter", run: () => { run(); return true; } }])),
       lineNumbers(), problemGutter, highlightActiveLineGutter(), highlightActiveLine(), history(),
       drawSelection(), indentOnInput(), bracketMatching(),
-      syntaxHighlighting(defaultHighlightStyle, { fallback: true }), cpp(), problemLines,
+      syntaxHighlighting(colours), cpp(), problemLines,
       keymap.of([...defaultKeymap, ...historyKeymap]),
-      EditorView.lineWrapping, EditorView.contentAttributes.of({ "aria-label": "C++ program" }),
+      EditorView.lineWrapping,
+      // A tab stop of its own, so that its scrolling region is reached by the keyboard.
+      EditorView.contentAttributes.of({ "aria-label": "C++ program", tabindex: "0" }),
     ],
   }),
 });
