@@ -150,6 +150,9 @@ class Answers(unittest.TestCase):
             ("a crash", '#include <cstdio>\nint main() { std::puts("x"); '
              "volatile int* p = nullptr; return *p; }\n",
              lambda last: "page" in last and any("SIGSEGV" in note for note in last["notes"])),
+            ("a silent run", "int main() { return 3; }\n",
+             lambda last: "page" in last and any("wrote nothing" in note
+                                                 for note in last["notes"])),
             ("no main", "int f() { return 1; }\n",
              lambda last: "no main()" in last.get("compile", "")),
         ]
