@@ -101,6 +101,9 @@ async def run(request):
             answer = await _beating(request.app[RUNNER].run(job), send)
         except RunFailed as error:
             answer = {"error": str(error)}
+        # Out of the queue before the answer is read, so that a client that
+        # reads it finds the run gone.
+        queue.leave(ticket)
         await response.write(json.dumps(answer).encode("utf-8") + b"\n")
         await response.write_eof()
         return response

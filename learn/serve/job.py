@@ -12,9 +12,12 @@ The server ends this process, and all it started, when the run is abandoned.
   python3 -m learn.serve.job < JOB.json
 """
 import argparse
+import ctypes
 import json
+import os
 import pathlib
 import re
+import signal
 import sys
 import tempfile
 
@@ -23,6 +26,7 @@ from learn import errors
 from learn import explore as exploring
 
 SUFFIX = {"program": ".cpp", "experiment": ".edit"}
+PR_SET_PDEATHSIG = 1
 # What g++ and clang++ begin a diagnostic with: FILE:LINE:COLUMN: KIND: what.
 DIAGNOSTIC = re.compile(r"^(?P<file>[^\n:]+):(?P<line>\d+):(?P<column>\d+): "
                         r"(?P<severity>fatal error|error|warning|note): (?P<message>.*)$", re.M)
@@ -62,6 +66,11 @@ def run_job(job):
 
 
 def main():
+    # A run ends with the server that asked for it, even one killed, and with
+    # it the sandbox that the run made.
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() == 1:
+        return 1
     job = json.load(sys.stdin)
     json.dump(run_job(job), sys.stdout)
     return 0

@@ -101,6 +101,12 @@ def descendants(pid):
     return found
 
 
+def command_of(pid):
+    with contextlib.suppress(OSError):
+        return pathlib.Path(f"/proc/{pid}/comm").read_text(encoding="utf-8").strip()
+    return None
+
+
 def pid_namespace(pid):
     with contextlib.suppress(OSError):
         return os.readlink(f"/proc/{pid}/ns/pid")
@@ -293,8 +299,10 @@ class Queue(unittest.TestCase):
             self.assertIn(third_response.status, (429, 503), said)
             self.assertIn("busy", said)
             self.assertEqual(status(port), {"running": 1, "waiting": 1, "jobs": 1, "length": 1})
-            # The first run's program is running: its namespace holds it.
-            wait_until(lambda: len(descendants(process.pid)) > 3, "started")
+            # The first run's program is running (it waits for ever), in a
+            # namespace of the run's own.
+            wait_until(lambda: "program" in map(command_of, descendants(process.pid)),
+                       "started")
             namespaces = {pid_namespace(pid) for pid in descendants(process.pid)}
             namespaces.discard(pid_namespace(process.pid))
             self.assertTrue(namespaces)
