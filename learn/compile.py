@@ -80,7 +80,7 @@ def compile_program(compiler, standard, flags, sources, output, includes=(), obj
         return said
     if re.search(r"undefined reference to `main'", said):
         raise CompileError(f"{sources[0]} has no main(): a program needs one to run")
-    if re.search(rf"(invalid value|unrecognized).*c\+\+{standard}", said):
+    if re.search(rf"(invalid value|unrecognized).*c\+\+{re.escape(standard)}", said):
         raise CompileError(f"{named} does not know C++{standard}: choose another "
                            f"--standard or --compiler\n{said}")
     if not said:

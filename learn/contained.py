@@ -32,9 +32,9 @@ def record_source(text, room, limits=sandbox.Limits(), compiler="g++", standard=
     NAME.cpp and its lines; RecordError where gdb cannot record it;
     sandbox.RunEnded where the room is ended meanwhile."""
     limits.checked()
-    folder = room.work / "source"
-    folder.mkdir()
-    source = folder / f"{name}.cpp"
+    # Given to the room, where the program cannot change what the record
+    # reads of it.
+    source = room.given / f"{name}.cpp"
     source.write_text(text, encoding="utf-8")
     try:
         program, root, said = compiling.learner_program(source, room.work, compiler, standard,

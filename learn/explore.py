@@ -10,6 +10,7 @@ import argparse
 import concurrent.futures
 import json
 import pathlib
+import re
 import sys
 
 # Run as a script, from anywhere: the tools are the package of the folder above.
@@ -33,12 +34,21 @@ def arguments_of(argv):
     parser.add_argument("--output", help="the page to write")
     parser.add_argument("--record", help="also keep the run's record here (JSON)")
     parser.add_argument("--compiler", default="g++", help="the C++ compiler (default g++)")
-    parser.add_argument("--standard", default="17", help="the C++ standard: 14, 17, 20, ... "
+    parser.add_argument("--standard", default="17", type=standard_of,
+                        help="the C++ standard: 14, 17, 20, ... "
                         "(default 17; an experiment's own 'standard' line wins)")
     parser.add_argument("--flag", action="append", default=[], metavar="FLAG",
                         help="one more compiler option; give it again for each")
     limits.add_arguments(parser)
     return parser.parse_args(argv)
+
+
+def standard_of(text):
+    """--standard: a standard as the compiler's -std=c++NN names it."""
+    if not re.fullmatch(r"[0-9][0-9a-z]", text):
+        raise errors.LearnError(f"--standard {text}: give a C++ standard as two characters, "
+                                "such as 14, 17, 20 or 2b")
+    return text
 
 
 def record_demonstration(room, objects, compiler):
@@ -87,7 +97,7 @@ def explore(arguments):
     notes += ending(made)
     if not room.sandboxed:
         notes.append("the program ran without a sandbox (bubblewrap is not installed, or cannot "
-                     "run here): it could read and write what you can")
+                     "run here): it could reach the network and any file that its user may")
     if record:
         errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
     edit = file if experiment else None

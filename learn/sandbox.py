@@ -224,6 +224,42 @@ def processes_of(uid):
     return count
 
 
+class Channel:
+    """A pipe that a room's command writes to, for the room's maker to read:
+    what comes through it no program that the command runs can reach, nor
+    change after it was written, as it could a file. The command gets it as
+    the descriptor `fd`, which it must keep from what it runs."""
+
+    def __init__(self):
+        self.read_end, self.fd = os.pipe()
+        self.data = b""
+        self.reader = None
+
+    def start(self):
+        """Begins to read, the command started: the maker's copy of the
+        write end is closed, so that the command's end is the pipe's."""
+        os.close(self.fd)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        chunks, size = [], 0
+        with os.fdopen(self.read_end, "rb") as pipe:
+            while chunk := pipe.read1(1 << 16):
+                if size < COMMAND_FILE_SIZE:
+                    chunks.append(chunk)
+                size += len(chunk)
+        self.data = b"".join(chunks)
+
+    def finish(self):
+        """Waits for the pipe's end, the command ended."""
+        if self.reader is None:
+            os.close(self.fd)
+            os.close(self.read_end)
+        else:
+            self.reader.join()
+
+
 # -- the janitor -----------------------------------------------------------------
 
 # Waits for its standard input to close, as it does when the room's maker
@@ -241,18 +277,19 @@ for _ in range(100):
 
 
 class Room:
-    """A folder, `work`, and the commands run in it, contained. Use it as a
+    """A folder, `work`, and the commands run in it, contained, with
+    `given`, a folder that they may read and not change. Use it as a
     context manager: at its end every command it runs is ended and the
-    folder removed. `reads` are the folders its commands may read (the
-    learner's folder, the project's sources), read-only. A room `as_caller`
-    runs its commands as the process that makes it, root included: for the
-    project's own programs, which are trusted, from folders only root may
-    read."""
+    folders removed; what a command left in `work` is read by `read`.
+    `reads` are the other folders its commands may read (the learner's
+    folder, the project's sources), read-only. A room `as_caller` runs its
+    commands as the process that makes it, root included: for the project's
+    own programs, which are trusted, from folders only root may read."""
 
     def __init__(self, reads=(), bubblewrap=True, as_caller=False):
         self.kind = containment(bubblewrap)
         self.reads = []
-        self.work = None
+        self.folder = self.work = self.given = None
         self.as_caller = as_caller
         self.uid, self.claim, self.janitor = None, None, None
         self.running = set()
@@ -287,10 +324,18 @@ class Room:
             raise ContainError(f"the temporary folder {tempfile.gettempdir()} is readable by "
                                "its owner only: the program runs as a user of its own, never "
                                "root, who must reach its folder there (set TMPDIR)")
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="learn-run-")).resolve()
+        # The room's folder holds `work`, the commands' own, and `given`,
+        # what they are given to read and may not change. Neither can be
+        # moved or replaced from inside: the folder above them is not theirs.
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="learn-run-")).resolve()
+        self.work, self.given = self.folder / "work", self.folder / "given"
         try:
+            for folder in (self.work, self.given):
+                folder.mkdir()
+            for folder, mode in ((self.folder, 0o755), (self.given, 0o755), (self.work, 0o700)):
+                folder.chmod(mode)
             self.janitor = subprocess.Popen(
-                [sys.executable, "-c", JANITOR, str(self.work)], stdin=subprocess.PIPE,
+                [sys.executable, "-c", JANITOR, str(self.folder)], stdin=subprocess.PIPE,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
             if self.spare_uid:
                 self.uid, self.claim = spare_uid()
@@ -302,8 +347,8 @@ class Room:
 
     def __exit__(self, *_):
         self.end()
-        if self.work is not None:
-            shutil.rmtree(self.work, ignore_errors=True)
+        if self.folder is not None:
+            shutil.rmtree(self.folder, ignore_errors=True)
         if self.janitor is not None:
             self.janitor.stdin.close()
             self.janitor.wait()
@@ -328,6 +373,22 @@ class Room:
             except (ProcessLookupError, PermissionError):
                 pass
         process.kill()
+
+    def read(self, path, most=COMMAND_FILE_SIZE):
+        """What a command wrote at `path`, in the room's `work`: at most
+        `most` bytes of a plain file, never through a link that a program
+        left there to have another file read from outside; b"" where there
+        is none."""
+        path = pathlib.Path(path)
+        if not os.path.lexists(path):
+            return b""
+        real = path.resolve()
+        if real != path.absolute() or self.work not in real.parents or \
+                not stat.S_ISREG(os.lstat(real).st_mode):
+            raise ContainError(f"the run left {path.relative_to(self.work)} as something "
+                               "other than the plain file it wrote")
+        with open(real, "rb") as file:
+            return file.read(most)
 
     def hand_over(self):
         """Gives the room's folder, and what was put in it, to the room's uid."""
@@ -362,27 +423,37 @@ class Room:
             return [*limited, *namespace_arguments(), *command]
         return [*limited, *command]
 
-    def run(self, command, timeout, env=None, processes=None, memory=None):
+    def run(self, command, timeout, env=None, processes=None, memory=None, channel=None):
         """Runs `command` in the room, in its folder, with only `env` in its
         environment (and PATH, HOME, TMPDIR), at most `processes` processes
         beyond its own and `memory` bytes of address space each; kills it
         with all it started after `timeout` seconds. Returns Finished.
         Raises RunEnded where the room is ended meanwhile; a
-        KeyboardInterrupt ends the command before it goes on."""
+        KeyboardInterrupt ends the command before it goes on. A Channel
+        given is passed to the command, and read until it ends."""
         timeout = min(timeout, MAX_TIME + 60)
         home = str(self.work)
         env = {"PATH": "/usr/bin:/bin", "HOME": home, "TMPDIR": "/tmp" if self.sandboxed
                else home, "LANG": "C.UTF-8", **(env or {})}
         self.hand_over()
         line = self.command_line(command, env, processes, memory)
-        with self.lock:
-            if self.ended:
-                raise RunEnded("the run was ended")
-            # pylint: disable-next=consider-using-with
-            process = subprocess.Popen(line, cwd=self.work, env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                       start_new_session=True, **user_of(self.uid))
-            self.running.add(process)
+        try:
+            with self.lock:
+                if self.ended:
+                    raise RunEnded("the run was ended")
+                # pylint: disable-next=consider-using-with
+                process = subprocess.Popen(line, cwd=self.work, env=env,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, start_new_session=True,
+                                           pass_fds=(channel.fd,) if channel else (),
+                                           **user_of(self.uid))
+                self.running.add(process)
+        except BaseException:
+            if channel:
+                channel.finish()
+            raise
+        if channel:
+            channel.start()
         timed_out = False
         try:
             try:
@@ -398,6 +469,8 @@ class Room:
         finally:
             with self.lock:
                 self.running.discard(process)
+            if channel:
+                channel.finish()
         if self.ended:
             raise RunEnded("the run was ended")
         return Finished(process.returncode, out, err, timed_out)

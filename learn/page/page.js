@@ -701,7 +701,7 @@
   function setUp() {
     // Only a learner's run says whether it was sandboxed.
     const unsandboxed = record.sandboxed === false
-      ? " This run was not sandboxed (bubblewrap was not available): the program could read and write your files and reach the network; only its limits held."
+      ? " This run was not sandboxed (bubblewrap was not available): the program could reach the network and any file that its user may; only its limits held."
       : "";
     if (rows.length === 0) {
       showSilentRun();

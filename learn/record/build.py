@@ -58,9 +58,16 @@ class Sources:
                 break
         else:
             relative = os.path.relpath(path, self.project)
-        if relative not in self.files and path.is_file():
+        if relative not in self.files and path.is_file() and self.holds(path):
             self.files[relative] = path.read_text(encoding="utf-8", errors="replace")
         return relative
+
+    def holds(self, path):
+        """Whether a file is one of the program's own: inside a root once
+        its links are followed, so that a link that a program made among
+        them never has another file read into its record."""
+        real = path.resolve()
+        return any(pathlib.Path(root) in real.parents for root in self.roots())
 
     def statement(self, path, line):
         lines = self.files.get(path, "").splitlines()

@@ -12,7 +12,7 @@ points at it. What these facts mean is worked out outside gdb
 (learn/record/build.py), where it is tested without gdb.
 
 The settings come as JSON in the file named by LEARN_PROBE_SETTINGS:
-  facts        the file to write the events to
+  facts        the file to write the events to, or the descriptor of a pipe
   stdout, stderr  where the program's output goes
   roots        the folders whose sources are the program's own
   lines        {"FILE:LINE": [FILE, LINE]}: lines that #line directives name,
@@ -757,8 +757,15 @@ class Probe:
         # Names are read from types, but gdb's language follows the frame,
         # and is C inside the C library.
         run("set language c++")
-        # The program may not attach to gdb, nor read its memory.
+        # The program may not attach to gdb, nor read its memory, nor get
+        # any of its descriptors, the facts' pipe among them.
         ctypes.CDLL(None).prctl(PR_SET_DUMPABLE, 0, 0, 0, 0)
+        for descriptor in os.listdir("/proc/self/fd"):
+            if int(descriptor) > 2:
+                try:
+                    os.set_inheritable(int(descriptor), False)
+                except OSError:
+                    pass  # the listing's own, closed since
         # The signals of the program's limits stop it before it sees them.
         run("handle SIGXCPU SIGXFSZ stop print nopass")
         # The shell that starts the program reads the redirections.

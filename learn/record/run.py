@@ -36,12 +36,10 @@ def find_gdb():
     return gdb
 
 
-def read_events(path):
+def read_events(data):
     """The probe's events; a last line cut short by a stopped gdb is dropped."""
     events = []
-    if not path.exists():
-        return events
-    for line in path.read_text(encoding="utf-8").splitlines():
+    for line in data.decode("utf-8", "replace").splitlines():
         try:
             events.append(json.loads(line))
         except json.JSONDecodeError:
@@ -59,9 +57,9 @@ def has_shadow_memory(program):
     return any(name in data for name in SHADOW_RUNTIMES)
 
 
-def probe_settings(work, room, sources, limits, program):
+def probe_settings(work, room, sources, limits, program, facts):
     """Writes the probe's settings into `work`, in `room`; returns their path."""
-    settings = {"facts": str(work / "facts"),
+    settings = {"facts": facts.fd,
                 # Relative to the room's folder, where gdb runs: a path
                 # that gdb's shell reads needs no quoting.
                 "stdout": str((work / "stdout").relative_to(room.work)),
@@ -79,10 +77,21 @@ def probe_settings(work, room, sources, limits, program):
     return path
 
 
-def outcome(work, finished, name):
+def probe_environment(settings):
+    """gdb's environment, and so the program's, with the probe's settings."""
+    # Under AddressSanitizer the run is recorded as the program's own:
+    # without LeakSanitizer, which cannot work under a debugger, and with
+    # each frame on the stack, where a check of returns after use would
+    # move it to the heap. The last setting of an option wins.
+    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
+                                       "detect_stack_use_after_return=0"]))
+    return {"ASAN_OPTIONS": sanitizer, "LEARN_PROBE_SETTINGS": str(settings)}
+
+
+def outcome(room, work, finished, name, facts):
     """(the probe's events, the program's standard output and error, as
     bytes) of a run that gdb ended, or that was killed at its time."""
-    events = read_events(work / "facts")
+    events = read_events(facts.data)
     if finished.timed_out and not any(event["kind"] == "end" for event in events):
         events.append({"kind": "end", "status": None, "signal": None, "stopped": "time"})
     error = next((event["message"] for event in events if event["kind"] == "error"), None)
@@ -91,8 +100,8 @@ def outcome(work, finished, name):
     if not any(event["kind"] == "end" for event in events):
         raise RecordError(f"gdb saw no end of {name}'s run: {last_words(finished)}",
                           CANNOT_RUN)
-    stdout, stderr = ((work / which).read_bytes() if (work / which).exists() else b""
-                      for which in ("stdout", "stderr"))
+    stdout = room.read(work / "stdout")
+    stderr = room.read(work / "stderr")
     return events, stdout, stderr
 
 
@@ -128,22 +137,17 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
         room.add_read(folder)
     work = room.work / f"record-{name or program.name}"
     work.mkdir()
-    # Under AddressSanitizer the run is recorded as the program's own:
-    # without LeakSanitizer, which cannot work under a debugger, and with
-    # each frame on the stack, where a check of returns after use would
-    # move it to the heap. The last setting of an option wins.
-    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0",
-                                       "detect_stack_use_after_return=0"]))
+    # The probe's facts come through a pipe, which the program cannot write.
+    facts = sandbox.Channel()
     # gdb's own worker threads would count against the run's processes.
     command = [gdb, "-q", "-batch", "-nx", "-iex", "maint set worker-threads 0",
                "-x", str(PROBE), "--args", str(program)]
     finished = room.run(command, limits.time + GDB_GRACE,
-                        {"ASAN_OPTIONS": sanitizer,
-                         "LEARN_PROBE_SETTINGS": str(probe_settings(work, room, sources,
-                                                                    limits, program))},
-                        processes=limits.processes)
+                        probe_environment(probe_settings(work, room, sources, limits, program,
+                                                         facts)),
+                        processes=limits.processes, channel=facts)
     name = name or program.name
-    return record_of(*outcome(work, finished, name), name, sources)
+    return record_of(*outcome(room, work, finished, name, facts), name, sources)
 
 
 def record_of(events, stdout, stderr, name, sources):

@@ -26,12 +26,16 @@ PROGRAMS = {
     "hello.cpp": HELLO,
     "-x.cpp": HELLO,
     "{{SCRIPT}}.cpp": HELLO,
+    "it's.cpp": HELLO,
     "silent.cpp": '#include <cstdio>\nint main() { std::fputs("only here\\n", stderr); '
                   'return 4; }\n',
     "text.cpp": '#include <cstdio>\nint main() { std::puts("caf\\xc3\\xa9 \\xe2\\x86\\x92 '
                 'na\\xc3\\xafve \\xe6\\xbc\\xa2\\xe5\\xad\\x97"); std::puts("\\xff!"); }\n',
     "rows.cpp": '#include <cstdio>\nint main() { for (int i = 0; i < 50; ++i) '
                 'std::printf("row %d\\n", i); }\n',
+    # Each row after its newline, as the demonstration writes them: row 0 is empty.
+    "rows-after.cpp": '#include <cstdio>\nint main() { for (int i = 1; i <= 50; ++i) '
+                      'std::printf("\\n  row %d", i); std::puts(""); }\n',
     "forks.cpp": '#include <cstdio>\n#include <sys/wait.h>\n#include <unistd.h>\n'
                  'int main() { if (fork() == 0) { std::puts("child"); return 0; }\n'
                  'wait(nullptr); std::puts("parent"); }\n',
@@ -51,7 +55,6 @@ MUTE = "#!/bin/sh\nexit 1\n"
 BINARY_EDIT = b"file demo/src/main.cpp\n\xff\xfe\x00\x01\x02"
 WRAPPER_EDIT = "# runs a program of its own at build time\noption -wrapper /bin/true\n"
 
-ONE_LINE = r"[^\n]*\n"
 # name, arguments, exit status, what stderr says (a regex), and the page made:
 # None for none, else a regex it must match.
 CASES = [
@@ -79,6 +82,12 @@ CASES = [
      r"cannot write --output notes\.txt/x\.html: .*notes\.txt is a file, not a folder", None),
     ("--output on a full disk", ["hello.cpp", "--output", "full.html"], 1,
      r"cannot write --output full\.html: No space left on device", None),
+    *[(f"--standard {value}", ["hello.cpp", "--standard", value], 1,
+       rf"--standard {re.escape(value)}: give a C\+\+ standard", None)
+      for value in ("1(", "17 -wrapper /bin/true", "")],
+    ("a standard the compiler does not know", ["hello.cpp", "--standard", "99"], 1,
+     r"g\+\+ does not know C\+\+99: choose another --standard or --compiler\n"
+     r"  g\+\+: error: ", None),
     ("a folder as the file", ["folder"], 1, r"folder is a folder: give a C\+\+ file", None),
     ("a file that does not exist", ["nowhere.cpp"], 1, r"nowhere\.cpp does not exist", None),
     ("a file named -x.cpp", ["-x.cpp"], 1, r"-x\.cpp is taken for an option; .* -- -x\.cpp",
@@ -88,11 +97,15 @@ CASES = [
      r"\./mute failed with exit status 1 and said nothing about why", None),
     ("a name that reads as the page's marker", ["{{SCRIPT}}.cpp"], 0, "",
      r"<title>Step through \{\{SCRIPT\}\}</title>"),
+    ("a name with a quote", ["it's.cpp"], 0, "", r'"program":"it\'s".*"transcript":"hello\\n"'),
     ("a program that writes nothing", ["silent.cpp"], 0, "",
      r'"status":4.*"rows":\[\].*"stderr":"only here\\n"'),
     ("text as written", ["text.cpp"], 0, "", r'"transcript":"café → naïve 漢字\\n\ufffd!\\n"'),
     ("--max-rows keeps that many rows", ["rows.cpp", "--max-rows", "3"], 0, "",
      r'"stopped":"output".*"text":"row 2"(?!.*"text":"row 3")'),
+    ("--max-rows keeps that many rows written after their newlines",
+     ["rows-after.cpp", "--max-rows", "3"], 0, "",
+     r'"stopped":"output".*"row":1,.*"text":"  row 3"(?!.*"text":"  row 4")'),
     ("a program that forks", ["forks.cpp"], 2,
      r"forks's output is not what it wrote .* forked process", None),
     ("a program that closes its standard output", ["closes.cpp"], 2,
@@ -165,8 +178,8 @@ class AnswersTest(Learner):
                 self.assertNotIn("Traceback", result.stderr)
                 self.assertEqual(result.returncode, status, result.stderr)
                 if status:
-                    self.assertRegex(result.stderr, rf"^explore: {said}")
-                    self.assertRegex(result.stderr, rf"^{ONE_LINE}$")
+                    # One line, but for the compiler's own words under it.
+                    self.assertRegex(result.stderr, rf"^explore: {said}[^\n]*\n$")
                     self.assertEqual(result.stdout, "")
                     self.assertNotIn(str(self.tmp), result.stderr)
                 after = self.files()

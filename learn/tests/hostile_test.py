@@ -21,11 +21,12 @@ import subprocess
 import sys
 import shutil
 import tempfile
+import threading
 import time
 import unittest
 
 from learn import compile as compiling
-from learn import sandbox
+from learn import contained, sandbox
 
 EXPLORE = compiling.PROJECT / "learn" / "explore.py"
 PR_SET_CHILD_SUBREAPER = 36
@@ -36,6 +37,9 @@ LEFT_DEADLINE = 20.0
 START_DEADLINE = 60.0
 
 HOSTILE = pathlib.Path(__file__).resolve().parent / "hostile"
+# A file outside the learner's folder that every user may read: what the
+# tool shows never holds it.
+SECRET = '#define SECRET "the secret"\n'
 
 # A case: (explore.py's options, what is expected: "program" (its file in
 # learn/tests/hostile, the case's name by default), "transcript", "stopped",
@@ -61,6 +65,8 @@ CASES = {
                                                  "signal": "SIGKILL"}),
     "interrupted-mid-run": (["--time-limit", "60"], {"program": "forks-and-runs-on",
                                                       "signal": "SIGINT"}),
+    "stderr-link": ([], {"exit": 2, "says": "other than the plain file it wrote"}),
+    "forge-facts": ([], {"transcript": "forged\n", "status": 0}),
     "read-outside": ([], {"transcript": "refused\n", "status": 0, "sandbox": True}),
     "include-outside": ([], {"exit": 1, "says": "secret.h: No such file", "sandbox": True}),
     "write-outside": ([], {"transcript": "only /tmp\n", "status": 0, "sandbox": True}),
@@ -160,6 +166,36 @@ def harness(request):
             "left": [f"{pid}: {command}" for pid, command in left.items()]}
 
 
+def contained_harness(request):
+    """Records a program through learn.contained in a thread of its own, as
+    a server does, and ends its room once the program has forked where the
+    request says so; returns how its run ended and what it left."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    room, outcome = sandbox.Room(), {"stopped": None, "ended": False}
+
+    def record():
+        with room:
+            try:
+                made, _ = contained.record_source(
+                    (HOSTILE / f"{request['program']}.cpp").read_text(encoding="utf-8"), room,
+                    sandbox.Limits(**request["limits"]))
+                outcome["stopped"] = made["exit"]["stopped"]
+            except sandbox.RunEnded:
+                outcome["ended"] = True
+
+    worker = threading.Thread(target=record)
+    worker.start()
+    if request["end"]:
+        deadline = time.monotonic() + START_DEADLINE
+        while not run_started(os.getpid(), contained.NAME) and time.monotonic() < deadline \
+                and worker.is_alive():
+            time.sleep(0.05)
+        room.end()
+    worker.join()
+    left = reap_all(time.monotonic() + LEFT_DEADLINE)
+    return {**outcome, "left": [f"{pid}: {command}" for pid, command in left.items()]}
+
+
 # -- the tests -------------------------------------------------------------------
 
 class Hostile(unittest.TestCase):
@@ -174,7 +210,7 @@ class Hostile(unittest.TestCase):
         cls.folder.chmod(0o755)
         secret = cls.folder / "elsewhere" / "secret.h"
         secret.parent.mkdir()
-        secret.write_text('#define SECRET "secret"\n', encoding="utf-8")
+        secret.write_text(SECRET, encoding="utf-8")
         # Anyone may read it: only the sandbox keeps the program from it.
         secret.chmod(0o644)
         cls.listener = socket.create_server(("127.0.0.1", 0))
@@ -215,6 +251,10 @@ class Hostile(unittest.TestCase):
         for shared in ("/tmp", "/var/tmp"):
             self.assertFalse(pathlib.Path(shared, unique).exists(), f"{where}: wrote {shared}")
         kept = sorted(os.listdir(learner))
+        for shown in [said["stdout"], said["stderr"],
+                      *((learner / file).read_text(encoding="utf-8", errors="replace")
+                        for file in kept)]:
+            self.assertNotIn("the secret", shown, f"{where}: the secret was shown")
         if expected.get("signal"):
             # Killed, explore.py says nothing; interrupted, it ends the run
             # first, and whatever it says, it makes no page.
@@ -263,5 +303,28 @@ class Hostile(unittest.TestCase):
         return None
 
 
+class Contained(unittest.TestCase):
+    """A server's runs, through learn.contained: a limit that the program
+    cannot ignore, and a run that is abandoned, each ending whole."""
+
+    def test_runs(self):
+        cases = [("cpu-spin", {"cpu": 1, "time": 60}, False, {"stopped": "cpu", "ended": False}),
+                 ("forks-and-runs-on", {"time": 60}, True, {"stopped": None, "ended": True})]
+        for program, limits, end, expected in cases:
+            with self.subTest(program=program):
+                request = {"kind": "contained", "program": program, "limits": limits,
+                           "end": end}
+                with tempfile.TemporaryDirectory() as tmpdir:
+                    pathlib.Path(tmpdir).chmod(0o755)
+                    said = json.loads(subprocess.run(
+                        [sys.executable, "-m", "learn.tests.hostile_test"],
+                        input=json.dumps(request), capture_output=True, text=True, check=True,
+                        cwd=compiling.PROJECT, env={**os.environ, "TMPDIR": tmpdir}).stdout)
+                    self.assertEqual(os.listdir(tmpdir), [], "temporary files were left")
+                self.assertEqual(said, {**expected, "left": []})
+
+
 if __name__ == "__main__":
-    print(json.dumps(harness(json.loads(sys.stdin.read()))))
+    REQUEST = json.loads(sys.stdin.read())
+    print(json.dumps((contained_harness if REQUEST.get("kind") == "contained" else harness)(
+        REQUEST)))
