@@ -17,7 +17,7 @@ platform gives, the strongest first:
 Started by root, every command of a room runs as a spare uid of the room's
 own, never root, so that a limit of processes counts the room's alone and
 the program has no powers over the machine. Whatever the containment, a
-command runs within limits of processes, CPU and file size, and is killed
+command runs within limits of processes and file size, and is killed
 with all it started when its time is up, when `end()` is called, or when the
 process that made the room dies (even by SIGKILL); the room's folder is then
 removed by a small janitor that outlives only the process that made it.
@@ -310,8 +310,9 @@ class Room:
         if folder in self.reads or str(folder) == "/" or inside:
             return
         if self.spare_uid and not reachable(folder):
-            raise ContainError(f"{folder} is readable by its owner only: the program runs as a "
-                               "user of its own, never root, who must read it (chmod o+rx)")
+            raise ContainError(f"other users cannot read {folder} (it, or a folder above it, "
+                               "lacks o+rx): the program runs as a user of its own, never "
+                               "root, who must read it")
         self.reads.append(folder)
 
     @property
@@ -321,9 +322,10 @@ class Room:
 
     def __enter__(self):
         if self.spare_uid and not reachable(tempfile.gettempdir()):
-            raise ContainError(f"the temporary folder {tempfile.gettempdir()} is readable by "
-                               "its owner only: the program runs as a user of its own, never "
-                               "root, who must reach its folder there (set TMPDIR)")
+            raise ContainError(f"other users cannot reach the temporary folder "
+                               f"{tempfile.gettempdir()} (it, or a folder above it, lacks o+rx): "
+                               "the program runs as a user of its own, never root, who must "
+                               "reach its folder there (set TMPDIR)")
         # The room's folder holds `work`, the commands' own, and `given`,
         # what they are given to read and may not change. Neither can be
         # moved or replaced from inside: the folder above them is not theirs.
