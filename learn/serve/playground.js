@@ -274,7 +274,9 @@ async function start() {
   });
   byId("run").addEventListener("click", run);
   byId("share").addEventListener("click", share);
+  // Outside the editor too; the editor's own key binding has handled it there.
   document.addEventListener("keydown", (event) => {
+    if (event.defaultPrevented) return;
     if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       run();

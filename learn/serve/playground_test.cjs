@@ -4,8 +4,9 @@
 // a learner uses it: types a program and runs it with Ctrl+Enter, steps
 // through its run with the keys and by clicking a row of the transcript, sees
 // a compile error marked at its line, an endless loop stopped at its limit, a
-// crash said to be one, a second run's place in line while the first runs,
-// and opens a shared link that holds a program, ready to run. At each width
+// crash said to be one, a second run's place in line while the first runs
+// (and its request ended by a new Run), and opens a shared link that holds a
+// program, ready to run. At each width
 // nothing scrolls sideways, no text of the playground is under 12 px, axe-core
 // finds nothing serious, the page logs no error and fetches nothing but from
 // its own server. It writes screenshots of each step to FOLDER.
@@ -137,6 +138,8 @@ async function testWidth(context, origin, width, shots) {
     errors.push(`fetched ${url}`);
     return route.abort();
   });
+  const sentRuns = [];
+  page.on("request", (request) => { if (request.url().endsWith("/run")) sentRuns.push(request); });
   const shot = (name) => page.screenshot({ path: path.join(shots, `${width}-${name}.png`), fullPage: true });
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => document.body.dataset.state === "ready");
@@ -154,6 +157,7 @@ async function testWidth(context, origin, width, shots) {
   check((await page.locator(".cm-content span[class]").count()) > 5, "the program is not coloured");
   await page.keyboard.press("Control+Enter");
   check(await settled(page) === "page", `the typed program got no page: ${await page.textContent("#status")}`);
+  check(sentRuns.length === 1, `one Ctrl+Enter sent ${sentRuns.length} runs`);
   const frame = frameOf(page);
   const rowText = () => frame.locator("#row-text").textContent();
   check(await rowText() === rowsOfProgram[0], `the run does not start at its first row: ${await rowText()}`);
@@ -213,6 +217,11 @@ async function testWidth(context, origin, width, shots) {
     || document.body.dataset.state === "page");
   check(/number 1 in line/.test(await opened.textContent("#status")), "a waiting run's place is not shown");
   await opened.screenshot({ path: path.join(shots, `${width}-waiting.png`), fullPage: true });
+  // A new Run ends the request of the run before it, which the server then ends.
+  const abandoned = opened.waitForEvent("requestfailed", { predicate: (request) => request.url().endsWith("/run"), timeout: 30000 })
+    .then(() => true, () => false);
+  await opened.click("#run");
+  check(await abandoned, "a new Run leaves the run before it in place");
   check(await settled(opened) === "page", "the waiting run got no page");
   await settled(page);
   await opened.close();
