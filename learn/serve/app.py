@@ -85,9 +85,9 @@ async def run(request):
         ticket = queue.join()
     except Busy as error:
         return plain(429, f"busy, try again in a moment ({error})")
+    response = web.StreamResponse(headers={"Content-Type": "application/x-ndjson",
+                                           "Cache-Control": "no-store"})
     try:
-        response = web.StreamResponse(headers={"Content-Type": "application/x-ndjson",
-                                               "Cache-Control": "no-store"})
         await response.prepare(request)
         last = {}
 
@@ -108,8 +108,9 @@ async def run(request):
         await response.write_eof()
         return response
     except ConnectionError:
-        # The client went away: its run is already ended.
-        return web.Response(status=499)
+        # The client went away: its run is already ended, and nobody reads
+        # the rest of the answer.
+        return response
     finally:
         queue.leave(ticket)
 
