@@ -19,6 +19,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 # pylint: disable=wrong-import-position
 from learn import compile as compiling
 from learn import errors, sandbox
+from learn.experiment import edit
 from learn.page import make_page
 from learn.record import limits, run
 
@@ -61,6 +62,8 @@ def explore(arguments):
     file = pathlib.Path(arguments.file)
     experiment = file.suffix == ".edit"
     compiling.readable(file, "an experiment's .edit file" if experiment else "a C++ file")
+    if experiment:
+        edit.read_edit(file)  # a mistake in it is told before anything is built
     output, record = outputs(arguments, file)
     notes = []
     bounds = sandbox.Limits(time=arguments.time_limit, rows=arguments.max_rows)
