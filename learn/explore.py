@@ -103,8 +103,8 @@ def explore(arguments):
                      "run here): it could reach the network and any file that its user may")
     if record:
         errors.write_output("--record", record, json.dumps(made, indent=1) + "\n")
-    edit = file if experiment else None
-    errors.write_output("--output", output, make_page.make_page(made, baseline, edit=edit))
+    edit_file = file if experiment else None
+    errors.write_output("--output", output, make_page.make_page(made, baseline, edit=edit_file))
     return output, notes
 
 
