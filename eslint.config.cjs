@@ -20,4 +20,6 @@ module.exports = [
   // The step-through page's own script, and its copy beside the committed pages.
   { files: ["learn/page/page.js", "docs/explore/page.js"],
     languageOptions: { sourceType: "script", globals: globals.browser } },
+  // The playground's page, an ES module that imports the editor by the import map's names.
+  { files: ["learn/serve/playground.js"], languageOptions: { sourceType: "module", globals: globals.browser } },
 ];
