@@ -50,7 +50,7 @@ def standard_of(text):
 
 
 def record_demonstration(room, objects, compiler):
-    program, root, _ = compiling.demonstration_program(room.work, objects, compiler, room)
+    program, root, _ = compiling.demonstration_program(room.work, objects, compiler, room=room)
     return run.record(program, "compound-objects", root, room=room)
 
 
@@ -69,13 +69,13 @@ def explore(arguments):
     with sandbox.Room([file.resolve().parent, compiling.PROJECT]) as room:
         work = room.work
         if experiment:
-            objects = compiling.utilities(work, arguments.compiler, room)
+            objects = compiling.utilities(work, arguments.compiler, room=room)
             # The experiment's page marks where it departs from the program,
             # whose run is recorded beside it.
             with concurrent.futures.ThreadPoolExecutor() as pool:
                 program_built = pool.submit(compiling.experiment_program, file, work, objects,
                                             arguments.compiler, arguments.standard,
-                                            arguments.flag, room)
+                                            arguments.flag, room=room)
                 baseline_made = pool.submit(record_demonstration, room, objects,
                                             arguments.compiler)
                 try:
