@@ -63,7 +63,10 @@ class ShapesTest(unittest.TestCase):
                              (shapes.Thrown, record_format.EXCEPTION_FIELDS),
                              (shapes.Row, record_format.ROW_FIELDS)):
             with self.subTest(kind.__name__):
-                self.assertEqual(set(kind.__required_keys__), set(fields))
+                hints = typing.get_type_hints(kind, include_extras=True)
+                required = {name for name, hint in hints.items()
+                            if typing.get_origin(hint) is not typing.NotRequired}
+                self.assertEqual(required, set(fields))
         self.assertEqual(set(typing.get_args(shapes.StorageKind)),
                          set(record_format.STORAGE_KINDS))
         self.assertEqual(set(typing.get_args(shapes.Phase)), set(record_format.PHASES))
