@@ -1,73 +1,228 @@
 """The facts the probe writes under gdb and the builder reads: their format,
-the constructors the probe and the tests make them with, and `validate`,
-which the builder calls before it reads any.
+as types, the constructors the probe and the tests make them with, and
+`validate`, which the builder calls before it reads any. `validate` reads its
+checks from the types themselves, so the two cannot drift apart; gdb's Python
+runs this module, so it needs nothing past the standard library.
 
 The facts are one JSON object a line, an event, in the order they happened:
 
-  start        {"main": {"file", "line"} or null}: where main is defined
-  write        {"data": the bytes written to standard output, "frames",
-               "objects", "names"?, "parameters"?}
-  throw        {"exception": the type thrown or null, "frames", "objects"?,
-               "thrown"?: the exception object's address, or null}
-  catch        {"exception": null, "frames"}
-  construct    {"this", "function", "frame": its stack pointer, "source": the
-               object a copy or move builds from, or null}: a constructor of
-               the program's own classes starts
-  constructed  {"this", "frames"?, "objects"?}: a constructor has returned
-  destroy      {"this", "frames"?, "objects"?}: a destructor starts
-  assign       {"this", "source"}: an assignment operator starts
-  end          {"status", "signal", "stopped"}: as the record's "exit"
-  error        {"message"}: why the probe could not go on
+  start        where main is defined, or null
+  write        the bytes written to standard output, with the frames and
+               objects of that moment
+  throw        the type thrown and the exception object's address, each null
+               where unknown
+  catch        the frames of the handler
+  construct    a constructor of the program's own classes starts: its object,
+               its stack pointer, and the object a copy or move builds from
+  constructed  a constructor has returned
+  destroy      a destructor starts
+  assign       an assignment operator starts
+  end          as the record's "exit"
+  error        why the probe could not go on
 
 "frames" are the program's own, innermost first; "objects" say where each
 object the frames work on is; "names", the names that variables give at
 this write to objects seen before without one; "parameters", each by-value
-parameter of a class type of the frames' functions. Their fields are those
-of FRAME, FUNCTION, REFERENCE, OBJECT and PLACE below, where "?" marks a
-field that may be left out.
+parameter of a class type of the frames' functions.
 """
+from typing import (Annotated, Any, Literal, NotRequired, Optional, TypedDict, Union, get_args,
+                    get_origin, get_type_hints, is_typeddict)
+
 from .format import RecordError
 
-OPTIONAL = "?"
-NULL = type(None)
+# An object by its address and type: "type" as gdb names it, "class" as the
+# program does. Written as a call: "class" is a keyword of Python's.
+Reference = TypedDict("Reference", {"address": int, "type": str, "size": int, "class": str})
 
-REFERENCE = {"address": int, "type": str, "size": int, "class": str}
-FUNCTION = {"name": str, "kind": str, "class": (str, NULL), "deleting": bool,
-            "artificial": bool}
-# "arrays": which of "new[]", "delete[]" and "new" the statement of a frame
-# without `this` calls; "via": the function of the standard library that the frame
-# called, on the way to the frame inside it.
-FRAME = {"function": dict, "file": str, "line": int, "frame": (int, NULL),
-         "this": (dict, NULL), "source": (dict, NULL), "arrays?": list, "via?": (str, NULL)}
-# A variable, and the steps from it to the object ("binding": the tuple-like
-# type E of a structured binding declaration whose name it is): {"member": NAME},
-# {"base": CLASS}, {"index": N}, {"element": N, "storage": ADDRESS},
-# {"value": true}, {"within": true}, {"buffer": true} (in an array of bytes,
-# where a placement new-expression made it) or {"pointee": "owns" or "points"}.
-PLACE = {"variable": str, "function": (str, NULL), "storage": str,
-         "declared": (int, NULL), "block": (list, NULL), "body": bool, "call": int,
-         "path": list, "binding?": str}
-OBJECT = {"address": int, "type": str, "inside": (dict, NULL), "variable": (dict, NULL),
-          "region": (str, NULL), "by_value?": bool, "frame?": (str, NULL),
-          "library?": (str, NULL)}
-NAMED = {"address": int, "type": str, "variable": dict}
 
-EVENTS = {
-    "start": {"main": (dict, NULL)},
-    "write": {"data": str, "frames": list, "objects": list, "names?": list,
-              "parameters?": list},
-    "throw": {"exception": (str, NULL), "frames": list, "objects?": list,
-              "thrown?": (int, NULL)},
-    "catch": {"exception": NULL, "frames": list},
-    "construct": {"this": dict, "function": dict, "frame": int, "source": (dict, NULL)},
-    "constructed": {"this": dict, "frames?": list, "objects?": list},
-    "destroy": {"this": dict, "frames?": list, "objects?": list},
-    "assign": {"this": dict, "source": (dict, NULL)},
-    "end": {"status": (int, NULL), "signal": (str, NULL), "stopped": (str, NULL)},
-    "error": {"message": str},
-}
-STORAGE = ("automatic", "parameter", "static", "reference")
-FUNCTION_KINDS = ("constructor", "destructor", "member", "function")
+# pylint reads a TypedDict made by a call as no class; it is one.
+class Moved(Reference):  # pylint: disable=inherit-non-class
+    """A copy's or a move's source."""
+    kind: Literal["copy", "move"]
+
+
+# A message's format for a value that none of a type's choices takes.
+Function = TypedDict("Function", {
+    "name": str,
+    "kind": Annotated[Literal["constructor", "destructor", "member", "function"],
+                      "no kind of function {!r}"],
+    "class": Optional[str], "deleting": bool, "artificial": bool})
+
+
+class Frame(TypedDict):
+    """A frame of the program's own: "arrays", which of "new[]", "delete[]"
+    and "new" the statement of a frame without `this` calls; "via", the
+    function of the standard library that the frame called, on the way to the
+    frame inside it."""
+    function: Function
+    file: str
+    line: int
+    frame: Optional[int]
+    this: Optional[Reference]
+    source: Optional[Moved]
+    arrays: NotRequired[list[Literal["new[]", "delete[]", "new"]]]
+    via: NotRequired[Optional[str]]
+
+
+# The steps from a variable to the object it reaches.
+class Member(TypedDict):
+    member: str
+
+
+class Base(TypedDict):
+    base: str
+    virtual: NotRequired[Literal[True]]
+
+
+class Index(TypedDict):
+    index: int
+
+
+class Element(TypedDict):
+    """An element of a container, and the address of the storage it is in
+    where the container's elements are found through it."""
+    element: int
+    storage: NotRequired[int]
+
+
+class Value(TypedDict):
+    value: Literal[True]
+
+
+class Within(TypedDict):
+    within: Literal[True]
+
+
+class Buffer(TypedDict):
+    """In an array of bytes, where a placement new-expression made it."""
+    buffer: Literal[True]
+
+
+class Pointee(TypedDict):
+    pointee: Literal["owns", "points"]
+
+
+Step = Annotated[Union[Member, Base, Index, Element, Value, Within, Buffer, Pointee],
+                 "{!r} is no step of a path"]
+
+
+class Place(TypedDict):
+    """A variable that holds or reaches an object, and the steps to it;
+    "binding": the tuple-like type E of a structured binding declaration
+    whose name it is."""
+    variable: str
+    function: Optional[str]
+    storage: Annotated[Literal["automatic", "parameter", "static", "reference"],
+                       "no storage {!r}"]
+    declared: Optional[int]
+    block: Optional[list[int]]
+    body: bool
+    call: int
+    path: list[Step]
+    binding: NotRequired[str]
+
+
+class Whole(TypedDict):
+    object: Reference
+    path: list[Step]
+
+
+class Object(TypedDict):
+    address: int
+    type: str
+    inside: Optional[Whole]
+    variable: Optional[Place]
+    region: Optional[str]
+    by_value: NotRequired[bool]
+    frame: NotRequired[Optional[str]]
+    library: NotRequired[Optional[str]]
+
+
+class Named(TypedDict):
+    address: int
+    type: str
+    variable: Place
+
+
+class Main(TypedDict):
+    file: str
+    line: int
+
+
+class Start(TypedDict):
+    kind: Literal["start"]
+    main: Optional[Main]
+
+
+class Write(TypedDict):
+    kind: Literal["write"]
+    data: str
+    frames: list[Frame]
+    objects: list[Object]
+    names: NotRequired[list[Named]]
+    parameters: NotRequired[list[Named]]
+
+
+class Throw(TypedDict):
+    kind: Literal["throw"]
+    exception: Optional[str]
+    frames: list[Frame]
+    objects: NotRequired[list[Object]]
+    names: NotRequired[list[Named]]
+    parameters: NotRequired[list[Named]]
+    thrown: NotRequired[Optional[int]]
+
+
+class Catch(TypedDict):
+    kind: Literal["catch"]
+    exception: None
+    frames: list[Frame]
+
+
+class Construct(TypedDict):
+    kind: Literal["construct"]
+    this: Reference
+    function: Function
+    frame: int
+    source: Optional[Moved]
+
+
+class Constructed(TypedDict):
+    kind: Literal["constructed"]
+    this: Reference
+    frames: NotRequired[list[Frame]]
+    objects: NotRequired[list[Object]]
+
+
+class Destroy(TypedDict):
+    kind: Literal["destroy"]
+    this: Reference
+    frames: NotRequired[list[Frame]]
+    objects: NotRequired[list[Object]]
+
+
+class Assign(TypedDict):
+    kind: Literal["assign"]
+    this: Reference
+    source: Optional[Moved]
+
+
+class End(TypedDict):
+    kind: Literal["end"]
+    status: Optional[int]
+    signal: Optional[str]
+    stopped: Optional[str]
+
+
+class Error(TypedDict):
+    kind: Literal["error"]
+    message: str
+
+
+Event = Union[Start, Write, Throw, Catch, Construct, Constructed, Destroy, Assign, End, Error]
+# Each event's type by its "kind".
+EVENTS: dict[str, Any] = {get_args(get_type_hints(event)["kind"])[0]: event
+                          for event in get_args(Event)}
 
 
 class FactsError(RecordError):
@@ -75,55 +230,80 @@ class FactsError(RecordError):
     disagree."""
 
 
-def check(where, entry, fields):
-    """Raises FactsError unless `entry` has each of `fields` of its type."""
-    if not isinstance(entry, dict):
-        raise FactsError(f"{where} is not a JSON object")
-    for name, kind in fields.items():
-        optional = name.endswith(OPTIONAL)
-        name = name.rstrip(OPTIONAL)
-        if name not in entry:
-            if optional:
-                continue
-            raise FactsError(f"{where} lacks '{name}'")
-        value = entry[name]
-        if not isinstance(value, kind) or isinstance(value, bool) and kind is int:
-            raise FactsError(f"{where}: '{name}' is {type(value).__name__}")
+def kind_of(value):
+    return "a JSON object" if isinstance(value, dict) else type(value).__name__
 
 
-def check_reference(where, ref, with_kind=False):
-    check(where, ref, {**REFERENCE, **({"kind": str} if with_kind else {})})
+def takes(hint, value):
+    """Whether `value` is of the kind of JSON value that `hint` describes, as
+    a first look: which of a union's choices to check it against."""
+    origin = get_origin(hint)
+    if origin is Annotated:
+        return takes(get_args(hint)[0], value)
+    if origin is Literal:
+        return any(takes(type(choice), value) for choice in get_args(hint))
+    if origin is list:
+        return isinstance(value, list)
+    if is_typeddict(hint):
+        return isinstance(value, dict)
+    # JSON's true is no number.
+    return isinstance(value, hint) and not (isinstance(value, bool) and hint is not bool)
 
 
-def check_frame(where, frame):
-    check(where, frame, FRAME)
-    check(f"{where}'s function", frame["function"], FUNCTION)
-    if frame["function"]["kind"] not in FUNCTION_KINDS:
-        raise FactsError(f"{where}: no kind of function {frame['function']['kind']!r}")
-    if frame["this"] is not None:
-        check_reference(f"{where}'s this", frame["this"])
-    if frame["source"] is not None:
-        check_reference(f"{where}'s source", frame["source"], with_kind=True)
+def check(where, value, hint, field=None):
+    """Raises FactsError unless `value` holds to `hint`; `where` names what
+    holds it, `field` its key there."""
+    inside = f"{where}'s {field}" if field else where
+    origin = get_origin(hint)
+    if origin is NotRequired:
+        # Whether it may be left out is its object's to check, not its own.
+        check(where, value, get_args(hint)[0], field)
+        return
+    if origin is Annotated:
+        hint, message = get_args(hint)
+        try:
+            check(where, value, hint, field)
+        except FactsError as error:
+            raise FactsError(f"{inside}: {message.format(value)}") from error
+        return
+    taken = [choice for choice in (get_args(hint) if origin is Union else (hint,))
+             if takes(choice, value)]
+    if not taken:
+        raise FactsError(f"{where}: '{field}' is {kind_of(value)}" if field else
+                         f"{where} is {kind_of(value)}")
+    # Of a union of objects, the first that the value holds to.
+    for choice in taken[:-1]:
+        try:
+            check_one(where, value, choice, field)
+            return
+        except FactsError:
+            pass
+    check_one(where, value, taken[-1], field)
 
 
-def check_place(where, variable):
-    check(where, variable, PLACE)
-    if variable["storage"] not in STORAGE:
-        raise FactsError(f"{where}: no storage {variable['storage']!r}")
-    for step in variable["path"]:
-        if not isinstance(step, dict) or len(set(step) & {"member", "base", "index", "element",
-                                                          "value", "within", "buffer",
-                                                          "pointee"}) != 1:
-            raise FactsError(f"{where}: {step!r} is no step of a path")
-
-
-def check_object(where, entry):
-    check(where, entry, OBJECT)
-    if entry["variable"] is not None:
-        check_place(f"{where}'s variable", entry["variable"])
-    if entry["inside"] is not None:
-        check(f"{where}'s whole", entry["inside"], {"object": dict, "path": list})
-        check_reference(f"{where}'s whole", entry["inside"]["object"])
+def check_one(where, value, hint, field):
+    """As `check`, against one of a union's choices, which takes `value`'s
+    kind of JSON value."""
+    inside = f"{where}'s {field}" if field else where
+    origin = get_origin(hint)
+    if origin is Literal:
+        if not any(value == choice and type(value) is type(choice) for choice in get_args(hint)):
+            raise FactsError(f"{inside}: {value!r} is none of {list(get_args(hint))}")
+    elif origin is list:
+        # A list's entries are named for it: "frames" holds frame 0, frame 1 ...
+        entry = (field or "entry").removesuffix("s")
+        for index, item in enumerate(value):
+            check(f"{where}'s {entry} {index}", item, get_args(hint)[0])
+    elif is_typeddict(hint):
+        fields = get_type_hints(hint, include_extras=True)
+        for name in [name for name in fields if name in hint.__required_keys__] + sorted(value):
+            if name not in value:
+                raise FactsError(f"{inside} lacks '{name}'")
+            if name not in fields:
+                raise FactsError(f"{inside} has '{name}', which no {hint.__name__} has")
+        for name, kind in fields.items():
+            if name in value:
+                check(inside, value[name], kind, name)
 
 
 def validate(events):
@@ -133,39 +313,25 @@ def validate(events):
         where = f"event {number}"
         if not isinstance(event, dict) or event.get("kind") not in EVENTS:
             raise FactsError(f"{where} is of no kind of event: {str(event)[:80]}")
-        where = f"{where} ({event['kind']})"
-        check(where, event, EVENTS[event["kind"]])
-        for index, frame in enumerate(event.get("frames", [])):
-            check_frame(f"{where}'s frame {index}", frame)
-        for index, entry in enumerate(event.get("objects", [])):
-            check_object(f"{where}'s object {index}", entry)
-        for field in ("names", "parameters"):
-            for index, entry in enumerate(event.get(field, [])):
-                check(f"{where}'s {field} {index}", entry, NAMED)
-                check_place(f"{where}'s {field} {index}", entry["variable"])
-        if "this" in event:
-            check_reference(f"{where}'s this", event["this"])
-        if event["kind"] == "construct":
-            check(f"{where}'s function", event["function"], FUNCTION)
-        if event.get("source") is not None and event["kind"] in ("construct", "assign"):
-            check_reference(f"{where}'s source", event["source"], with_kind=True)
+        check(f"{where} ({event['kind']})", event, EVENTS[event["kind"]])
     return events
 
 
 # -- what the probe and the tests make them with ---------------------------------
 
-def reference(address, type_name, size, class_name):
+def reference(address: int, type_name: str, size: int, class_name: str) -> Reference:
     """An object by its address and type: `type_name` as gdb names it,
     `class_name` as the program does."""
     return {"address": address, "type": type_name, "size": size, "class": class_name}
 
 
-def moved(ref, kind):
+def moved(ref: Reference, kind: Literal["copy", "move"]) -> Moved:
     """A copy's or a move's source: `ref` and "copy" or "move"."""
-    return {**ref, "kind": kind}
+    return {"address": ref["address"], "type": ref["type"], "size": ref["size"],
+            "class": ref["class"], "kind": kind}
 
 
-def place(variable, function, storage, declared, block, body, path=(), call=1):
+def place(variable, function, storage, declared, block, body, path=(), call=1) -> Place:
     """A variable that holds or reaches an object, and the steps to it."""
     return {"variable": variable, "function": function, "storage": storage,
             "declared": declared, "block": None if block is None else list(block),

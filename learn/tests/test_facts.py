@@ -77,6 +77,66 @@ class FactsTest(unittest.TestCase):
                     facts.validate(events)
                 self.assertIn(message, str(raised.exception))
 
+    def test_every_field_is_held_to_its_type_whether_required_or_not(self):
+        # A write with each field that may be left out present, each path's
+        # step of every kind, so that a fault in any one kind of check shows.
+        steps = [{"member": "a"}, {"base": "B", "virtual": True}, {"index": 1},
+                 {"element": 2, "storage": 0x30}, {"value": True}, {"within": True},
+                 {"buffer": True}, {"pointee": "owns"}]
+        full = {**facts.place("d", "main", "automatic", 3, (1, 9), True, steps), "binding": "E"}
+        named = {"address": 0x10, "type": "demo::D", "variable": full}
+        whole = {"object": facts.reference(0x40, "demo::W", 16, "W"), "path": [{"member": "d"}]}
+        write = a_write(frames=[a_frame(arrays=["new[]"], via="std::make_unique")],
+                        objects=[{**a_write()["objects"][0], "variable": full, "by_value": True,
+                                  "frame": "f", "library": None},
+                                 {"address": 0x50, "type": "demo::D", "inside": whole,
+                                  "variable": None, "region": None}],
+                        names=[named], parameters=[named])
+        self.assertEqual(facts.validate([write]), [write])
+
+        def variable(**fields):
+            return a_write(objects=[{**write["objects"][0], "variable": {**full, **fields}}])
+        without_call = dict(full)
+        del without_call["call"]
+        cases = [
+            # (what is wrong, the event, what the message must say)
+            ("a required field missing", a_write(objects=[{**write["objects"][0],
+                                                           "variable": without_call}]),
+             "object 0's variable lacks 'call'"),
+            ("a field no fact has", a_write(data="x", bytes=1), "has 'bytes'"),
+            ("a nested field no fact has", variable(scope=1), "variable has 'scope'"),
+            ("an optional field of the wrong type", variable(binding=1), "'binding' is int"),
+            ("an optional field of the wrong type in a frame",
+             a_write(frames=[a_frame(via=3)]), "'via' is int"),
+            ("a list's entry of the wrong type", a_write(frames=[a_frame(arrays=["new()"])]),
+             "'new()' is none of"),
+            ("null for an object", a_write(frames=[a_frame(function=None)]),
+             "'function' is NoneType"),
+            ("a list for an object", a_write(objects=[[]]), "object 0 is list"),
+            ("a number for a list", write | {"names": 1}, "'names' is int"),
+            ("a wrong entry of a list that may be left out",
+             write | {"parameters": [{**named, "address": "0x10"}]},
+             "parameter 0: 'address' is str"),
+            ("a step with a field its kind lacks", variable(path=[{"member": "a", "index": 1}]),
+             "is no step of a path"),
+            ("a step's value of the wrong type", variable(path=[{"within": False}]),
+             "is no step of a path"),
+            ("a whole's object of no reference",
+             a_write(objects=[{**write["objects"][1], "inside": {**whole, "object": {}}}]),
+             "inside's object lacks 'address'"),
+            ("a catch with its exception named",
+             {"kind": "catch", "exception": "E", "frames": []}, "'exception' is str"),
+            ("a source of no kind of copy",
+             {"kind": "assign", "this": facts.reference(1, "D", 8, "D"),
+              "source": facts.moved(facts.reference(2, "D", 8, "D"), "swap")},
+             "'swap' is none of"),
+        ]
+        for label, event, message in cases:
+            with self.subTest(label):
+                with self.assertRaises(facts.FactsError) as raised:
+                    facts.validate([event])
+                self.assertIn(message, str(raised.exception))
+
 
 if __name__ == "__main__":
     unittest.main()
