@@ -41,7 +41,8 @@ class Moved(Reference):  # pylint: disable=inherit-non-class
     kind: Literal["copy", "move"]
 
 
-# A message's format for a value that none of a type's choices takes.
+# A field's type annotated with a text: the message, formatted with the value,
+# for a value that is none of the type's choices.
 Function = TypedDict("Function", {
     "name": str,
     "kind": Annotated[Literal["constructor", "destructor", "member", "function"],
