@@ -17,6 +17,16 @@
 //   axis numbers run together, a text is cut off at the chart's edge, or a
 //   task label reads at a contrast under 4.5:1 against what is behind it.
 //
+// A code block wider than its column at 400 px hides a line's end until it
+// is scrolled to. Two kinds of block hold text that cannot be broken and so
+// may scroll: in README.md, an `sh` block whose every line too long for the
+// column is one of the commands that .ci/run holds the README to, letter for
+// letter; and a `text` block that is the golden transcript
+// (tests/golden/transcript.txt), numbered "NN | " from row 0 as the README's
+// check of it reads it. Every other such block is listed as "too wide", and
+// counted on the last line, but is no fault yet: some are still made from
+// sources whose lines are longer than a phone's column.
+//
 //   node learn/browser/render_docs.cjs [--out build/docs] [FILE.md ...]
 //
 // Without files it renders README.md, utilities/README.md, CONTRIBUTING.md
@@ -35,6 +45,8 @@ const widths = [
 ];
 const smallestFont = 8;
 const smallestContrast = 4.5;
+const readme = path.join(root, "README.md");
+const transcriptFile = path.join(root, "tests/golden/transcript.txt");
 
 function fail(message) {
   console.error(`render_docs: ${message}`);
@@ -313,14 +325,63 @@ function measure(lowestContrast) {
       natural: image.naturalWidth, shown: box(image).width }));
   // A code block scrolls inside itself where a line is longer than the
   // column: the part beyond the column's edge is hidden until scrolled to.
-  const blocks = [...column.querySelectorAll("pre")].map((pre, index) => ({
-    index: index + 1,
-    width: Math.round(pre.scrollWidth),
-    shown: Math.round(pre.clientWidth),
-    heading: headingOf(pre),
-    line: pre.textContent.split("\n").reduce((a, b) => (b.length > a.length ? b : a), "").trim(),
-  }));
+  // A line is too long where it alone, set in the block's font, is wider
+  // than the block's room for text.
+  const blocks = [...column.querySelectorAll("pre")].map((pre, index) => {
+    const code = pre.querySelector("code");
+    const text = (code || pre).textContent;
+    const style = getComputedStyle(pre);
+    const room = pre.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const ruler = document.createElement("span");
+    ruler.style.whiteSpace = "pre";
+    (code || pre).appendChild(ruler);
+    const overlong = text.split("\n").filter((line) => {
+      ruler.textContent = line;
+      return ruler.getBoundingClientRect().width > room + 0.5;
+    });
+    ruler.remove();
+    return {
+      index: index + 1,
+      width: Math.round(pre.scrollWidth),
+      shown: Math.round(pre.clientWidth),
+      heading: headingOf(pre),
+      lang: code ? ((/(?:^| )language-(\S+)/.exec(code.className) || [])[1] || "") : "",
+      text,
+      overlong,
+      line: text.split("\n").reduce((a, b) => (b.length > a.length ? b : a), "").trim(),
+    };
+  });
   return { columnWidth, tables, blocks, diagrams, brokenImages, images };
+}
+
+// The commands that .ci/run checks README.md shows, each as one line, made as
+// .ci/run makes them (its job count included).
+function checkedCommands() {
+  const script = 'source .ci/run && printf "%s\\0" "$demo_command" "$test_command" "$install_command"';
+  const result = require("child_process").spawnSync("bash", ["-c", script], { cwd: root, encoding: "utf8" });
+  if (result.status !== 0) fail(`cannot read the README's commands from .ci/run: ${result.stderr.trim()}`);
+  return new Set(result.stdout.split("\0").filter(Boolean));
+}
+
+// Whether the numbered rows of a `text` block are the golden transcript's.
+function isTranscript(text) {
+  const lines = text.replace(/\n$/, "").split("\n");
+  const rows = lines.map((line, number) => {
+    const match = /^ ?(\d+) \|(?: (.*))?$/.exec(line);
+    return match && Number(match[1]) === number ? match[2] || "" : null;
+  });
+  if (rows.includes(null)) return false;
+  const golden = fs.readFileSync(transcriptFile, "utf8");
+  return rows.join("\n").replace(/\n+$/, "") === golden.replace(/\n+$/, "");
+}
+
+// Why a code block wider than its column may stay so, or null where it may not.
+function mayScroll(file, block, commands) {
+  if (block.lang === "text" && isTranscript(block.text)) return "it is the checked transcript";
+  if (file === readme && block.lang === "sh" && block.overlong.every((line) => commands.has(line))) {
+    return "its long lines are commands that .ci/run checks the README shows";
+  }
+  return null;
 }
 
 // The font size, in CSS px, at which a picture shows its smallest text, as
@@ -348,6 +409,8 @@ async function main() {
   // Nothing is fetched: the page is made here, and Mermaid is loaded from disk.
   await context.route(/^https?:/, (route) => route.abort());
   const failures = [];
+  const commands = checkedCommands();
+  const tooWide = [];
   const page = context.pages()[0] || await context.newPage();
   try {
     for (const file of documents) {
@@ -398,12 +461,13 @@ async function main() {
             `${found.columnWidth} px column${hidden}`;
           failures.push(`${at}: ${line}`);
         }
-        // A code block holds text that must stay as it is (a command the checks
-        // hold to the letter, a program's output, its source): broken, it
-        // would say something else, so it scrolls inside itself, and is noted.
         for (const block of found.blocks.filter((pre) => pre.width > pre.shown)) {
-          console.log(`  scrolls: code block ${block.index} (under "${block.heading}") is ${block.width} px ` +
-            `wide in ${block.shown} px, for the line "${block.line.slice(0, 60)}"`);
+          const line = `code block ${block.index} (under "${block.heading}") is ${block.width} px wide in ` +
+            `${block.shown} px, for the line "${block.line.slice(0, 60)}"`;
+          const why = mayScroll(file, block, commands);
+          if (why) console.log(`  scrolls: ${line}: ${why}`);
+          else if (width.window === 400) tooWide.push(`${at}: ${line}`);
+          else console.log(`  scrolls: ${line}`);
         }
         for (const diagram of found.diagrams) {
           const figures = [`smallest text ${diagram.smallestFont.toFixed(1)} px ("${diagram.smallestText}")`];
@@ -429,8 +493,10 @@ async function main() {
   } finally {
     await browser.close();
   }
+  for (const block of tooWide) console.log(`too wide: ${block}`);
   for (const failure of failures) console.log(`FAIL ${failure}`);
-  console.log(`documents: ${documents.length} rendered at ${widths.length} widths, ${failures.length} faults`);
+  console.log(`documents: ${documents.length} rendered at ${widths.length} widths, ${failures.length} faults, ` +
+    `${tooWide.length} code blocks too wide at 400 px`);
   return failures.length === 0 ? 0 : 1;
 }
 
