@@ -70,6 +70,14 @@
     }
   }
 
+  // An object's storage at row `row`: an automatic object whose place moves
+  // to another function's variable, as a returned object does, is in the
+  // frame and block of its last scope that begins at or before that row.
+  function storageAt(object, row) {
+    const scope = (object.scopes || []).filter((each) => each.from <= row).pop();
+    return scope ? { ...object.storage, function: scope.function, block: scope.block } : object.storage;
+  }
+
   function boxHeading(key) {
     const [kind, owner] = key.split(/:(.*)/s);
     if (kind === "frame") return `${owner}'s frame`;
@@ -82,8 +90,8 @@
   // temporaries; then static storage and the heap.
   const boxes = [];
   for (const object of record.objects) {
-    const { box } = placeOf(object.storage);
-    if (!boxes.includes(box)) boxes.push(box);
+    const storages = [object.storage, ...(object.scopes || []).map((scope) => storageAt(object, scope.from))];
+    for (const { box } of storages.map(placeOf)) if (!boxes.includes(box)) boxes.push(box);
   }
   const rank = (key) => {
     const [kind, owner] = key.split(/:(.*)/s);
@@ -224,7 +232,7 @@
         element("h3", { id: headingId }, boxHeading(key)));
       const groups = new Map();
       for (const object of roots) {
-        const place = placeOf(object.storage);
+        const place = placeOf(storageAt(object, row));
         if (place.box !== key) continue;
         const node = drawObject(object, row, alive);
         if (node === null) continue;

@@ -383,6 +383,13 @@ function compareSays(seen, says, fail) {
       if (!same(seen[place], text)) fail(`shows ${place} ${JSON.stringify(seen[place])}, not ${JSON.stringify(text)}`);
       continue;
     }
+    // The headings of the box and group an object is drawn in at this row.
+    if (place.startsWith("in ")) {
+      const found = objectBy(place.slice("in ".length));
+      if (found.length !== 1) fail(`shows ${found.length} objects ${place.slice(3)}`);
+      else if (!same([found[0].box, found[0].group], text)) fail(`draws ${place.slice(3)} in ${JSON.stringify([found[0].box, found[0].group])}, not ${JSON.stringify(text)}`);
+      continue;
+    }
     if (place === "not drawn") {
       for (const label of [].concat(text)) if (objectBy(label).length) fail(`still draws ${label}`);
       continue;
@@ -778,6 +785,17 @@ const fixtures = [
     says: {
       1: { stopped: "The run was stopped by the recorder at its limit of output: the program had not ended, and its transcript ends where it was stopped. The page shows what it wrote until then." },
       8: { end: "The run was stopped by the recorder at its limit of output" },
+    },
+  },
+  {
+    record: "workshop",
+    says: {
+      // A returned object is drawn in the callee's frame while the callee
+      // runs, and in its caller's once the call has returned.
+      39: { "in single's made = main's kept": ["single's frame", null] },
+      40: { "in single's made = main's kept": ["single's frame", null] },
+      41: { "in single's made = main's kept": ["main's frame", null], boxes: ["main's frame", "the heap"] },
+      42: { gone: "Destroyed by this row: single's made = main's kept." },
     },
   },
   {

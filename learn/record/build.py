@@ -17,6 +17,7 @@ from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
+from .scopes import move_on_return, scope_at
 
 
 class Sources:
@@ -524,6 +525,9 @@ class Builder:
         by_id = {entry["id"]: entry for entry in self.objects}
         for row in rows:
             self.at_block_end(row, by_id)
+        for entry in self.objects:
+            if "scopes" in entry:
+                move_on_return(entry["scopes"], rows)
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
@@ -839,12 +843,6 @@ def bound_name(part):
     variable holds: a name a structured binding declares, or None."""
     return next((place for place in part["_places"] if not indirect(place) and
                  not place["path"] and place["storage"] == "automatic"), None)
-
-
-def scope_at(scopes, row):
-    """The place of `scopes` ((first row seen, place), in order) in force at `row`."""
-    return next((place for since, place in reversed(scopes) if since <= row),
-                scopes[0][1] if scopes else None)
 
 
 def by_id_of(objects, number):

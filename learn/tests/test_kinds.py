@@ -213,6 +213,21 @@ class KindsTest(unittest.TestCase):
             for reason in reasons.explain(record):
                 self.assertNotIn("`__", reason["text"])
 
+    def test_a_returned_object_belongs_to_its_caller_once_the_call_returned(self):
+        # run, object, its scopes: (from row, function); the caller's begins
+        # at the caller's first row after the return, not at the destruction
+        # where the record first sees the caller's variable.
+        cases = [
+            ("workshop", 18, [(39, "single"), (41, "main")]),
+            ("held", 1, [(0, "reprint"), (1, "main")]),
+            ("held", 7, [(5, "reprint"), (6, "main")]),
+        ]
+        for name, number, scopes in cases:
+            with self.subTest(run=name, object=number):
+                entry = record_format.by_id(recorded(name))[number]
+                self.assertEqual([(scope["from"], scope["function"]) for scope in entry["scopes"]],
+                                 scopes)
+
 
 if __name__ == "__main__":
     unittest.main()
