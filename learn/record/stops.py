@@ -61,8 +61,8 @@ class WriteStop(gdb.Breakpoint):
     recorded where it stops, and the run stops only past the limits of
     output, or where the write cannot be read."""
 
-    def __init__(self, spec, probe):
-        super().__init__(spec, internal=True)
+    def __init__(self, location, probe):
+        super().__init__(location, internal=True)
         self.probe, self.error = probe, None
 
     def stop(self):
