@@ -4,21 +4,27 @@ every result the README states, so that a promise there is tested like the
 code it describes.
 
 A result is stated by a C++ literal (a string, or a list of strings in
-braces) written after the code that gives it: in a ```cpp block, as the
-comment of its line, `CODE;  // RESULT`; in the prose, as `CODE` is `RESULT`,
-`CODE`, which is `RESULT`, or `CODE` writes `RESULT`. Prose may follow the
-literal after a comma or a colon. The result is the code's value or, for code
-that gives none, what it writes to std::cout ("writes" is for the reader).
-Each ```cpp block is one of:
+braces) written after the code that gives it: in a ```cpp block, as a
+comment after the statement, on its last line, `CODE;  // RESULT`, or alone
+on the line right after it, so that a long example still fits a narrow
+screen; in the prose, as `CODE` is `RESULT`, `CODE`, which is `RESULT`, or
+`CODE` writes `RESULT`. Prose may follow the literal after a comma or a
+colon, and go on in comment lines of its own below it. The result is the
+code's value or, for code that gives none, what it writes to std::cout
+("writes" is for the reader). A statement may span lines: it begins after a
+line that ends with `;`, `{` or `}`, or after a blank or comment line. Each
+```cpp block is one of:
 
 - a program, which defines main: it is run whole, and what it writes must be
   the ```text block that follows it, if one does;
 - examples, which name utilities:: and run in order as one function body;
 - declarations, which name nothing of utilities:: and so are the library's
-  own: each must declare the very function or object the library does.
+  own: each, on one line or more up to its `;`, must declare the very
+  function or object the library does.
 
-A comment after code that states no result this way is an error, so that no
-example is left unchecked by being written another way.
+A comment after code, or on the line after a statement, that states no
+result this way is an error, so that no example is left unchecked by being
+written another way.
 
   readme_examples.py README.md OUTPUT.cpp
 """
@@ -96,33 +102,60 @@ def check(place, code, literal):
 
 
 def body(path, first, lines):
-    """The lines of a program or of examples, each stated result a check."""
+    """The lines of a program or of examples, one for each of the README's, a
+    statement whose result is stated turned into its check."""
     out = []
-    for number, line in enumerate(lines, first):
-        code, comment = split_comment(line)
-        if comment is None or not code.strip():
-            out.append(line)
-            continue
-        where = f"{path}:{number}"
-        statement = code.rstrip()
-        if not statement.endswith(";"):
+    # The lines of the statement that the line before ended, if it stated no result.
+    start, unstated = 0, range(0)
+
+    def checked(statement, comment, where):
+        begin, end = statement.start, statement.stop - 1
+        code = " ".join(split_comment(line)[0].strip() for line in lines[begin:end + 1])
+        if not code.endswith(";"):
             raise ExtractError(f"{where}: a stated result must follow a statement: "
-                               "CODE;  // RESULT")
-        indent = statement[:len(statement) - len(statement.lstrip())]
-        out.append(indent + check(where, statement.strip()[:-1].strip(), stated(comment, where)))
+                               "CODE;  // RESULT, or the comment alone on the line after it")
+        indent = lines[begin][:len(lines[begin]) - len(lines[begin].lstrip())]
+        out[begin] = indent + check(f"{path}:{first + begin}", code[:-1].strip(),
+                                    stated(comment, where))
+        out[begin + 1:end + 1] = [""] * (end - begin)
+
+    for index, line in enumerate(lines):
+        code, comment = split_comment(line)
+        out.append(line)
+        where = f"{path}:{first + index}"
+        if not code.strip():
+            if comment is not None and unstated:
+                checked(unstated, comment, where)
+            start, unstated = index + 1, range(0)
+            continue
+        unstated = range(0)
+        if comment is not None:
+            checked(range(start, index + 1), comment, where)
+        elif code.rstrip().endswith(";"):
+            unstated = range(start, index + 1)
+        if code.rstrip().endswith((";", "{", "}")):
+            start = index + 1
     return out
 
 
 def declarations(path, first, lines):
-    """The names that a block of declarations declares, each with its line."""
-    names = []
-    for number, line in enumerate(lines, first):
+    """The names that a block of declarations declares, each with its first line."""
+    names, pending = [], []
+    for number, line in enumerate(lines + [""], first):
         if not line.strip():
+            if pending:
+                raise ExtractError(f"{path}:{pending[0][0]}: a declaration of the library "
+                                   f"must end with ';': {' '.join(text for _, text in pending)}")
             continue
-        name = DECLARED_NAME.findall(line.strip())
-        if not line.rstrip().endswith(";") or not name:
-            raise ExtractError(f"{path}:{number}: not a declaration of the library: {line.strip()}")
-        names.append((number, name[-1] if line.lstrip().startswith("extern ") else name[0]))
+        pending.append((number, line.strip()))
+        if not line.rstrip().endswith(";"):
+            continue
+        text = " ".join(part for _, part in pending)
+        name = DECLARED_NAME.findall(text)
+        if not name:
+            raise ExtractError(f"{path}:{pending[0][0]}: not a declaration of the library: {text}")
+        names.append((pending[0][0], name[-1] if text.startswith("extern ") else name[0]))
+        pending = []
     return names
 
 
