@@ -1,13 +1,14 @@
 """python3 -m learn.docs.excerpt update|check DOCUMENT SOURCE --build FOLDER:
 writes, or checks, the document's generated part `program`: the functions of
 the demonstration's driver that make the transcript, `makeD` and `main`,
-copied from SOURCE whole, comments included."""
+copied from SOURCE whole, comments included, and laid out to fit a phone's
+column (learn.docs.layout: the same code, broken into shorter lines)."""
 import argparse
 import pathlib
 import re
 import sys
 
-from . import markdown, refresh
+from . import layout, markdown, refresh
 
 PART = "program"
 FUNCTIONS = ("makeD", "main")
@@ -31,8 +32,12 @@ def function(source, name):
 
 def excerpt(source, path):
     """The part's Markdown: FUNCTIONS, in that order, in one C++ block headed
-    by the source's `path`."""
+    by the source's `path`, each line made to fit a phone's column."""
     code = "\n\n".join(function(source, name) for name in FUNCTIONS)
+    try:
+        code = layout.fit(code, markdown.CODE_COLUMNS)
+    except layout.LayoutError as error:
+        raise ExcerptError(str(error)) from error
     return f"```cpp\n// {path}\n{code}\n```\n"
 
 

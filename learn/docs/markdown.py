@@ -7,6 +7,10 @@ GENERATED = re.compile(r"<!-- generated: ([\w-]+) -->\n(.*?)<!-- end: \1 -->", r
 FENCE = re.compile(r"^(`{3,}|~{3,})([^\n]*)\n(.*?)^\1[ \t]*$", re.M | re.S)
 CODE = re.compile(r"(`+)(.+?)\1", re.S)
 PICTURE = re.compile(r"!\[([^\]]*)\]\(")
+# The columns of a code block's line that a phone shows whole: the renderer
+# (learn/browser/render_docs.cjs) fails a wider line, and finds 41 at 400 px;
+# what the documents' parts are made to fit, with a column to spare.
+CODE_COLUMNS = 40
 
 
 def generated(text, name):

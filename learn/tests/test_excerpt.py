@@ -1,7 +1,7 @@
 """The README's excerpt of the driver: which lines of a source it takes."""
 import unittest
 
-from learn.docs import excerpt
+from learn.docs import excerpt, layout, markdown
 
 SOURCE = """namespace {
 
@@ -50,6 +50,16 @@ class FunctionTest(unittest.TestCase):
         self.assertTrue(made.startswith("```cpp\n// demo/src/main.cpp\nD makeD() {"))
         self.assertLess(made.index("D makeD()"), made.index("int main()"))
         self.assertTrue(made.endswith("}\n```\n"))
+
+    def test_the_part_fits_a_phone_as_the_same_code(self):
+        source = ('D makeD() {\n  // A comment long enough to be wrapped onto a second line of '
+                  'its own.\n  return D();\n}\n\nint main() {\n  print("A title much too '
+                  'long for a phone", \'=\');\n  return 0;\n}\n')
+        made = excerpt.excerpt(source, "demo/src/main.cpp")
+        lines = made.split("\n")[2:-2]
+        self.assertLessEqual(max(map(len, lines)), markdown.CODE_COLUMNS)
+        whole = "\n\n".join(excerpt.function(source, name) for name in excerpt.FUNCTIONS)
+        self.assertEqual(layout.tokens("\n".join(lines)), layout.tokens(whole))
 
 
 if __name__ == "__main__":
