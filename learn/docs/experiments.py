@@ -31,8 +31,15 @@ def shown(text):
 
 def part(baseline, name, run):
     """The part of the experiment `name`: its diff from `baseline` (a record's
-    or a transcript's path) to `run`, and the list of its labels."""
-    return compare.document_part(baseline, name, run) + "\n"
+    or a transcript's path) to `run`, and the list of its labels. A row of
+    context that would be wider than a phone's column behind its sign (the
+    title and its underline are) is left out at a hunk's edge: a row of the
+    transcript cannot be wrapped."""
+    return compare.document_part(baseline, name, run, fits) + "\n"
+
+
+def fits(text):
+    return 1 + len(text) <= markdown.CODE_COLUMNS
 
 
 def sections(text):

@@ -63,13 +63,15 @@ def span(start, stop):
     return f"{start + 1 if stop > start else start},{stop - start}"
 
 
-def hunks_of(base_rows, rows, context=1):
+def hunks_of(base_rows, rows, context=1, fits=None):
     """The hunks of the change from `base_rows` to `rows`, each row a (text,
     object name or None) pair, with `context` unchanged rows around each
-    change: [(the baseline's range, the run's range, [(sign, text, object
-    name or None)])]."""
+    change, but for those at a hunk's edge from the first whose text `fits`
+    refuses outwards: [(the baseline's range, the run's range, [(sign, text,
+    object name or None)])]."""
     hunks = []
     for group in align.matcher(base_rows, rows).get_grouped_opcodes(context):
+        group = narrowed(group, base_rows, fits) if fits else group
         lines = []
         for tag, base_from, base_to, run_from, run_to in group:
             if tag == "equal":
@@ -81,15 +83,35 @@ def hunks_of(base_rows, rows, context=1):
     return hunks
 
 
-def change_of(baseline, run):
+def narrowed(group, base_rows, fits):
+    """The opcodes of a hunk, `group`, without the context rows at its two
+    edges from the first that does not fit outwards."""
+    group = [list(code) for code in group]
+    first, last = group[0], group[-1]
+    if first[0] == "equal":
+        start = first[2]
+        while start > first[1] and fits(base_rows[start - 1][0]):
+            start -= 1
+        first[3] += start - first[1]
+        first[1] = start
+    if last[0] == "equal":
+        stop = last[1]
+        while stop < last[2] and fits(base_rows[stop][0]):
+            stop += 1
+        last[4] -= last[2] - stop
+        last[2] = stop
+    return [code for code in group if code[0] != "equal" or code[2] > code[1]]
+
+
+def change_of(baseline, run, fits=None):
     """(the run's change from the baseline: the width of the longest row text
-    that is marked, and the hunks, as hunks_of gives them; the note on how the
-    run ended, or None)."""
+    that is marked, and the hunks, as hunks_of gives them, with `fits`; the
+    note on how the run ended, or None)."""
     base_texts, base_names, _ = load_run(baseline)
     texts, names, note = load_run(run)
     base_rows, rows = align.keys(zip(base_texts, base_names), zip(texts, names))
     width = max([len(text) for text, named in base_rows + rows if named] or [0])
-    return (width, hunks_of(base_rows, rows)), note
+    return (width, hunks_of(base_rows, rows, fits=fits)), note
 
 
 def unified(name, made, mark):
@@ -115,11 +137,12 @@ def change(baseline, name, run):
     return unified(name, made, lambda named: named), note
 
 
-def document_part(baseline, name, run):
+def document_part(baseline, name, run, fits=None):
     """What a document shows of the experiment `name`: its diff, each marked
     row with the label of its object, numbered in the order the objects first
-    appear in the diff, and the list of the labels' objects after it."""
-    made, _ = change_of(baseline, run)
+    appear in the diff, and the list of the labels' objects after it. A
+    context row whose text `fits` refuses is left out at a hunk's edge."""
+    made, _ = change_of(baseline, run, fits)
     labels = {}
     for _, _, rows in made[1]:
         for _, _, named in rows:

@@ -179,6 +179,24 @@ class DiffTest(Runs):
                          "```diff\n--- golden\n+++ run\n@@ -1,2 +1,3 @@\n"
                          "   C built\n+  D built\n   C gone\n```")
 
+    def test_a_context_row_too_wide_is_left_out_at_a_hunks_edge_only(self):
+        (self.work / "base.txt").write_text("\n  A long title\n  C built\n  A long marker\n"
+                                            "  A long end\n")
+        (self.work / "run.txt").write_text("\n  A long title\n  D built\n  C built\n"
+                                           "  A long marker\n  D gone\n  A long end\n")
+        cases = [
+            ("every row fits", None,
+             "@@ -1,4 +1,6 @@\n   A long title\n+  D built\n   C built\n   A long marker\n"
+             "+  D gone\n   A long end\n"),
+            ("the long rows at the edges left out, the one between kept", lambda t: len(t) < 10,
+             "@@ -2,2 +2,4 @@\n+  D built\n   C built\n   A long marker\n+  D gone\n"),
+        ]
+        for name, fits, hunks in cases:
+            with self.subTest(name):
+                self.assertEqual(compare.document_part(self.work / "base.txt", "run",
+                                                       self.work / "run.txt", fits),
+                                 f"```diff\n--- golden\n+++ run\n{hunks}```")
+
 
 class DocumentTest(Runs):
     """The parts of a document that show experiments, and the prose around
