@@ -15,17 +15,15 @@
 // - a sequence diagram's lifeline crosses the text of a message or a note;
 // - in a gantt chart, a task label overlaps another or a section's name, two
 //   axis numbers run together, a text is cut off at the chart's edge, or a
-//   task label reads at a contrast under 4.5:1 against what is behind it.
-//
-// A code block wider than its column at 400 px hides a line's end until it
-// is scrolled to. Two kinds of block hold text that cannot be broken and so
-// may scroll: in README.md, an `sh` block whose every line too long for the
-// column is one of the commands that .ci/run holds the README to, letter for
-// letter; and a `text` block that is the golden transcript
-// (tests/golden/transcript.txt), numbered "NN | " from row 0 as the README's
-// check of it reads it. Every other such block is listed as "too wide", and
-// counted on the last line, but is no fault yet: some are still made from
-// sources whose lines are longer than a phone's column.
+//   task label reads at a contrast under 4.5:1 against what is behind it;
+// - at 400 px a code block has a line wider than its column: the line's end
+//   is hidden until the block is scrolled, and a reader of a phone may never
+//   see it. Code and commands can be broken into shorter lines; a row of the
+//   program's output cannot, without showing output the program does not
+//   write. So one kind of block alone may scroll: a `text` block that is the
+//   golden transcript (tests/golden/transcript.txt), numbered "NN | " from
+//   row 0 as the README's check of it reads it, whose title and underline
+//   are wider than a phone's column.
 //
 //   node learn/browser/render_docs.cjs [--out build/docs] [FILE.md ...]
 //
@@ -45,7 +43,6 @@ const widths = [
 ];
 const smallestFont = 8;
 const smallestContrast = 4.5;
-const readme = path.join(root, "README.md");
 const transcriptFile = path.join(root, "tests/golden/transcript.txt");
 
 function fail(message) {
@@ -354,15 +351,6 @@ function measure(lowestContrast) {
   return { columnWidth, tables, blocks, diagrams, brokenImages, images };
 }
 
-// The commands that .ci/run checks README.md shows, each as one line, made as
-// .ci/run makes them (its job count included).
-function checkedCommands() {
-  const script = 'source .ci/run && printf "%s\\0" "$demo_command" "$test_command" "$install_command"';
-  const result = require("child_process").spawnSync("bash", ["-c", script], { cwd: root, encoding: "utf8" });
-  if (result.status !== 0) fail(`cannot read the README's commands from .ci/run: ${result.stderr.trim()}`);
-  return new Set(result.stdout.split("\0").filter(Boolean));
-}
-
 // Whether the numbered rows of a `text` block are the golden transcript's.
 function isTranscript(text) {
   const lines = text.replace(/\n$/, "").split("\n");
@@ -376,12 +364,8 @@ function isTranscript(text) {
 }
 
 // Why a code block wider than its column may stay so, or null where it may not.
-function mayScroll(file, block, commands) {
-  if (block.lang === "text" && isTranscript(block.text)) return "it is the checked transcript";
-  if (file === readme && block.lang === "sh" && block.overlong.every((line) => commands.has(line))) {
-    return "its long lines are commands that .ci/run checks the README shows";
-  }
-  return null;
+function mayScroll(block) {
+  return block.lang === "text" && isTranscript(block.text) ? "it is the checked transcript" : null;
 }
 
 // The font size, in CSS px, at which a picture shows its smallest text, as
@@ -409,8 +393,6 @@ async function main() {
   // Nothing is fetched: the page is made here, and Mermaid is loaded from disk.
   await context.route(/^https?:/, (route) => route.abort());
   const failures = [];
-  const commands = checkedCommands();
-  const tooWide = [];
   const page = context.pages()[0] || await context.newPage();
   try {
     for (const file of documents) {
@@ -464,9 +446,9 @@ async function main() {
         for (const block of found.blocks.filter((pre) => pre.width > pre.shown)) {
           const line = `code block ${block.index} (under "${block.heading}") is ${block.width} px wide in ` +
             `${block.shown} px, for the line "${block.line.slice(0, 60)}"`;
-          const why = mayScroll(file, block, commands);
+          const why = mayScroll(block);
           if (why) console.log(`  scrolls: ${line}: ${why}`);
-          else if (width.window === 400) tooWide.push(`${at}: ${line}`);
+          else if (width.window === 400) failures.push(`${at}: ${line}`);
           else console.log(`  scrolls: ${line}`);
         }
         for (const diagram of found.diagrams) {
@@ -493,10 +475,8 @@ async function main() {
   } finally {
     await browser.close();
   }
-  for (const block of tooWide) console.log(`too wide: ${block}`);
   for (const failure of failures) console.log(`FAIL ${failure}`);
-  console.log(`documents: ${documents.length} rendered at ${widths.length} widths, ${failures.length} faults, ` +
-    `${tooWide.length} code blocks too wide at 400 px`);
+  console.log(`documents: ${documents.length} rendered at ${widths.length} widths, ${failures.length} faults`);
   return failures.length === 0 ? 0 : 1;
 }
 
