@@ -125,7 +125,9 @@ def fit(code, width):
         flush()
         if match:
             comment.append(line)
-        elif len(line) <= width or "//" in line:
+        elif len(line) <= width or "//" in line or line.lstrip().startswith("#"):
+            # A line with a comment after its code, or a directive, is kept
+            # whole: a break there would change what it means.
             out.append(line)
         else:
             indent = len(line) - len(line.lstrip())
