@@ -9,6 +9,8 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
+from . import library
+
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
 # rule: (its main section of the standard, a page that explains it)
@@ -51,6 +53,10 @@ RULES = {
     "element-destroyed": ("[container.requirements.general]",
                           CPPREFERENCE + "named_req/Container"),
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
+    "shared-owned-destroyed": ("[util.smartptr.shared.dest]",
+                               CPPREFERENCE + "memory/shared_ptr/~shared_ptr"),
+    "function-target-destroyed": ("[func.wrap.func.con]",
+                                  CPPREFERENCE + "utility/functional/function/~function"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
     "binding-element-built": ("[dcl.struct.bind]",
@@ -198,9 +204,12 @@ def moved_before(entry):
             "destroyed like any other object.")
 
 
-def storage_note(entry):
+def storage_note(row, entry):
     """What a copy's or move's target is, where its storage says more than a local."""
     storage = entry["storage"]
+    held = library.storage_note(row, entry)
+    if held:
+        return held
     function = code(storage["function"]) if storage["function"] else "its function"
     kind = storage["kind"]
     if kind == "parameter":
@@ -233,6 +242,41 @@ def handler_runs(row, facts):
     return "".join(f" Just before this row, the handler at {place(exception['caught'])} took "
                    f"{exception_phrase(exception)}." for exception in facts.exceptions.values()
                    if exception["caught"] and exception["caught"]["after"] == row["row"] - 1)
+
+
+def also_written(row, facts):
+    """The operations that write in a row whose first character the statement
+    wrote: the constructors and destructors whose rows hold this one."""
+    text = ""
+    for entry in facts.objects.values():
+        for field, operation, done in (("construction", "constructor", "built"),
+                                       ("destruction", "destructor", "destroyed")):
+            span = entry[field]
+            if entry["whole"] is None and span and span["first"] is not None and \
+                    span["first"] <= row["row"] <= span["last"]:
+                text += (f" The {operation} of {entry['name']} runs within the statement and "
+                         "writes in this row too, itself or through what it calls: that object "
+                         f"is {done} within this row.")
+    return text
+
+
+def library_element_built(row, entry, _facts):
+    return library.element_built(row, entry) + own_parts(row, entry)
+
+
+def library_built_rule(row, entry):
+    """The rule of a heap object that a container's function builds, where the
+    record sees no container owning it; else None."""
+    return ("element-built", library_element_built) if library.builds_element(row, entry) \
+        else None
+
+
+def with_ends(core):
+    """The text of a rule of a destruction, made of `core`'s of (row, entry)
+    and what holds of any destruction."""
+    def text(row, entry, facts):
+        return core(row, entry) + during_unwinding(row, facts) + destruction_goes_on(entry, row)
+    return text
 
 
 # -- constructors ---------------------------------------------------------------
@@ -310,7 +354,7 @@ def copy_or_move(row, entry, facts):
         text += (" As a part, it is built before the body of "
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
-    return text + own_parts(row, entry) + storage_note(entry) + lifetime_begins(entry, row)
+    return text + own_parts(row, entry) + storage_note(row, entry) + lifetime_begins(entry, row)
 
 
 def static_initialised(row, entry, _facts):
@@ -864,7 +908,7 @@ def constructor_rule(row, entry, facts):
         return "local-static-initialised", local_static_initialised
     if storage.get("owner") in OWNED_BUILT:
         return OWNED_BUILT[storage["owner"]]
-    held = held_rule(row, entry)
+    held = held_rule(row, entry) or library_built_rule(row, entry)
     if held:
         return held
     if storage["kind"] in CONSTRUCTED_ROOT:
@@ -888,7 +932,8 @@ def special_destructor_rule(row, entry, facts):
         return "array-deleted", array_deleted
     if storage.get("owner") == "container" and reallocation(row, entry, facts):
         return "reallocation-destroyed", reallocation_destroyed
-    return None
+    found = library.destroyed(row, entry)
+    return (found[0], with_ends(found[1])) if found else None
 
 
 def destructor_rule(row, entry, facts):
@@ -924,7 +969,9 @@ def apply(row, facts):
 def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
-        return "write", "The statement writes this row itself."
+        also = also_written(row, facts)
+        return "write", ("The statement writes the start of this row itself." + also if also
+                         else "The statement writes this row itself.")
     entry = facts.objects.get(row["object"])
     if running["kind"] == "function":
         return "function-call", (f"{code(running['name'])}, called from the statement, writes "

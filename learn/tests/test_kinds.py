@@ -1,6 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json, throwing.json and workshop.json, of the fixtures of those names): each
+operations.json, throwing.json, workshop.json and owners.json, of the fixtures of
+those names): each
 row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -105,6 +106,16 @@ ROWS = {
         (38, "pairs's `near`", "}", "binding-element-destroyed"),
         (42, "single's `made` = main's `kept`", "}", "end-of-block"),
     ],
+    "owners": [
+        (2, "the `Lamp` that share's `second` owns", "}", "shared-owned-destroyed"),
+        (4, "heap `Step` #1", "std::function<int(int)> add = byOne;", "copied"),
+        (5, "heap `Step` #1", "add = nullptr;", "function-target-destroyed"),
+        (8, "heap `Step` #2", "line.emplace_back(2);", "element-built"),
+        (9, "heap `Step` #2", "line.pop_front();", "element-destroyed"),
+        (11, "element 0 of keep's `kept`", "kept.insert(three);", "copied"),
+        (14, "temporary `Step` #1", "std::cout << \"twice \" << twice(4) << \"\\n\";",
+         "temporary-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -174,6 +185,28 @@ SAID = [
     ("a member's elements are owned by that member, not by the heap",
      "workshop", 18, ["storage that the container `spares` of garage's `garage` allocated"],
      ["dynamic storage", "delete-expression"]),
+    ("a std::shared_ptr's object is destroyed by the rule of shared ownership, no unique_ptr's",
+     "owners", 2, ["`std::shared_ptr`", "no other still shares it", "[util.smartptr.shared.dest]"],
+     ["unique_ptr", "with `delete`"]),
+    ("a std::function's target is destroyed by the std::function, not by something unseen",
+     "owners", 5, ["target", "`std::function::operator=`", "assigned `nullptr`",
+                   "[func.wrap.func.con]"], ["sees nothing that owns it"]),
+    ("a copy into a std::function is its target",
+     "owners", 4, ["target of a `std::function`", "[func.wrap.func.con]"], ["dynamic storage"]),
+    ("a list's element is made by the list, without the library's inline namespace",
+     "owners", 8, ["`std::list::emplace_back`", "allocator", "[container.requirements.general]"],
+     ["new-expression", "__cxx11"]),
+    ("a list's element is destroyed by the list",
+     "owners", 9, ["`std::list::pop_front`", "[container.requirements.general]"],
+     ["sees nothing that owns it", "delete-expression"]),
+    ("a copy into a set's element says the set holds it",
+     "owners", 11, ["element of the container keep's `kept`", "[container.requirements.general]"],
+     ["dynamic storage"]),
+    ("a row the statement begins and a converting constructor ends says both write it",
+     "owners", 12, ["start of this row", "constructor of temporary `Step` #1",
+                    "built within this row"], ["writes this row itself"]),
+    ("a row the statement writes alone says so",
+     "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]
 
 
