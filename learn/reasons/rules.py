@@ -9,7 +9,7 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import library
+from . import library, operations, tryblock
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
@@ -74,6 +74,7 @@ RULES = {
     "delegating-body": ("[class.base.init]",
                         CPPREFERENCE + "language/initializer_list#Delegating_constructor"),
     "delegating-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "try-block-handler": ("[except.handle]", CPPREFERENCE + "language/function-try-block"),
     "copy-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/copy_assignment"),
     "move-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/move_assignment"),
     "exception-object-built": ("[except.throw]", CPPREFERENCE + "language/throw"),
@@ -242,22 +243,6 @@ def handler_runs(row, facts):
     return "".join(f" Just before this row, the handler at {place(exception['caught'])} took "
                    f"{exception_phrase(exception)}." for exception in facts.exceptions.values()
                    if exception["caught"] and exception["caught"]["after"] == row["row"] - 1)
-
-
-def also_written(row, facts):
-    """The operations that write in a row whose first character the statement
-    wrote: the constructors and destructors whose rows hold this one."""
-    text = ""
-    for entry in facts.objects.values():
-        for field, operation, done in (("construction", "constructor", "built"),
-                                       ("destruction", "destructor", "destroyed")):
-            span = entry[field]
-            if entry["whole"] is None and span and span["first"] is not None and \
-                    span["first"] <= row["row"] <= span["last"]:
-                text += (f" The {operation} of {entry['name']} runs within the statement and "
-                         "writes in this row too, itself or through what it calls: that object "
-                         f"is {done} within this row.")
-    return text
 
 
 def library_element_built(row, entry, _facts):
@@ -508,8 +493,9 @@ def reallocated(row, entry, facts):
     source = facts.objects[row["moved_from"]]
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     kind = move["kind"] if move else "copy or move"
-    return ("When an insertion would make a vector's size exceed its capacity, the vector "
-            "allocates new storage and puts its elements there [vector.modifiers]. It moves "
+    return ("When an insertion would make a vector's size exceed its capacity, or `reserve` "
+            "asks for more capacity than it has, the vector allocates new storage and puts its "
+            "elements there [vector.modifiers] [vector.capacity]. It moves "
             "them only where the move constructor cannot throw, or where there is no copy "
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
             f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
@@ -551,6 +537,11 @@ def unfinished_part_destroyed(row, entry, facts):
             f"{code(whole['type'])} runs; the parts whose construction had completed are "
             "destroyed, in the reverse order of their construction, as the exception leaves "
             f"the constructor [except.ctor]: so {entry['name']} is destroyed now.")
+
+
+def try_block_part_destroyed(row, entry, facts):
+    return tryblock.part_destroyed(exception_phrase(facts.exceptions[row["unwinding"]]), entry,
+                                   facts.objects[entry["whole"]])
 
 
 def unwound(row, entry, facts):
@@ -801,8 +792,9 @@ def reallocation_destroyed(row, entry, facts):
     move = next(move for move in reversed(entry["moves"]) if reallocated_into(move, entry, facts))
     target = facts.objects[move["into"]]
     verb = {"move": "moved", "copy": "copied"}.get(move["kind"], "moved or copied")
-    return ("When a vector grows past its capacity it puts its elements into new storage, "
-            "then destroys those in the old and frees it [vector.modifiers]. "
+    return ("When a vector needs more capacity than it has, to insert or as `reserve` asks, "
+            "it puts its elements into new storage, then destroys those in the old and frees it "
+            "[vector.modifiers] [vector.capacity]. "
             f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
             f"at row {move['first']}, so it is destroyed now, as part of that reallocation, not "
             "as the vector lets an element go." + destruction_goes_on(entry, row))
@@ -837,9 +829,11 @@ def element_of_same(one, other):
 
 
 def reallocated_into(move, entry, facts):
-    """Whether `move` took `entry` into another element of its vector."""
+    """Whether `move` took `entry` into another element of its vector that the
+    move built (an assignment, as `erase` makes, builds none)."""
     target = facts.objects.get(move["into"])
-    return target is not None and target is not entry and element_of_same(entry, target)
+    return target is not None and operations.built_by(move, target) and target is not entry and \
+        element_of_same(entry, target)
 
 
 def reallocation(row, entry, facts):
@@ -860,11 +854,12 @@ OWNED_BUILT = {"container": ("element-built", element_built),
                "closure": ("capture-built", capture_built)}
 
 
-def built_from_rule(entry, source):
-    """The rule of a constructor that builds `entry` from `source`."""
+def built_from_rule(row, entry, facts):
+    """The rule of a constructor that builds `entry` from the row's source."""
+    source = facts.objects[row["moved_from"]]
     if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
         return "handler-parameter-built", handler_parameter_built
-    if element_of_same(source, entry):
+    if element_of_same(source, entry) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure":
         return "capture-built", capture_built
@@ -876,6 +871,8 @@ def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     if whole["construction"] and not whole["construction"]["completed"]:
         return "unfinished-part-destroyed", unfinished_part_destroyed
+    if operations.unwinding_constructor(row, whole):
+        return "unfinished-part-destroyed", try_block_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
         return "part-destroyed-without-whole", part_destroyed_without_whole
     if entry["role"] and entry["role"].get("virtual"):
@@ -898,7 +895,7 @@ def constructor_rule(row, entry, facts):
             return "delegation-target", delegation_target
         return "delegating-body", delegating_body
     if row["moved_from"] is not None:
-        return built_from_rule(entry, facts.objects[row["moved_from"]])
+        return built_from_rule(row, entry, facts)
     if entry["whole"] is not None:
         return part_constructor_rule(entry, facts)
     storage = entry["storage"]
@@ -914,7 +911,8 @@ def constructor_rule(row, entry, facts):
     if storage["kind"] in CONSTRUCTED_ROOT:
         return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
                 CONSTRUCTED_ROOT[storage["kind"]])
-    return "whole-built", whole_built
+    return ("try-block-handler", tryblock.handler) \
+        if operations.in_try_block_handler(row, entry, facts) else ("whole-built", whole_built)
 
 
 def special_destructor_rule(row, entry, facts):
@@ -969,7 +967,7 @@ def apply(row, facts):
 def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
-        also = also_written(row, facts)
+        also = operations.also_written(row, facts.objects.values())
         return "write", ("The statement writes the start of this row itself." + also if also
                          else "The statement writes this row itself.")
     entry = facts.objects.get(row["object"])

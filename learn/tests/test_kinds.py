@@ -1,7 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json, throwing.json, workshop.json and owners.json, of the fixtures of
-those names): each
+operations.json, throwing.json, workshop.json, owners.json and shifts.json, of the
+fixtures of those names): each
 row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -116,6 +116,19 @@ ROWS = {
         (14, "temporary `Step` #1", "std::cout << \"twice \" << twice(4) << \"\\n\";",
          "temporary-destroyed"),
     ],
+    "shifts": [
+        (1, "element 0 of wall's `bricks` in its 2nd storage", "bricks.reserve(4);", "reallocated"),
+        (2, "element 0 of wall's `bricks` in its 1st storage", "bricks.reserve(4);",
+         "reallocation-destroyed"),
+        (4, "element 1 of wall's `bricks` in its 2nd storage",
+         "bricks.insert(bricks.begin(), Brick(0));", "moved"),
+        (7, "element 0 of wall's `bricks` in its 2nd storage", "bricks.erase(bricks.begin());",
+         "move-assigned"),
+        (8, "element 1 of wall's `bricks` in its 2nd storage", "bricks.erase(bricks.begin());",
+         "element-destroyed"),
+        (12, "`brick` of main's `kiln`", "Kiln kiln;", "unfinished-part-destroyed"),
+        (13, "main's `kiln`", "Kiln kiln;", "try-block-handler"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -205,6 +218,20 @@ SAID = [
     ("a row the statement begins and a converting constructor ends says both write it",
      "owners", 12, ["start of this row", "constructor of temporary `Step` #1",
                     "built within this row"], ["writes this row itself"]),
+    ("a vector's reserve reallocates, and copies where the move constructor may throw",
+     "shifts", 1, ["`reserve`", "[vector.capacity]", "copy constructor of `Brick`"], []),
+    ("an insertion into the storage a vector has builds no new storage",
+     "shifts", 4, ["move constructor of `Brick`", "element of the container wall's `bricks`"],
+     ["new storage", "reallocat"]),
+    ("an erasure's last element is let go, not reallocated",
+     "shifts", 8, ["[container.requirements.general]"], ["reallocation", "grows"]),
+    ("a part destroyed as an exception leaves its whole's constructor body, though a handler of "
+     "its function-try-block takes it, is no undefined delete",
+     "shifts", 12, ["function-try-block", "[except.ctor]", "never begins"],
+     ["undefined", "delete", "virtual"]),
+    ("the handler of a constructor's function-try-block is no constructor body that completes",
+     "shifts", 13, ["function-try-block", "rethrows", "never begins"],
+     ["lifetime begins once", "constructor's body writes"]),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]

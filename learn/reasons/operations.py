@@ -1,0 +1,61 @@
+"""What the rows that an object's constructor and destructor wrote tell of
+it at another row: the facts the rules read beyond a row's own operation."""
+
+
+def holds(span, number):
+    """Whether a construction's or destruction's rows hold row `number`."""
+    return bool(span) and span["first"] is not None and span["first"] <= number <= span["last"]
+
+
+def writers_within(row, objects):
+    """[(object, "constructor" or "destructor")] of the wholes whose
+    constructors or destructors wrote in `row`, or called what did."""
+    return [(entry, operation) for entry in objects if entry["whole"] is None
+            for field, operation in (("construction", "constructor"),
+                                     ("destruction", "destructor"))
+            if holds(entry[field], row["row"])]
+
+
+def also_written(row, objects):
+    """What else writes in a row whose first character the statement wrote."""
+    done = {"constructor": "built", "destructor": "destroyed"}
+    return "".join(f" The {operation} of {entry['name']} runs within the statement and writes "
+                   "in this row too, itself or through what it calls: that object is "
+                   f"{done[operation]} within this row."
+                   for entry, operation in writers_within(row, objects))
+
+
+def dies_in_statement(row, source, facts):
+    """Whether `source`, which the operation of `row` copies or moves, dies
+    later within the same statement's run, as a vector's reallocation
+    destroys the elements it moved into new storage, where an insertion into
+    the storage it has keeps them."""
+    died = source["died"]
+    return died is not None and died > row["row"] and facts.same_statement(row["row"], died)
+
+
+def built_by(move, target):
+    """Whether `move` built `target` (an assignment builds nothing)."""
+    return holds(target["construction"], move["first"])
+
+
+def unwinding_constructor(row, whole):
+    """Whether the stack unwinding that runs `row` passes out of the body of
+    the constructor of `whole`, whose construction the record holds complete:
+    its construction holds the row, which its destruction does not, and the
+    constructor writes on, as only a handler of its function-try-block can
+    once its parts are destroyed."""
+    construction, destruction = whole["construction"], whole["destruction"]
+    return row["unwinding"] is not None and holds(construction, row["row"]) and \
+        construction["last"] > row["row"] and \
+        (destruction is None or destruction["first"] > row["row"])
+
+
+def in_try_block_handler(row, entry, facts):
+    """Whether `row`, which `entry`'s constructor writes, comes after the
+    stack unwinding out of that constructor's body destroyed a part of it: a
+    handler of the constructor's function-try-block writes it."""
+    return any(part["whole"] == entry["id"] and part["destruction"] and
+               part["destruction"]["first"] < row["row"] and
+               unwinding_constructor(facts.rows[part["destruction"]["first"]], entry)
+               for part in facts.objects.values())
