@@ -394,6 +394,14 @@ def element_built(row, entry, _facts):
 
 
 def heap_built(row, entry, _facts):
+    construction = entry["construction"]
+    if construction and not construction["completed"]:
+        return (f"A new-expression allocates storage for {entry['name']}, of dynamic storage "
+                "duration, and initialises it there [expr.new]."
+                + (own_parts(row, entry) or " Now its constructor writes this row.")
+                + lifetime_begins(entry, row) + " Where an exception ends the initialisation, "
+                "the new-expression calls the matching deallocation function, where there is "
+                "one, to free that storage [expr.new].")
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
             "until something destroys it." + own_parts(row, entry))

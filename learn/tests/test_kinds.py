@@ -128,6 +128,7 @@ ROWS = {
          "element-destroyed"),
         (12, "`brick` of main's `kiln`", "Kiln kiln;", "unfinished-part-destroyed"),
         (13, "main's `kiln`", "Kiln kiln;", "try-block-handler"),
+        (16, "heap `Mould` #1", "Mould* mould = new Mould;", "heap-built"),
     ],
 }
 
@@ -232,6 +233,9 @@ SAID = [
     ("the handler of a constructor's function-try-block is no constructor body that completes",
      "shifts", 13, ["function-try-block", "rethrows", "never begins"],
      ["lifetime begins once", "constructor's body writes"]),
+    ("a new-expression's object whose constructor throws is never said to outlive its block",
+     "shifts", 16, ["never begins", "deallocation function", "[expr.new]"],
+     ["outlives the block", "until something destroys it"]),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]
