@@ -19,9 +19,8 @@ def writers_within(row, objects):
 def also_written(row, objects):
     """What else writes in a row whose first character the statement wrote."""
     done = {"constructor": "built", "destructor": "destroyed"}
-    return "".join(f" The {operation} of {entry['name']} runs within the statement and writes "
-                   "in this row too, itself or through what it calls: that object is "
-                   f"{done[operation]} within this row."
+    return "".join(f" The {operation} of {entry['name']} writes in this row too, itself or "
+                   f"through what it calls: that object is {done[operation]} within this row."
                    for entry, operation in writers_within(row, objects))
 
 
