@@ -36,6 +36,17 @@ def kind(row):
     return KINDS.get(parts[1]) if len(parts) > 2 and parts[0] == "std" else None
 
 
+def frame(row, entry):
+    """The function of the standard library in whose frame `entry` is made,
+    as the program knows it: that function, unless its name is the library's
+    own, as the names of the functions it calls inside itself are (they begin
+    with "__"); then the one the program called."""
+    own, outer = entry["storage"]["function"], called(row)
+    if "__" not in own or not outer or outer == own:
+        return code(own)
+    return f"a function that {code(outer)} calls"
+
+
 def element_built(row, entry):
     return (f"Now {entry['name']} is built by {code(called(row))}, a member function of a "
             "container of the standard library: a container makes its elements, through its "

@@ -233,8 +233,9 @@ def storage_note(row, entry):
                 "in memory the implementation allocates in a way the standard leaves "
                 "unspecified [except.throw].")
     if kind == "library":
-        return (f" It is made in the frame of {function}, a function of the standard library: "
-                "a local variable of it or a temporary it makes; the record cannot tell which.")
+        return (f" It is made in the frame of {library.frame(row, entry)}, in the standard "
+                "library: a local variable of it or a temporary it makes; the record cannot tell "
+                "which.")
     return ""
 
 
@@ -481,8 +482,7 @@ def placement_built(row, entry, _facts):
 
 
 def library_built(row, entry, _facts):
-    function = code(entry["storage"]["function"])
-    return (f"Now {entry['name']} is built in the frame of {function}, a function of the "
+    return (f"Now {entry['name']} is built in the frame of {library.frame(row, entry)}, in the "
             "standard library: a local variable of it or a temporary it makes, which the record "
             "cannot tell apart; a local is initialised as control reaches its declaration "
             "[stmt.dcl]." + own_parts(row, entry))
@@ -780,10 +780,9 @@ def explicitly_destroyed(row, entry, facts):
 
 
 def library_destroyed(row, entry, facts):
-    function = code(entry["storage"]["function"])
-    return (f"Now {entry['name']} is destroyed, in {function}, a function of the standard "
-            "library that made it: a local variable is destroyed as its block is left "
-            "[stmt.dcl], a temporary as its full-expression ends [class.temporary], and the "
+    return (f"Now {entry['name']} is destroyed, in the frame of {library.frame(row, entry)}, in "
+            "the standard library, which made it: a local variable is destroyed as its block is "
+            "left [stmt.dcl], a temporary as its full-expression ends [class.temporary], and the "
             "record cannot tell which it is." + during_unwinding(row, facts)
             + destruction_goes_on(entry, row))
 

@@ -51,6 +51,12 @@ def row(number, running=None, kind=None, target=None, moved_from=None, unwinding
             "object": target, "moved_from": moved_from, "unwinding": unwinding, "alive": []}
 
 
+def reached(row_, via):
+    """`row_`, whose operation the program reached through `via`, a function
+    of the standard library."""
+    return {**row_, "running": {**row_["running"], "via": via}}
+
+
 def record_of(objects, rows, exceptions=()):
     return record_format.validate({
         "format": record_format.FORMAT, "program": "fixture", "transcript": "",
@@ -73,6 +79,14 @@ SOURCE = obj(3, "makeD's `s`", built=(1, 1), destroyed=(9, 9),
              moves=[{"into": 4, "first": 3, "last": 3, "kind": "move"}])
 COPY_SOURCE = obj(3, "makeD's `s`", built=(1, 1), destroyed=(9, 9),
                   moves=[{"into": 4, "first": 3, "last": 3, "kind": "copy"}])
+# An object that a function of the library makes inside one of its own, which
+# the program does not call.
+SORTED = record_of([obj(1, "a `D` that `std::sort` makes", kind="library",
+                        function="std::__insertion_sort", built=(1, 1), destroyed=(2, 2))],
+                   [reached(row(1, "D::D()", "constructor", 1, statement="std::sort(b, e);"),
+                            "std::sort"),
+                    reached(row(2, "D::~D()", "destructor", 1, statement="std::sort(b, e);"),
+                            "std::sort")])
 # A whole whose own constructor and destructor write nothing: its members do.
 HOLDER = obj(1, "main's `h`", function="main", built=(1, 1), destroyed=(4, 4), type_="Holder")
 INNER = obj(2, "`inner` of main's `h`", function="main", whole=1, role={"member": "inner"},
@@ -241,6 +255,12 @@ CASES = [
                     function="std::swap", built=(1, 1))],
                [row(1, "D::D()", "constructor", 1, statement="std::swap(a, b);")]),
      1, "library-built", ["`std::swap`", "cannot tell"], ["__tmp", "temporary `D`"]),
+    ("a library's object made inside a function of its own is told by the one the program called",
+     SORTED, 1, "library-built", ["a function that `std::sort` calls"],
+     ["`std::__insertion_sort`"]),
+    ("... and so is its destruction",
+     SORTED, 2, "library-destroyed", ["a function that `std::sort` calls"],
+     ["`std::__insertion_sort`"]),
     ("a constructor whose object the record does not know", record_of(
         [], [row(1, "D::D()", "constructor")]),
      1, "unknown", ["does not say which object"], []),
