@@ -50,11 +50,27 @@ def unwinding_constructor(row, whole):
         (destruction is None or destruction["first"] > row["row"])
 
 
-def in_try_block_handler(row, entry, facts):
-    """Whether `row`, which `entry`'s constructor writes, comes after the
-    stack unwinding out of that constructor's body destroyed a part of it: a
-    handler of the constructor's function-try-block writes it."""
+def unwound_out_of(entry, facts, before):
+    """Whether, before row `before`, the stack unwinding out of the body of
+    `entry`'s constructor destroyed a part of it, while the record holds the
+    construction complete: a handler of the constructor's function-try-block
+    writes on after it, and the constructor never completes."""
     return any(part["whole"] == entry["id"] and part["destruction"] and
-               part["destruction"]["first"] < row["row"] and
+               part["destruction"]["first"] < before and
                unwinding_constructor(facts.rows[part["destruction"]["first"]], entry)
                for part in facts.objects.values())
+
+
+def left_alive(row, facts):
+    """What a static's destruction before `main` returned leaves: the
+    automatic objects still alive, which no block's end destroys now."""
+    names = [entry["name"] for entry in map(facts.objects.get, row["alive"])
+             if entry["whole"] is None and
+             entry["storage"]["kind"] in ("automatic", "parameter") and
+             not unwound_out_of(entry, facts, row["row"])]
+    if row["phase"] == "after main" or not names:
+        return ""
+    return (" Ending the program without leaving the current block, as a call of `std::exit` "
+            "does, destroys no object with automatic storage duration [basic.start.main]: "
+            f"{' and '.join([', '.join(names[:-1])] + names[-1:]) if len(names) > 1 else names[0]} "
+            "will not be destroyed.")

@@ -613,7 +613,7 @@ def unnamed_destroyed(row, entry, facts):
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
-def static_destroyed(row, entry, _facts):
+def static_destroyed(row, entry, facts):
     construction = entry["construction"]
     if construction is None:
         completed = (f"the constructor of {entry['name']} wrote nothing, and completed before "
@@ -625,7 +625,7 @@ def static_destroyed(row, entry, _facts):
     return ("Objects with static storage duration are destroyed when the program exits, "
             "after `main` returns or when `std::exit` is called, in the reverse order of the "
             f"completion of their constructors [basic.start.term]. {when}; {completed}"
-            + destruction_goes_on(entry, row))
+            + destruction_goes_on(entry, row) + operations.left_alive(row, facts))
 
 
 def heap_destroyed(row, entry, facts):
@@ -919,7 +919,7 @@ def constructor_rule(row, entry, facts):
         return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
                 CONSTRUCTED_ROOT[storage["kind"]])
     return ("try-block-handler", tryblock.handler) \
-        if operations.in_try_block_handler(row, entry, facts) else ("whole-built", whole_built)
+        if operations.unwound_out_of(entry, facts, row["row"]) else ("whole-built", whole_built)
 
 
 def special_destructor_rule(row, entry, facts):

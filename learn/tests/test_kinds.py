@@ -129,6 +129,7 @@ ROWS = {
         (12, "`brick` of main's `kiln`", "Kiln kiln;", "unfinished-part-destroyed"),
         (13, "main's `kiln`", "Kiln kiln;", "try-block-handler"),
         (16, "heap `Mould` #1", "Mould* mould = new Mould;", "heap-built"),
+        (21, "main's static `kept`", "std::exit(0);", "static-destroyed"),
     ],
 }
 
@@ -236,6 +237,8 @@ SAID = [
     ("a new-expression's object whose constructor throws is never said to outlive its block",
      "shifts", 16, ["never begins", "deallocation function", "[expr.new]"],
      ["outlives the block", "until something destroys it"]),
+    ("std::exit destroys the statics and leaves the locals alive, not one whose constructor failed",
+     "shifts", 21, ["[basic.start.main]", "main's `last` will not be destroyed"], ["`kiln`"]),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]
