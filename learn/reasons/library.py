@@ -12,7 +12,7 @@ import re
 # destroy their elements.
 CONTAINERS = ("vector", "deque", "list", "forward_list", "set", "multiset", "map", "multimap",
               "unordered_set", "unordered_multiset", "unordered_map", "unordered_multimap")
-KINDS = {"function": "function", "shared_ptr": "shared",
+KINDS = {"function": "function", "shared_ptr": "shared", "unique_ptr": "unique",
          **{container: "container" for container in CONTAINERS}}
 
 
@@ -81,10 +81,19 @@ def shared_destroyed(_row, entry):
             "owned as that destructor does).")
 
 
+def unique_destroyed(row, entry):
+    return (f"Now {entry['name']} is destroyed by {code(called(row))}: a `std::unique_ptr` "
+            "destroys what it owns when it is reset or destroyed, with `delete` (`delete[]` "
+            "where it owns an array) unless it was given another deleter "
+            "[unique.ptr.single.dtor]. The record does not see which `std::unique_ptr` it is, "
+            "nor whether this object is the one it points to or an element of an array it owns.")
+
+
 # The rule and text of a heap object's destruction by a library function's
 # kind, and by what the record sees owning the object.
 DESTROYED = {("container", None): ("element-destroyed", element_destroyed),
              ("function", None): ("function-target-destroyed", target_destroyed),
+             ("unique", None): ("owned-destroyed", unique_destroyed),
              ("shared", "smart pointer"): ("shared-owned-destroyed", shared_destroyed)}
 
 

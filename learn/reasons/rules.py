@@ -658,8 +658,8 @@ def range_note(entry):
 def owned_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, and the "
             f"smart pointer {entry['storage']['owned_by']} owns it: a `std::unique_ptr` "
-            "destroys what it owns, with `delete` unless it was given another deleter, when "
-            "it is reset or destroyed [unique.ptr.single.dtor]."
+            "destroys what it owns, with `delete` (`delete[]` where it owns an array) unless it "
+            "was given another deleter, when it is reset or destroyed [unique.ptr.single.dtor]."
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 

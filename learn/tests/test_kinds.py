@@ -115,6 +115,10 @@ ROWS = {
         (11, "element 0 of keep's `kept`", "kept.insert(three);", "copied"),
         (14, "temporary `Step` #1", "std::cout << \"twice \" << twice(4) << \"\\n\";",
          "temporary-destroyed"),
+        (19, "heap `Lamp` #1", "void many() { auto lamps = std::make_unique<Lamp[]>(2); }",
+         "owned-destroyed"),
+        (20, "the `Lamp` that many's `lamps` owns",
+         "void many() { auto lamps = std::make_unique<Lamp[]>(2); }", "owned-destroyed"),
     ],
     "shifts": [
         (1, "element 0 of wall's `bricks` in its 2nd storage", "bricks.reserve(4);", "reallocated"),
@@ -239,6 +243,11 @@ SAID = [
      ["outlives the block", "until something destroys it"]),
     ("std::exit destroys the statics and leaves the locals alive, not one whose constructor failed",
      "shifts", 21, ["[basic.start.main]", "main's `last` will not be destroyed"], ["`kiln`"]),
+    ("an element of an array that a unique_ptr owns is destroyed by it, not by something unseen",
+     "owners", 19, ["`std::unique_ptr::~unique_ptr`", "`delete[]`", "[unique.ptr.single.dtor]"],
+     ["sees nothing that owns it"]),
+    ("a unique_ptr may own an array, which it destroys with delete[]",
+     "owners", 20, ["`delete[]` where it owns an array"], []),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]
