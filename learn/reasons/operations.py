@@ -74,3 +74,15 @@ def left_alive(row, facts):
             "does, destroys no object with automatic storage duration [basic.start.main]: "
             f"{' and '.join([', '.join(names[:-1])] + names[-1:]) if len(names) > 1 else names[0]} "
             "will not be destroyed.")
+
+
+def closure_copied(entry):
+    """What a capture that a copy or move of its closure builds is; or ""."""
+    storage = entry["storage"]
+    if storage.get("owner") != "closure":
+        return ""
+    return (f" It is a member of the closure object {storage['owned_by']}, made by no "
+            "lambda-expression but as a copy or move of another closure object: a closure type "
+            "has a copy constructor and a move constructor, defaulted "
+            "[expr.prim.lambda.closure], which copy or move each member, as any class's "
+            "implicit ones do [class.copy.ctor].")

@@ -340,7 +340,8 @@ def copy_or_move(row, entry, facts):
         text += (" As a part, it is built before the body of "
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
-    return text + own_parts(row, entry) + storage_note(row, entry) + lifetime_begins(entry, row)
+    return text + own_parts(row, entry) + storage_note(row, entry) + \
+        operations.closure_copied(entry) + lifetime_begins(entry, row)
 
 
 def static_initialised(row, entry, _facts):
@@ -789,9 +790,9 @@ def library_destroyed(row, entry, facts):
 
 def capture_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It is a member of the closure object "
-            f"{entry['storage']['owned_by']}, which a lambda-expression made "
-            "[expr.prim.lambda.capture], and a closure's members are destroyed with it, after "
-            "its destructor's body, as any class's are [class.dtor]."
+            f"{entry['storage']['owned_by']}, one that a capture of its lambda-expression "
+            "declares [expr.prim.lambda.capture], and a closure's members are destroyed with it, "
+            "after its destructor's body, as any class's are [class.dtor]."
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
@@ -868,7 +869,7 @@ def built_from_rule(row, entry, facts):
         return "handler-parameter-built", handler_parameter_built
     if element_of_same(source, entry) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated
-    if entry["storage"].get("owner") == "closure":
+    if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
         return "capture-built", capture_built
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move

@@ -119,6 +119,8 @@ ROWS = {
          "owned-destroyed"),
         (20, "the `Lamp` that many's `lamps` owns",
          "void many() { auto lamps = std::make_unique<Lamp[]>(2); }", "owned-destroyed"),
+        (23, "the capture of `one` in copies's `again`", "auto again = show;", "copied"),
+        (24, "the capture of `one` in copies's `again`", "}", "capture-destroyed"),
     ],
     "shifts": [
         (1, "element 0 of wall's `bricks` in its 2nd storage", "bricks.reserve(4);", "reallocated"),
@@ -248,6 +250,12 @@ SAID = [
      ["sees nothing that owns it"]),
     ("a unique_ptr may own an array, which it destroys with delete[]",
      "owners", 20, ["`delete[]` where it owns an array"], []),
+    ("a closure's copy copies its captures, and no lambda-expression makes it",
+     "owners", 23, ["copy constructor of `Step`", "[expr.prim.lambda.closure]"],
+     ["lambda-expression makes", "as the lambda-expression is evaluated"]),
+    ("a copied closure's capture dies with it, which no lambda-expression made",
+     "owners", 24, ["closure object copies's `again`", "[expr.prim.lambda.capture]"],
+     ["which a lambda-expression made"]),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]
