@@ -8,6 +8,33 @@ of any destruction (the unwinding that runs it, the rows it goes on to)."""
 
 import re
 
+CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
+
+# What the standard says a std::any's functions do to the value it contains,
+# as rules.py's table of a std::variant's and a std::optional's does, by (the
+# function the program called, whether it builds or destroys that value).
+HELD = {
+    ("std::any::emplace", "constructor"): (
+        "any-emplaced", "A `std::any`'s `emplace` destroys the value it contains, if any, then "
+        "initialises the contained value from its arguments [any.modifiers]"),
+    ("std::any::reset", "destructor"): (
+        "any-reset", "A `std::any`'s `reset` destroys the value it contains, if any "
+        "[any.modifiers]"),
+    ("std::any::operator=", "destructor"): (
+        "any-assign-destroyed", "Assigning to a `std::any` is as if a new `std::any` were made "
+        "of what is assigned and swapped with it, so the value it contained is destroyed before "
+        "the assignment returns [any.assign]"),
+    ("std::any::~any", "destructor"): (
+        "any-destroyed", "A `std::any`'s destructor destroys the value it contains, as `reset` "
+        "does [any.cons]"),
+}
+RULES = {
+    "any-emplaced": ("[any.modifiers]", CPPREFERENCE + "utility/any/emplace"),
+    "any-reset": ("[any.modifiers]", CPPREFERENCE + "utility/any/reset"),
+    "any-assign-destroyed": ("[any.assign]", CPPREFERENCE + "utility/any/operator%3D"),
+    "any-destroyed": ("[any.cons]", CPPREFERENCE + "utility/any/~any"),
+}
+
 # The containers of the standard library, whose member functions make and
 # destroy their elements.
 CONTAINERS = ("vector", "deque", "list", "forward_list", "set", "multiset", "map", "multimap",

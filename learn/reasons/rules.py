@@ -106,6 +106,7 @@ RULES = {
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
+    **library.RULES,
 }
 
 
@@ -714,6 +715,7 @@ HELD = {
     ("std::optional::~optional", "destructor"): (
         "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
         "[optional.dtor]"),
+    **library.HELD,
 }
 
 

@@ -121,6 +121,10 @@ ROWS = {
          "void many() { auto lamps = std::make_unique<Lamp[]>(2); }", "owned-destroyed"),
         (23, "the capture of `one` in copies's `again`", "auto again = show;", "copied"),
         (24, "the capture of `one` in copies's `again`", "}", "capture-destroyed"),
+        (32, "the value in anything's `box`", "box = Chip(21);", "any-assign-destroyed"),
+        (36, "the `Chip` in anything's `box`", "box.reset();", "any-reset"),
+        (37, "the `Chip` in anything's `box`", "box.emplace<Chip>(22);", "any-emplaced"),
+        (38, "the `Chip` in anything's `box`", "}", "any-destroyed"),
     ],
     "shifts": [
         (1, "element 0 of wall's `bricks` in its 2nd storage", "bricks.reserve(4);", "reallocated"),
@@ -256,6 +260,12 @@ SAID = [
     ("a copied closure's capture dies with it, which no lambda-expression made",
      "owners", 24, ["closure object copies's `again`", "[expr.prim.lambda.capture]"],
      ["which a lambda-expression made"]),
+    ("a std::any's assignment destroys the value it held, which the record tells",
+     "owners", 32, ["[any.assign]", "`std::any::operator=` destroys"],
+     ["the record does not say which"]),
+    ("a std::any's emplace builds its value, by no constructor body of the program's own",
+     "owners", 37, ["[any.modifiers]", "`std::any::emplace` builds"],
+     ["constructor runs its own body"]),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
 ]
