@@ -2,6 +2,25 @@
 it at another row: the facts the rules read beyond a row's own operation."""
 
 
+def own_parts(row, entry, facts=None):
+    """Where the construction that this row's constructor body ends began, if
+    its parts wrote rows before it, or, where `facts` tell that none of its
+    parts did, what its constructor called."""
+    construction = entry["construction"]
+    if not construction or construction["first"] is None or construction["first"] >= row["row"]:
+        return ""
+    if facts is not None and not any(
+            part["whole"] == entry["id"] and part["construction"] and
+            part["construction"]["first"] is not None and
+            construction["first"] <= part["construction"]["first"] < row["row"]
+            for part in facts.objects.values()):
+        return (f" Its construction began at row {construction['first']}: what its constructor "
+                "called wrote the rows before this one, and now its constructor's body writes "
+                "this row.")
+    return (f" Its construction began at row {construction['first']}, with its own parts; "
+            "now its constructor's body writes this row.")
+
+
 def holds(span, number):
     """Whether a construction's or destruction's rows hold row `number`."""
     return bool(span) and span["first"] is not None and span["first"] <= number <= span["last"]

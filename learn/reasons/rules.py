@@ -10,6 +10,7 @@ the record cannot tell which rule applies, the text says what is known and no
 more."""
 
 from . import library, operations, tryblock
+from .operations import own_parts
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
@@ -157,16 +158,6 @@ def block_phrase(entry, row):
     first, last = block
     lines = f"line {first}" if first == last else f"lines {first}–{last}"
     return f"the block on {lines} of {function}"
-
-
-def own_parts(row, entry):
-    """Where the construction that this row's constructor body ends began, if
-    its parts wrote rows before it."""
-    construction = entry["construction"]
-    if construction and construction["first"] < row["row"]:
-        return (f" Its construction began at row {construction['first']}, with its own parts; "
-                "now its constructor's body writes this row.")
-    return ""
 
 
 def lifetime_begins(entry, row):
@@ -323,10 +314,11 @@ def whole_completes(row, whole):
             "[basic.life].")
 
 
-def whole_built(row, entry, _facts):
+def whole_built(row, entry, facts):
     return ("A constructor runs its own body only after the object's bases and members are "
-            "initialised [class.base.init]."
-            + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
+            "initialised [class.base.init]." + (own_parts(row, entry, facts) or
+                                                f" Now the constructor of {entry['name']} writes "
+                                                "this row.")
             + lifetime_begins(entry, row))
 
 
@@ -345,33 +337,33 @@ def copy_or_move(row, entry, facts):
         operations.closure_copied(entry) + lifetime_begins(entry, row)
 
 
-def static_initialised(row, entry, _facts):
+def static_initialised(row, entry, facts):
     when = "before `main`" if row["phase"] == "before main" else "once `main` has begun"
     return (f"Now {entry['name']}, which has static storage duration, is initialised. Its "
             "constructor writes output, so this is dynamic initialisation, not static: the "
             "standard lets the implementation do it before the first statement of `main` or "
             f"defer it [basic.start.dynamic]. In this run it happens {when}."
-            + own_parts(row, entry))
+            + own_parts(row, entry, facts))
 
 
-def local_static_initialised(row, entry, _facts):
+def local_static_initialised(row, entry, facts):
     function = code(entry["storage"]["function"])
     return (f"Now {entry['name']}, a static local of {function}, is initialised. Such a "
             "variable is initialised the first time control passes through its declaration, "
             "and counts as initialised once that completes; later passes do not initialise it "
-            "again "
-            "[stmt.dcl]." + own_parts(row, entry))
+            "again [stmt.dcl]." + own_parts(row, entry, facts))
 
 
-def temporary_built(row, entry, _facts):
+def temporary_built(row, entry, facts):
     bound = entry["storage"]["bound_to"]
     life = (f"This one is bound to the reference {bound}, so it lives as long as the reference, "
             "not only to the end of the full-expression that made it." if bound else
             "This one lives until the end of the full-expression that made it.")
     return ("A temporary is an object that no declaration names: one is made when a prvalue "
             "is materialised, for instance to bind a reference to it, or because its value is "
-            f"discarded [class.temporary]. {life}"
-            + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
+            f"discarded [class.temporary]. {life}" + (own_parts(row, entry, facts) or
+                                                      f" Now the constructor of {entry['name']} "
+                                                      "writes this row.")
             + lifetime_begins(entry, row))
 
 
@@ -396,18 +388,18 @@ def element_built(row, entry, _facts):
             "container destroys it [container.requirements.general]." + own_parts(row, entry))
 
 
-def heap_built(row, entry, _facts):
+def heap_built(row, entry, facts):
     construction = entry["construction"]
     if construction and not construction["completed"]:
         return (f"A new-expression allocates storage for {entry['name']}, of dynamic storage "
                 "duration, and initialises it there [expr.new]."
-                + (own_parts(row, entry) or " Now its constructor writes this row.")
+                + (own_parts(row, entry, facts) or " Now its constructor writes this row.")
                 + lifetime_begins(entry, row) + " Where an exception ends the initialisation, "
                 "the new-expression calls the matching deallocation function, where there is "
                 "one, to free that storage [expr.new].")
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
-            "until something destroys it." + own_parts(row, entry))
+            "until something destroys it." + own_parts(row, entry, facts))
 
 
 def array_element_built(row, entry, _facts):
