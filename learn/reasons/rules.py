@@ -270,12 +270,14 @@ def part_built(row, entry, facts):
 
 def aggregate_member_built(row, entry, facts):
     whole = facts.objects[entry["whole"]]
-    member = entry["role"]["member"]
+    member = entry["role"].get("member")
     text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
-            "its members in order, each from its element of the braced initializer list (or, "
-            "where it has none, from its default member initializer or an empty initializer "
-            f"list) [dcl.init.aggr]. So {entry['name']}, its member "
-            f"{code(member)}, is built now.")
+            "its elements in order, its bases and then its members, each from its element of "
+            "the braced initializer list (or, where it has none, from its default member "
+            "initializer or an empty initializer list) [dcl.init.aggr]. So "
+            f"{entry['name']}, its "
+            + (f"member {code(member)}" if member else f"base {code(entry['role'].get('base'))}")
+            + ", is built now.")
     if entry["role"].get("binding"):
         text += (" A structured binding declaration first introduces a variable with a unique "
                  f"name, which the program does not see, here {whole['name']}, and each name "
@@ -885,7 +887,7 @@ def part_destructor_rule(row, entry, facts):
 def part_constructor_rule(entry, facts):
     if entry["role"] and entry["role"].get("virtual"):
         return "virtual-base-built", virtual_base_built
-    if facts.objects[entry["whole"]].get("aggregate") and entry["role"].get("member"):
+    if facts.objects[entry["whole"]].get("aggregate"):
         return "aggregate-member-built", aggregate_member_built
     return "part-built", part_built
 
