@@ -105,3 +105,15 @@ def closure_copied(entry):
             "has a copy constructor and a move constructor, defaulted "
             "[expr.prim.lambda.closure], which copy or move each member, as any class's "
             "implicit ones do [class.copy.ctor].")
+
+
+def thrown_out_of(row, entry, facts):
+    """The exception that `entry`'s destructor, which runs `row`, throws during
+    its destruction and no handler takes, so that it leaves the destructor;
+    or None."""
+    span = entry["destruction"]
+    return next((exception for exception in facts.exceptions.values()
+                 if exception["caught"] is None and span and
+                 exception["thrown"]["function"] == row["running"]["name"] and
+                 exception["thrown"]["after"] is not None and
+                 span["first"] <= exception["thrown"]["after"] <= span["last"]), None)

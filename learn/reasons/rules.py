@@ -550,8 +550,9 @@ def try_block_part_destroyed(row, entry, facts):
 
 def unwound(row, entry, facts):
     exception = facts.exceptions[row["unwinding"]]
+    second = None if exception["caught"] else operations.thrown_out_of(row, entry, facts)
     handler = (f"on its way to the handler at {place(exception['caught'])}"
-               if exception["caught"] else
+               if exception["caught"] else "propagating" if second else
                "with no handler in this run; whether the stack is unwound when none is found "
                "is up to the implementation [except.terminate], and here it is")
     return ("As an exception passes from its throw to its handler, the objects with "
@@ -560,7 +561,9 @@ def unwound(row, entry, facts):
             "construction: stack unwinding [except.ctor]. "
             f"{exception_phrase(exception)[0].upper()}{exception_phrase(exception)[1:]} is "
             f"{handler}, so {entry['name']} is destroyed now."
-            + destruction_goes_on(entry, row) + moved_before(entry))
+            + destruction_goes_on(entry, row) + moved_before(entry)
+            + (f" But its destructor exits by throwing {exception_phrase(second)} during that "
+               "unwinding, so `std::terminate` is called [except.terminate]." if second else ""))
 
 
 def end_of_block(row, entry, _facts):
