@@ -1,5 +1,7 @@
-"""What the rows that an object's constructor and destructor wrote tell of
-it at another row: the facts the rules read beyond a row's own operation."""
+"""What the rows that objects' constructors and destructors wrote, and the
+exceptions thrown between them, tell of an object at another row: the facts
+the rules read beyond a row's own operation, and the sentences they add
+from them."""
 
 
 def own_parts(row, entry, facts=None):
