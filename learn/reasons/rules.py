@@ -9,6 +9,9 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
+from . import library, operations, tryblock
+from .operations import own_parts
+
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
 # rule: (its main section of the standard, a page that explains it)
@@ -51,6 +54,10 @@ RULES = {
     "element-destroyed": ("[container.requirements.general]",
                           CPPREFERENCE + "named_req/Container"),
     "owned-destroyed": ("[unique.ptr.single.dtor]", CPPREFERENCE + "memory/unique_ptr"),
+    "shared-owned-destroyed": ("[util.smartptr.shared.dest]",
+                               CPPREFERENCE + "memory/shared_ptr/~shared_ptr"),
+    "function-target-destroyed": ("[func.wrap.func.con]",
+                                  CPPREFERENCE + "utility/functional/function/~function"),
     "part-destroyed-without-whole": ("[expr.delete]",
                                      CPPREFERENCE + "language/destructor#Virtual_destructors"),
     "binding-element-built": ("[dcl.struct.bind]",
@@ -68,6 +75,7 @@ RULES = {
     "delegating-body": ("[class.base.init]",
                         CPPREFERENCE + "language/initializer_list#Delegating_constructor"),
     "delegating-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "try-block-handler": ("[except.handle]", CPPREFERENCE + "language/function-try-block"),
     "copy-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/copy_assignment"),
     "move-assigned": ("[class.copy.assign]", CPPREFERENCE + "language/move_assignment"),
     "exception-object-built": ("[except.throw]", CPPREFERENCE + "language/throw"),
@@ -99,6 +107,7 @@ RULES = {
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
+    **library.RULES,
 }
 
 
@@ -151,16 +160,6 @@ def block_phrase(entry, row):
     return f"the block on {lines} of {function}"
 
 
-def own_parts(row, entry):
-    """Where the construction that this row's constructor body ends began, if
-    its parts wrote rows before it."""
-    construction = entry["construction"]
-    if construction and construction["first"] < row["row"]:
-        return (f" Its construction began at row {construction['first']}, with its own parts; "
-                "now its constructor's body writes this row.")
-    return ""
-
-
 def lifetime_begins(entry, row):
     construction = entry["construction"]
     if construction and not construction["completed"]:
@@ -198,9 +197,12 @@ def moved_before(entry):
             "destroyed like any other object.")
 
 
-def storage_note(entry):
+def storage_note(row, entry):
     """What a copy's or move's target is, where its storage says more than a local."""
     storage = entry["storage"]
+    held = library.storage_note(row, entry)
+    if held:
+        return held
     function = code(storage["function"]) if storage["function"] else "its function"
     kind = storage["kind"]
     if kind == "parameter":
@@ -223,8 +225,9 @@ def storage_note(entry):
                 "in memory the implementation allocates in a way the standard leaves "
                 "unspecified [except.throw].")
     if kind == "library":
-        return (f" It is made in the frame of {function}, a function of the standard library: "
-                "a local variable of it or a temporary it makes; the record cannot tell which.")
+        return (f" It is made in the frame of {library.frame(row, entry)}, in the standard "
+                "library: a local variable of it or a temporary it makes; the record cannot tell "
+                "which.")
     return ""
 
 
@@ -233,6 +236,25 @@ def handler_runs(row, facts):
     return "".join(f" Just before this row, the handler at {place(exception['caught'])} took "
                    f"{exception_phrase(exception)}." for exception in facts.exceptions.values()
                    if exception["caught"] and exception["caught"]["after"] == row["row"] - 1)
+
+
+def library_element_built(row, entry, _facts):
+    return library.element_built(row, entry) + own_parts(row, entry)
+
+
+def library_built_rule(row, entry):
+    """The rule of a heap object that a container's function builds, where the
+    record sees no container owning it; else None."""
+    return ("element-built", library_element_built) if library.builds_element(row, entry) \
+        else None
+
+
+def with_ends(core):
+    """The text of a rule of a destruction, made of `core`'s of (row, entry)
+    and what holds of any destruction."""
+    def text(row, entry, facts):
+        return core(row, entry) + during_unwinding(row, facts) + destruction_goes_on(entry, row)
+    return text
 
 
 # -- constructors ---------------------------------------------------------------
@@ -248,12 +270,14 @@ def part_built(row, entry, facts):
 
 def aggregate_member_built(row, entry, facts):
     whole = facts.objects[entry["whole"]]
-    member = entry["role"]["member"]
+    member = entry["role"].get("member")
     text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
-            "its members in order, each from its element of the braced initializer list (or, "
-            "where it has none, from its default member initializer or an empty initializer "
-            f"list) [dcl.init.aggr]. So {entry['name']}, its member "
-            f"{code(member)}, is built now.")
+            "its elements in order, its bases and then its members, each from its element of "
+            "the braced initializer list (or, where it has none, from its default member "
+            "initializer or an empty initializer list) [dcl.init.aggr]. So "
+            f"{entry['name']}, its "
+            + (f"member {code(member)}" if member else f"base {code(entry['role'].get('base'))}")
+            + ", is built now.")
     if entry["role"].get("binding"):
         text += (" A structured binding declaration first introduces a variable with a unique "
                  f"name, which the program does not see, here {whole['name']}, and each name "
@@ -292,10 +316,11 @@ def whole_completes(row, whole):
             "[basic.life].")
 
 
-def whole_built(row, entry, _facts):
+def whole_built(row, entry, facts):
     return ("A constructor runs its own body only after the object's bases and members are "
-            "initialised [class.base.init]."
-            + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
+            "initialised [class.base.init]." + (own_parts(row, entry, facts) or
+                                                f" Now the constructor of {entry['name']} writes "
+                                                "this row.")
             + lifetime_begins(entry, row))
 
 
@@ -310,36 +335,37 @@ def copy_or_move(row, entry, facts):
         text += (" As a part, it is built before the body of "
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
-    return text + own_parts(row, entry) + storage_note(entry) + lifetime_begins(entry, row)
+    return text + own_parts(row, entry) + storage_note(row, entry) + \
+        operations.closure_copied(entry) + lifetime_begins(entry, row)
 
 
-def static_initialised(row, entry, _facts):
+def static_initialised(row, entry, facts):
     when = "before `main`" if row["phase"] == "before main" else "once `main` has begun"
     return (f"Now {entry['name']}, which has static storage duration, is initialised. Its "
             "constructor writes output, so this is dynamic initialisation, not static: the "
             "standard lets the implementation do it before the first statement of `main` or "
             f"defer it [basic.start.dynamic]. In this run it happens {when}."
-            + own_parts(row, entry))
+            + own_parts(row, entry, facts))
 
 
-def local_static_initialised(row, entry, _facts):
+def local_static_initialised(row, entry, facts):
     function = code(entry["storage"]["function"])
     return (f"Now {entry['name']}, a static local of {function}, is initialised. Such a "
             "variable is initialised the first time control passes through its declaration, "
             "and counts as initialised once that completes; later passes do not initialise it "
-            "again "
-            "[stmt.dcl]." + own_parts(row, entry))
+            "again [stmt.dcl]." + own_parts(row, entry, facts))
 
 
-def temporary_built(row, entry, _facts):
+def temporary_built(row, entry, facts):
     bound = entry["storage"]["bound_to"]
     life = (f"This one is bound to the reference {bound}, so it lives as long as the reference, "
             "not only to the end of the full-expression that made it." if bound else
             "This one lives until the end of the full-expression that made it.")
     return ("A temporary is an object that no declaration names: one is made when a prvalue "
             "is materialised, for instance to bind a reference to it, or because its value is "
-            f"discarded [class.temporary]. {life}"
-            + (own_parts(row, entry) or f" Now the constructor of {entry['name']} writes this row.")
+            f"discarded [class.temporary]. {life}" + (own_parts(row, entry, facts) or
+                                                      f" Now the constructor of {entry['name']} "
+                                                      "writes this row.")
             + lifetime_begins(entry, row))
 
 
@@ -364,10 +390,18 @@ def element_built(row, entry, _facts):
             "container destroys it [container.requirements.general]." + own_parts(row, entry))
 
 
-def heap_built(row, entry, _facts):
+def heap_built(row, entry, facts):
+    construction = entry["construction"]
+    if construction and not construction["completed"]:
+        return (f"A new-expression allocates storage for {entry['name']}, of dynamic storage "
+                "duration, and initialises it there [expr.new]."
+                + (own_parts(row, entry, facts) or " Now its constructor writes this row.")
+                + lifetime_begins(entry, row) + " Where an exception ends the initialisation, "
+                "the new-expression calls the matching deallocation function, where there is "
+                "one, to free that storage [expr.new].")
     return (f"Now {entry['name']} is built with dynamic storage duration, as a new-expression "
             "makes it [expr.new]: it outlives the block and the full-expression that make it, "
-            "until something destroys it." + own_parts(row, entry))
+            "until something destroys it." + own_parts(row, entry, facts))
 
 
 def array_element_built(row, entry, _facts):
@@ -444,8 +478,7 @@ def placement_built(row, entry, _facts):
 
 
 def library_built(row, entry, _facts):
-    function = code(entry["storage"]["function"])
-    return (f"Now {entry['name']} is built in the frame of {function}, a function of the "
+    return (f"Now {entry['name']} is built in the frame of {library.frame(row, entry)}, in the "
             "standard library: a local variable of it or a temporary it makes, which the record "
             "cannot tell apart; a local is initialised as control reaches its declaration "
             "[stmt.dcl]." + own_parts(row, entry))
@@ -464,8 +497,9 @@ def reallocated(row, entry, facts):
     source = facts.objects[row["moved_from"]]
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     kind = move["kind"] if move else "copy or move"
-    return ("When an insertion would make a vector's size exceed its capacity, the vector "
-            "allocates new storage and puts its elements there [vector.modifiers]. It moves "
+    return ("When an insertion would make a vector's size exceed its capacity, or `reserve` "
+            "asks for more capacity than it has, the vector allocates new storage and puts its "
+            "elements there [vector.modifiers] [vector.capacity]. It moves "
             "them only where the move constructor cannot throw, or where there is no copy "
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
             f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
@@ -509,10 +543,16 @@ def unfinished_part_destroyed(row, entry, facts):
             f"the constructor [except.ctor]: so {entry['name']} is destroyed now.")
 
 
+def try_block_part_destroyed(row, entry, facts):
+    return tryblock.part_destroyed(exception_phrase(facts.exceptions[row["unwinding"]]), entry,
+                                   facts.objects[entry["whole"]])
+
+
 def unwound(row, entry, facts):
     exception = facts.exceptions[row["unwinding"]]
+    second = None if exception["caught"] else operations.thrown_out_of(row, entry, facts)
     handler = (f"on its way to the handler at {place(exception['caught'])}"
-               if exception["caught"] else
+               if exception["caught"] else "propagating" if second else
                "with no handler in this run; whether the stack is unwound when none is found "
                "is up to the implementation [except.terminate], and here it is")
     return ("As an exception passes from its throw to its handler, the objects with "
@@ -521,7 +561,9 @@ def unwound(row, entry, facts):
             "construction: stack unwinding [except.ctor]. "
             f"{exception_phrase(exception)[0].upper()}{exception_phrase(exception)[1:]} is "
             f"{handler}, so {entry['name']} is destroyed now."
-            + destruction_goes_on(entry, row) + moved_before(entry))
+            + destruction_goes_on(entry, row) + moved_before(entry)
+            + (f" But its destructor exits by throwing {exception_phrase(second)} during that "
+               "unwinding, so `std::terminate` is called [except.terminate]." if second else ""))
 
 
 def end_of_block(row, entry, _facts):
@@ -570,7 +612,7 @@ def unnamed_destroyed(row, entry, facts):
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
-def static_destroyed(row, entry, _facts):
+def static_destroyed(row, entry, facts):
     construction = entry["construction"]
     if construction is None:
         completed = (f"the constructor of {entry['name']} wrote nothing, and completed before "
@@ -582,7 +624,7 @@ def static_destroyed(row, entry, _facts):
     return ("Objects with static storage duration are destroyed when the program exits, "
             "after `main` returns or when `std::exit` is called, in the reverse order of the "
             f"completion of their constructors [basic.start.term]. {when}; {completed}"
-            + destruction_goes_on(entry, row))
+            + destruction_goes_on(entry, row) + operations.left_alive(row, facts))
 
 
 def heap_destroyed(row, entry, facts):
@@ -615,8 +657,8 @@ def range_note(entry):
 def owned_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, and the "
             f"smart pointer {entry['storage']['owned_by']} owns it: a `std::unique_ptr` "
-            "destroys what it owns, with `delete` unless it was given another deleter, when "
-            "it is reset or destroyed [unique.ptr.single.dtor]."
+            "destroys what it owns, with `delete` (`delete[]` where it owns an array) unless it "
+            "was given another deleter, when it is reset or destroyed [unique.ptr.single.dtor]."
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
@@ -670,6 +712,7 @@ HELD = {
     ("std::optional::~optional", "destructor"): (
         "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
         "[optional.dtor]"),
+    **library.HELD,
 }
 
 
@@ -737,19 +780,18 @@ def explicitly_destroyed(row, entry, facts):
 
 
 def library_destroyed(row, entry, facts):
-    function = code(entry["storage"]["function"])
-    return (f"Now {entry['name']} is destroyed, in {function}, a function of the standard "
-            "library that made it: a local variable is destroyed as its block is left "
-            "[stmt.dcl], a temporary as its full-expression ends [class.temporary], and the "
+    return (f"Now {entry['name']} is destroyed, in the frame of {library.frame(row, entry)}, in "
+            "the standard library, which made it: a local variable is destroyed as its block is "
+            "left [stmt.dcl], a temporary as its full-expression ends [class.temporary], and the "
             "record cannot tell which it is." + during_unwinding(row, facts)
             + destruction_goes_on(entry, row))
 
 
 def capture_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It is a member of the closure object "
-            f"{entry['storage']['owned_by']}, which a lambda-expression made "
-            "[expr.prim.lambda.capture], and a closure's members are destroyed with it, after "
-            "its destructor's body, as any class's are [class.dtor]."
+            f"{entry['storage']['owned_by']}, one that a capture of its lambda-expression "
+            "declares [expr.prim.lambda.capture], and a closure's members are destroyed with it, "
+            "after its destructor's body, as any class's are [class.dtor]."
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
@@ -757,8 +799,9 @@ def reallocation_destroyed(row, entry, facts):
     move = next(move for move in reversed(entry["moves"]) if reallocated_into(move, entry, facts))
     target = facts.objects[move["into"]]
     verb = {"move": "moved", "copy": "copied"}.get(move["kind"], "moved or copied")
-    return ("When a vector grows past its capacity it puts its elements into new storage, "
-            "then destroys those in the old and frees it [vector.modifiers]. "
+    return ("When a vector needs more capacity than it has, to insert or as `reserve` asks, "
+            "it puts its elements into new storage, then destroys those in the old and frees it "
+            "[vector.modifiers] [vector.capacity]. "
             f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
             f"at row {move['first']}, so it is destroyed now, as part of that reallocation, not "
             "as the vector lets an element go." + destruction_goes_on(entry, row))
@@ -793,9 +836,11 @@ def element_of_same(one, other):
 
 
 def reallocated_into(move, entry, facts):
-    """Whether `move` took `entry` into another element of its vector."""
+    """Whether `move` took `entry` into another element of its vector that the
+    move built (an assignment, as `erase` makes, builds none)."""
     target = facts.objects.get(move["into"])
-    return target is not None and target is not entry and element_of_same(entry, target)
+    return target is not None and operations.built_by(move, target) and target is not entry and \
+        element_of_same(entry, target)
 
 
 def reallocation(row, entry, facts):
@@ -816,13 +861,14 @@ OWNED_BUILT = {"container": ("element-built", element_built),
                "closure": ("capture-built", capture_built)}
 
 
-def built_from_rule(entry, source):
-    """The rule of a constructor that builds `entry` from `source`."""
+def built_from_rule(row, entry, facts):
+    """The rule of a constructor that builds `entry` from the row's source."""
+    source = facts.objects[row["moved_from"]]
     if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
         return "handler-parameter-built", handler_parameter_built
-    if element_of_same(source, entry):
+    if element_of_same(source, entry) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated
-    if entry["storage"].get("owner") == "closure":
+    if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
         return "capture-built", capture_built
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
@@ -832,6 +878,8 @@ def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     if whole["construction"] and not whole["construction"]["completed"]:
         return "unfinished-part-destroyed", unfinished_part_destroyed
+    if operations.unwinding_constructor(row, whole):
+        return "unfinished-part-destroyed", try_block_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
         return "part-destroyed-without-whole", part_destroyed_without_whole
     if entry["role"] and entry["role"].get("virtual"):
@@ -842,7 +890,7 @@ def part_destructor_rule(row, entry, facts):
 def part_constructor_rule(entry, facts):
     if entry["role"] and entry["role"].get("virtual"):
         return "virtual-base-built", virtual_base_built
-    if facts.objects[entry["whole"]].get("aggregate") and entry["role"].get("member"):
+    if facts.objects[entry["whole"]].get("aggregate"):
         return "aggregate-member-built", aggregate_member_built
     return "part-built", part_built
 
@@ -854,7 +902,7 @@ def constructor_rule(row, entry, facts):
             return "delegation-target", delegation_target
         return "delegating-body", delegating_body
     if row["moved_from"] is not None:
-        return built_from_rule(entry, facts.objects[row["moved_from"]])
+        return built_from_rule(row, entry, facts)
     if entry["whole"] is not None:
         return part_constructor_rule(entry, facts)
     storage = entry["storage"]
@@ -864,13 +912,14 @@ def constructor_rule(row, entry, facts):
         return "local-static-initialised", local_static_initialised
     if storage.get("owner") in OWNED_BUILT:
         return OWNED_BUILT[storage["owner"]]
-    held = held_rule(row, entry)
+    held = held_rule(row, entry) or library_built_rule(row, entry)
     if held:
         return held
     if storage["kind"] in CONSTRUCTED_ROOT:
         return (BUILT_NAMES.get(storage["kind"], f"{storage['kind']}-built"),
                 CONSTRUCTED_ROOT[storage["kind"]])
-    return "whole-built", whole_built
+    return ("try-block-handler", tryblock.handler) \
+        if operations.unwound_out_of(entry, facts, row["row"]) else ("whole-built", whole_built)
 
 
 def special_destructor_rule(row, entry, facts):
@@ -888,7 +937,8 @@ def special_destructor_rule(row, entry, facts):
         return "array-deleted", array_deleted
     if storage.get("owner") == "container" and reallocation(row, entry, facts):
         return "reallocation-destroyed", reallocation_destroyed
-    return None
+    found = library.destroyed(row, entry)
+    return (found[0], with_ends(found[1])) if found else None
 
 
 def destructor_rule(row, entry, facts):
@@ -924,7 +974,9 @@ def apply(row, facts):
 def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
-        return "write", "The statement writes this row itself."
+        also = operations.also_written(row, facts.objects.values())
+        return "write", ("The statement writes the start of this row itself." + also if also
+                         else "The statement writes this row itself.")
     entry = facts.objects.get(row["object"])
     if running["kind"] == "function":
         return "function-call", (f"{code(running['name'])}, called from the statement, writes "

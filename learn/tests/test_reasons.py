@@ -51,6 +51,12 @@ def row(number, running=None, kind=None, target=None, moved_from=None, unwinding
             "object": target, "moved_from": moved_from, "unwinding": unwinding, "alive": []}
 
 
+def reached(row_, via):
+    """`row_`, whose operation the program reached through `via`, a function
+    of the standard library."""
+    return {**row_, "running": {**row_["running"], "via": via}}
+
+
 def record_of(objects, rows, exceptions=()):
     return record_format.validate({
         "format": record_format.FORMAT, "program": "fixture", "transcript": "",
@@ -73,6 +79,14 @@ SOURCE = obj(3, "makeD's `s`", built=(1, 1), destroyed=(9, 9),
              moves=[{"into": 4, "first": 3, "last": 3, "kind": "move"}])
 COPY_SOURCE = obj(3, "makeD's `s`", built=(1, 1), destroyed=(9, 9),
                   moves=[{"into": 4, "first": 3, "last": 3, "kind": "copy"}])
+# An object that a function of the library makes inside one of its own, which
+# the program does not call.
+SORTED = record_of([obj(1, "a `D` that `std::sort` makes", kind="library",
+                        function="std::__insertion_sort", built=(1, 1), destroyed=(2, 2))],
+                   [reached(row(1, "D::D()", "constructor", 1, statement="std::sort(b, e);"),
+                            "std::sort"),
+                    reached(row(2, "D::~D()", "destructor", 1, statement="std::sort(b, e);"),
+                            "std::sort")])
 # A whole whose own constructor and destructor write nothing: its members do.
 HOLDER = obj(1, "main's `h`", function="main", built=(1, 1), destroyed=(4, 4), type_="Holder")
 INNER = obj(2, "`inner` of main's `h`", function="main", whole=1, role={"member": "inner"},
@@ -241,6 +255,34 @@ CASES = [
                     function="std::swap", built=(1, 1))],
                [row(1, "D::D()", "constructor", 1, statement="std::swap(a, b);")]),
      1, "library-built", ["`std::swap`", "cannot tell"], ["__tmp", "temporary `D`"]),
+    ("a destructor that throws during the unwinding calls std::terminate, whatever handler waits",
+     record_of([obj(1, "makeD's `b`", built=(1, 1), destroyed=(2, 2))],
+               [row(1, "D::D()", "constructor", 1),
+                row(2, "D::~D()", "destructor", 1, unwinding=1)],
+               [{"id": 1, "type": "std::runtime_error", "left": [], "caught": None,
+                 "thrown": {"after": 1, "file": "main.cpp", "line": 8, "function": "makeD()"}},
+                {"id": 2, "type": "std::runtime_error", "left": [], "caught": None,
+                 "thrown": {"after": 2, "file": "main.cpp", "line": 5, "function": "D::~D()"}}]),
+     2, "unwound", ["is propagating", "`std::terminate` is called [except.terminate]"],
+     ["with no handler"]),
+    ("an aggregate's base is initialised as one of its elements, by no constructor of it",
+     record_of([{**obj(1, "main's `pet`", function="main", built=(1, 1), type_="Pet"),
+                 "aggregate": True},
+                obj(2, "Animal part of main's `pet`", function="main", whole=1,
+                    role={"base": "Animal"}, built=(1, 1), type_="Animal")],
+               [row(1, "Animal::Animal()", "constructor", 2)]),
+     1, "aggregate-member-built", ["No constructor of `Pet` runs", "its base `Animal`"],
+     ["body of `Pet`'s constructor"]),
+    ("a constructor whose body called what wrote before it, with no part, tells no parts",
+     record_of([obj(1, "makeD's `d`", built=(1, 2))],
+               [row(1, "log()", "function"), row(2, "D::D()", "constructor", 1)]),
+     2, "whole-built", ["began at row 1: what its constructor called"], ["its own parts"]),
+    ("a library's object made inside a function of its own is told by the one the program called",
+     SORTED, 1, "library-built", ["a function that `std::sort` calls"],
+     ["`std::__insertion_sort`"]),
+    ("... and so is its destruction",
+     SORTED, 2, "library-destroyed", ["a function that `std::sort` calls"],
+     ["`std::__insertion_sort`"]),
     ("a constructor whose object the record does not know", record_of(
         [], [row(1, "D::D()", "constructor")]),
      1, "unknown", ["does not say which object"], []),

@@ -1,0 +1,121 @@
+"""What the rows that objects' constructors and destructors wrote, and the
+exceptions thrown between them, tell of an object at another row: the facts
+the rules read beyond a row's own operation, and the sentences they add
+from them."""
+
+
+def own_parts(row, entry, facts=None):
+    """Where the construction that this row's constructor body ends began, if
+    its parts wrote rows before it, or, where `facts` tell that none of its
+    parts did, what its constructor called."""
+    construction = entry["construction"]
+    if not construction or construction["first"] is None or construction["first"] >= row["row"]:
+        return ""
+    if facts is not None and not any(
+            part["whole"] == entry["id"] and part["construction"] and
+            part["construction"]["first"] is not None and
+            construction["first"] <= part["construction"]["first"] < row["row"]
+            for part in facts.objects.values()):
+        return (f" Its construction began at row {construction['first']}: what its constructor "
+                "called wrote the rows before this one, and now its constructor's body writes "
+                "this row.")
+    return (f" Its construction began at row {construction['first']}, with its own parts; "
+            "now its constructor's body writes this row.")
+
+
+def holds(span, number):
+    """Whether a construction's or destruction's rows hold row `number`."""
+    return bool(span) and span["first"] is not None and span["first"] <= number <= span["last"]
+
+
+def writers_within(row, objects):
+    """[(object, "constructor" or "destructor")] of the wholes whose
+    constructors or destructors wrote in `row`, or called what did."""
+    return [(entry, operation) for entry in objects if entry["whole"] is None
+            for field, operation in (("construction", "constructor"),
+                                     ("destruction", "destructor"))
+            if holds(entry[field], row["row"])]
+
+
+def also_written(row, objects):
+    """What else writes in a row whose first character the statement wrote."""
+    done = {"constructor": "built", "destructor": "destroyed"}
+    return "".join(f" The {operation} of {entry['name']} writes in this row too, itself or "
+                   f"through what it calls: that object is {done[operation]} within this row."
+                   for entry, operation in writers_within(row, objects))
+
+
+def dies_in_statement(row, source, facts):
+    """Whether `source`, which the operation of `row` copies or moves, dies
+    later within the same statement's run, as a vector's reallocation
+    destroys the elements it moved into new storage, where an insertion into
+    the storage it has keeps them."""
+    died = source["died"]
+    return died is not None and died > row["row"] and facts.same_statement(row["row"], died)
+
+
+def built_by(move, target):
+    """Whether `move` built `target` (an assignment builds nothing)."""
+    return holds(target["construction"], move["first"])
+
+
+def unwinding_constructor(row, whole):
+    """Whether the stack unwinding that runs `row` passes out of the body of
+    the constructor of `whole`, whose construction the record holds complete:
+    its construction holds the row, which its destruction does not, and the
+    constructor writes on, as only a handler of its function-try-block can
+    once its parts are destroyed."""
+    construction, destruction = whole["construction"], whole["destruction"]
+    return row["unwinding"] is not None and holds(construction, row["row"]) and \
+        construction["last"] > row["row"] and \
+        (destruction is None or destruction["first"] > row["row"])
+
+
+def unwound_out_of(entry, facts, before):
+    """Whether, before row `before`, the stack unwinding out of the body of
+    `entry`'s constructor destroyed a part of it, while the record holds the
+    construction complete: a handler of the constructor's function-try-block
+    writes on after it, and the constructor never completes."""
+    return any(part["whole"] == entry["id"] and part["destruction"] and
+               part["destruction"]["first"] < before and
+               unwinding_constructor(facts.rows[part["destruction"]["first"]], entry)
+               for part in facts.objects.values())
+
+
+def left_alive(row, facts):
+    """What a static's destruction before `main` returned leaves: the
+    automatic objects still alive, which no block's end destroys now."""
+    names = [entry["name"] for entry in map(facts.objects.get, row["alive"])
+             if entry["whole"] is None and
+             entry["storage"]["kind"] in ("automatic", "parameter") and
+             not unwound_out_of(entry, facts, row["row"])]
+    if row["phase"] == "after main" or not names:
+        return ""
+    return (" Ending the program without leaving the current block, as a call of `std::exit` "
+            "does, destroys no object with automatic storage duration [basic.start.main]: "
+            f"{' and '.join([', '.join(names[:-1])] + names[-1:]) if len(names) > 1 else names[0]} "
+            "will not be destroyed.")
+
+
+def closure_copied(entry):
+    """What a capture that a copy or move of its closure builds is; or ""."""
+    storage = entry["storage"]
+    if storage.get("owner") != "closure":
+        return ""
+    return (f" It is a member of the closure object {storage['owned_by']}, made by no "
+            "lambda-expression but as a copy or move of another closure object: a closure type "
+            "has a copy constructor and a move constructor, defaulted "
+            "[expr.prim.lambda.closure], which copy or move each member, as any class's "
+            "implicit ones do [class.copy.ctor].")
+
+
+def thrown_out_of(row, entry, facts):
+    """The exception that `entry`'s destructor, which runs `row`, throws during
+    its destruction and no handler takes, so that it leaves the destructor;
+    or None."""
+    span = entry["destruction"]
+    return next((exception for exception in facts.exceptions.values()
+                 if exception["caught"] is None and span and
+                 exception["thrown"]["function"] == row["running"]["name"] and
+                 exception["thrown"]["after"] is not None and
+                 span["first"] <= exception["thrown"]["after"] <= span["last"]), None)
