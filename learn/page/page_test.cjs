@@ -68,7 +68,7 @@ function browserPackages() {
 async function launchChromium(contextOptions) {
   let browser;
   try {
-    browser = await launch(contextOptions);
+    browser = await launch({ ...contextOptions, timeout: 0 });
   } catch (error) {
     if (error instanceof BrowserError) return stop(error.message);
     throw error;

@@ -260,7 +260,7 @@ async function main() {
   let browser;
   let failures = [];
   try {
-    browser = await launch({ viewport: { width: widths[0], height: 900 } });
+    browser = await launch({ viewport: { width: widths[0], height: 900 }, timeout: 0 });
     // Nothing waits by the clock: each step waits for the state it needs (a
     // page drawn, a run settled), however loaded the machine is; one that
     // never comes is a fault that the test runner's own time limit ends.
