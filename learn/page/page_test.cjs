@@ -61,14 +61,47 @@ function browserPackages() {
 }
 
 // Chromium, found and launched as every script of the project does; a
-// failure to start it ends the test with its one-line message.
+// failure to start it ends the test with its one-line message. Nothing it is
+// asked has a deadline of the wall clock: the test waits for a page loaded
+// or a picture taken, however loaded the machine is, and a state that never
+// comes is a fault that the test runner's own time limit ends.
 async function launchChromium(contextOptions) {
+  let browser;
   try {
-    return await launch(contextOptions);
+    browser = await launch({ ...contextOptions, timeout: 0 });
   } catch (error) {
     if (error instanceof BrowserError) return stop(error.message);
     throw error;
   }
+  browser.context.setDefaultTimeout(0);
+  browser.context.setDefaultNavigationTimeout(0);
+  return browser;
+}
+
+// Clicks `selector` where a learner would, at its middle, once it is scrolled
+// into the window: the page runs no timer and no animation, so what is there
+// now is what the click meets, and nothing is waited for. Fails, and clicks
+// nothing, where the element is missing, hidden, or under another element.
+async function press(page, selector, fail) {
+  const aim = await page.evaluate((wanted) => {
+    const node = document.querySelector(wanted);
+    if (!node || !node.checkVisibility()) return { problem: `shows no ${wanted} to click` };
+    node.scrollIntoView({ block: "nearest", inline: "nearest" });
+    const box = node.getBoundingClientRect();
+    const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+    const hit = document.elementFromPoint(x, y);
+    if (!hit || !node.contains(hit)) {
+      const over = hit ? `${hit.tagName.toLowerCase()}${hit.id ? `#${hit.id}` : ""}` : "nothing";
+      return { problem: `has ${wanted} under ${over}, where a click meets that instead` };
+    }
+    return { x, y };
+  }, selector);
+  if (aim.problem) {
+    fail(aim.problem);
+    return false;
+  }
+  await page.mouse.click(aim.x, aim.y);
+  return true;
 }
 
 function readJson(file) {
@@ -421,8 +454,8 @@ async function predictCheck(page, rows, fail) {
     feedback: document.getElementById("feedback").textContent,
     visibleAhead: [...document.querySelectorAll("#transcript li.ahead, #end")].filter((item) => item.getClientRects().length).length,
   }));
-  await page.click("#first");
-  await page.click("#predict");
+  await press(page, "#first", fail);
+  await press(page, "#predict", fail);
   for (const right of [true, false]) {
     const before = await current();
     await page.keyboard.press("ArrowRight");
@@ -432,11 +465,10 @@ async function predictCheck(page, rows, fail) {
     if (asked.visibleAhead) fail(`it shows ${asked.visibleAhead} rows ahead`);
     const next = rows[before + 1];
     const label = next.text.trim() || "(an empty row)";
-    const buttons = page.locator("#choices button");
-    const texts = await buttons.allTextContents();
+    const texts = await page.locator("#choices button").allTextContents();
     const pick = right ? texts.indexOf(label) : texts.findIndex((text) => text !== label);
     if (pick < 0) return fail(`it offers no choice ${JSON.stringify(label)}`);
-    await buttons.nth(pick).click();
+    await press(page, `#choices button:nth-of-type(${pick + 1})`, fail);
     const answered = await view();
     const verdict = right ? "Right" : "Not this time";
     if ((await current()) !== before + 1 || !answered.feedback.startsWith(verdict)) {
@@ -448,7 +480,7 @@ async function predictCheck(page, rows, fail) {
   await page.keyboard.press("ArrowRight");
   await page.keyboard.press("Escape");
   if ((await view()).asking || (await current()) !== before) fail("Escape does not close its question");
-  await page.click("#predict");
+  await press(page, "#predict", fail);
   return undefined;
 }
 
@@ -467,13 +499,13 @@ async function navigationCheck(page, url, navigation, fail) {
   const expect = (seen, hash, status, notice, what) => {
     if (!same(seen, { hash, status, notice })) fail(`${what} shows ${JSON.stringify(seen)}, not ${JSON.stringify({ hash, status, notice })}`);
   };
-  await page.click("#next");
+  await press(page, "#next", fail);
   await page.keyboard.press("End");
   expect(await shown(), navigation.last[0], navigation.last[1], null, "End");
   await page.keyboard.press("Home");
   expect(await shown(), navigation.first[0], navigation.first[1], null, "Home");
   const [row, status] = navigation.click;
-  await page.click(`#transcript li[data-row="${row}"]`);
+  await press(page, `#transcript li[data-row="${row}"]`, fail);
   expect(await shown(), `#row-${row}`, status, null, `a click on transcript row ${row}`);
   for (const [asked, hash, opened, notice] of navigation.missing) {
     await page.goto("about:blank");
@@ -550,10 +582,10 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
       where = `, row ${row.row}`;
       if (i > 0) {
         if (width === widths[0]) await page.keyboard.press("ArrowRight");
-        else await page.click("#next");
+        else await press(page, "#next", fail);
       }
       // The change box is closed until the learner opens it.
-      if (i === 0 && await page.locator("#change summary").count()) await page.click("#change summary");
+      if (i === 0 && await page.locator("#change summary").count()) await press(page, "#change summary", fail);
       const seen = await page.evaluate(readStep);
       seen.objects.forEach((object) => {
         object.aria = plain((record.objects.find((each) => each.id === object.id) || { name: "" }).name);
@@ -592,14 +624,14 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
     }
     where = ", predict mode";
     await predictCheck(page, rows, fail);
-    await page.click("#first");
-    await page.click("#predict");
+    await press(page, "#first", fail);
+    await press(page, "#predict", fail);
     await page.keyboard.press("ArrowRight");
     await axeCheck(page, axePath, fail, "asking");
     for (const problem of await page.evaluate(readLayout, [smallestText, oneLineColumns])) fail(problem);
     await page.screenshot({ path: path.join(folder, `${width}-predict.png`), fullPage: true });
     await page.keyboard.press("Escape");
-    await page.click("#predict");
+    await press(page, "#predict", fail);
     where = ", keyboard";
     await keyboardCheck(page, fail);
     where = "";

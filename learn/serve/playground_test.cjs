@@ -1,7 +1,7 @@
 // Tests the playground in headless Chromium against a server of its own
-// (python3 -m learn.serve, with PYTHON's interpreter, one run at once and a
-// short time limit), at a laptop's width (1280 px) and a phone's (400 px), as
-// a learner uses it: types a program and runs it with Ctrl+Enter, steps
+// (python3 -m learn.serve, with PYTHON's interpreter, one run at once), at a
+// laptop's width (1280 px) and a phone's (400 px), as a learner uses it:
+// types a program and runs it with Ctrl+Enter, steps
 // through its run with the keys and by clicking a row of the transcript, sees
 // a compile error marked at its line, an endless loop stopped at its limit, a
 // crash said to be one, a second run's place in line while the first runs
@@ -27,8 +27,11 @@ const AXE = require.resolve("axe-core/axe.min.js", { paths: [path.join(ROOT, "le
 const seriousImpacts = ["serious", "critical"];
 const widths = [1280, 400];
 const smallestText = 12;
-// Long enough for a compile and a few rows; an endless loop runs this long.
-const timeLimit = "3";
+// The longest a run may last by the wall clock, never reached by a run of
+// this test however loaded the machine is: an endless loop is stopped by its
+// limit of processor time (10 s for every run), which load does not
+// shorten, and it holds the server's one job meanwhile.
+const timeLimit = "60";
 
 function stop(message) {
   console.error(`playground_test.cjs: ${message}`);
@@ -114,9 +117,25 @@ async function setProgram(page, text) {
 const editorText = (page) => page.$$eval(".cm-line", (lines) => lines.map((line) => line.textContent).join("\n"));
 
 async function settled(page) {
-  await page.waitForFunction(() => ["page", "compile", "error", "busy", "refused"].includes(document.body.dataset.state),
-    null, { timeout: 120000 });
+  await page.waitForFunction(() => ["page", "compile", "error", "busy", "refused"].includes(document.body.dataset.state));
   return page.evaluate(() => document.body.dataset.state);
+}
+
+// Whether `request` ends by failing (true) or by its answer (false),
+// whichever comes first: a request never ended is answered in the end.
+function endOf(page, request) {
+  return new Promise((resolve) => {
+    const heard = (failed) => (each) => {
+      if (each !== request) return;
+      page.off("requestfailed", onFailed);
+      page.off("requestfinished", onFinished);
+      resolve(failed);
+    };
+    const onFailed = heard(true);
+    const onFinished = heard(false);
+    page.on("requestfailed", onFailed);
+    page.on("requestfinished", onFinished);
+  });
 }
 
 function frameOf(page) {
@@ -184,7 +203,7 @@ async function testWidth(context, origin, width, shots) {
   await shot("compile-error");
 
   // An endless loop, stopped at its limit; a crash, said to be one.
-  for (const [name, text, words] of [["endless", endless, /time/], ["crash", crash, /SIGSEGV/]]) {
+  for (const [name, text, words] of [["endless", endless, /limit of (cpu|processor time)/], ["crash", crash, /SIGSEGV/]]) {
     await setProgram(page, text);
     await page.click("#run");
     check(await settled(page) === "page", `the ${name} program got no page`);
@@ -212,14 +231,16 @@ async function testWidth(context, origin, width, shots) {
   await setProgram(page, endless);
   await page.click("#run");
   await page.waitForFunction(() => document.body.dataset.state === "running");
+  const waitingRun = opened.waitForEvent("request", { predicate: (request) => request.url().endsWith("/run") });
   await opened.click("#run");
+  // Heard from the start, so that however it ends, its end is not missed.
+  const abandoned = endOf(opened, await waitingRun);
   await opened.waitForFunction(() => document.body.dataset.state === "waiting" && /number 1 in line/.test(document.getElementById("status").textContent)
     || document.body.dataset.state === "page");
   check(/number 1 in line/.test(await opened.textContent("#status")), "a waiting run's place is not shown");
   await opened.screenshot({ path: path.join(shots, `${width}-waiting.png`), fullPage: true });
-  // A new Run ends the request of the run before it, which the server then ends.
-  const abandoned = opened.waitForEvent("requestfailed", { predicate: (request) => request.url().endsWith("/run"), timeout: 30000 })
-    .then(() => true, () => false);
+  // A new Run ends the request of the run before it, which the server then
+  // ends: that request fails, where one left in place is answered.
   await opened.click("#run");
   check(await abandoned, "a new Run leaves the run before it in place");
   check(await settled(opened) === "page", "the waiting run got no page");
@@ -239,7 +260,12 @@ async function main() {
   let browser;
   let failures = [];
   try {
-    browser = await launch({ viewport: { width: widths[0], height: 900 } });
+    browser = await launch({ viewport: { width: widths[0], height: 900 }, timeout: 0 });
+    // Nothing waits by the clock: each step waits for the state it needs (a
+    // page drawn, a run settled), however loaded the machine is; one that
+    // never comes is a fault that the test runner's own time limit ends.
+    browser.context.setDefaultTimeout(0);
+    browser.context.setDefaultNavigationTimeout(0);
     for (const width of widths) failures = failures.concat(await testWidth(browser.context, origin, width, shots));
   } finally {
     if (browser) await browser.close();

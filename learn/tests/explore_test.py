@@ -213,6 +213,11 @@ class AnswersTest(Learner):
 
 class InterruptTest(Learner):
     def test_ctrl_c_is_one_line_and_status_130(self):
+        # Ctrl-C reaches explore.py as a learner's terminal sends it, even
+        # where these tests run as a script's background job, which ignores
+        # SIGINT: exec hands an ignored signal on, and resets a handler.
+        previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+        self.addCleanup(signal.signal, signal.SIGINT, previous)
         with subprocess.Popen([sys.executable, str(EXPLORE), "forever.cpp"], cwd=self.folder,
                               env={**os.environ, "TMPDIR": str(self.tmp)},
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as process:

@@ -33,8 +33,6 @@ PR_SET_CHILD_SUBREAPER = 36
 # How long the harness waits for what a run left to end, before it names
 # it: only a run that leaves something waits this long.
 LEFT_DEADLINE = 20.0
-# How long the harness waits for a run to begin before it kills explore.py.
-START_DEADLINE = 60.0
 
 HOSTILE = pathlib.Path(__file__).resolve().parent / "hostile"
 # A file outside the learner's folder that every user may read: what the
@@ -149,15 +147,19 @@ def harness(request):
     """Runs explore.py as `request` says; returns what it said and what
     its run left."""
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    # Ctrl-C reaches explore.py as a learner's terminal sends it, even where
+    # these tests run as a script's background job, which ignores SIGINT
+    # and would hand that on to explore.py.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
     env = {**os.environ, **request["env"]}
     with subprocess.Popen([sys.executable, str(EXPLORE), *request["arguments"]],
                           env=env, cwd=request["cwd"], stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           text=True) as explore:
         if request["signal"]:
-            deadline = time.monotonic() + START_DEADLINE
-            while not run_started(explore.pid, request["name"]) and time.monotonic() < deadline \
-                    and explore.poll() is None:
+            # Until the program has forked, however long its build takes
+            # on a loaded machine; its time limit ends a run that never does.
+            while not run_started(explore.pid, request["name"]) and explore.poll() is None:
                 time.sleep(0.05)
             explore.send_signal(signal.Signals[request["signal"]])
         out, err = explore.communicate()
@@ -186,9 +188,7 @@ def contained_harness(request):
     worker = threading.Thread(target=record)
     worker.start()
     if request["end"]:
-        deadline = time.monotonic() + START_DEADLINE
-        while not run_started(os.getpid(), contained.NAME) and time.monotonic() < deadline \
-                and worker.is_alive():
+        while not run_started(os.getpid(), contained.NAME) and worker.is_alive():
             time.sleep(0.05)
         room.end()
     worker.join()
