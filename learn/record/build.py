@@ -162,7 +162,7 @@ class Builder:
                  "_library": None, "_exception": None, "_target": None, "_alone": False,
                  "_array": None, "_array_deleted": False, "_completed": None,
                  "_destroyed": None, "_source": (None, None), "_assignments": 0,
-                 "_assigned_from": (None, None)}
+                 "_assigned_from": (None, None), "_open": 0}
         self.objects.append(entry)
         self.current[object_key(ref)] = entry
         return entry
@@ -336,7 +336,7 @@ class Builder:
                 # The first row that shows what happens between two rows is
                 # the later one: the state after a row is the state as it is
                 # written.
-                self.member(event, last_row + 1 if rows else 0)
+                self.member(event, last_row if rows else None)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
             elif event["kind"] == "write":
@@ -350,12 +350,13 @@ class Builder:
             self.leave(self.throwing, set())
         return self.finish(rows, writes, ended)
 
-    def member(self, event, next_row):
+    def member(self, event, last_row):
         """A constructor's start or completion, or a destructor's start, of
-        the program's own classes, whether or not it writes, before row
-        `next_row`: an object built between two rows is first alive at the
-        later one, and one destroyed between them is last alive at the
-        earlier."""
+        the program's own classes, whether or not it writes, after row
+        `last_row` (None before the first): an object built between two rows
+        is alive after the earlier one, as the later one is written, and one
+        destroyed between them is no longer alive as the later is."""
+        next_row = 0 if last_row is None else last_row + 1
         key = object_key(event["this"])
         entry = self.current.get(key)
         if event["kind"] == "construct":
@@ -367,6 +368,7 @@ class Builder:
                 (entry["construction"] is None or entry["construction"]["completed"])
             if not ongoing:
                 entry = self.create(event["this"], (event["function"]["name"], event["frame"]))
+            entry["_open"] += 1
             if event.get("source"):
                 # Read at its start, as a parameter without a name is.
                 entry["_source"] = (self.current.get(object_key(event["source"])),
@@ -393,9 +395,31 @@ class Builder:
                              next_row)
         if event["kind"] == "constructed":
             # A delegating constructor completes after the one it delegates to.
-            entry["_completed"] = next_row
+            entry["_completed"] = 0 if last_row is None else last_row
+            entry["_open"] -= 1
+            if entry["_open"] > 0 and entry["_target"] is None:
+                # A target that wrote nothing, which a delegating
+                # constructor still running delegated to: it completed
+                # after this row.
+                entry["_target"] = {"first": entry["_completed"],
+                                    "last": entry["_completed"], "between": True}
+            self.silent_move(entry)
         if event["kind"] == "destroy" and entry["_destroyed"] is None:
             entry["_destroyed"] = next_row
+
+    @staticmethod
+    def silent_move(entry):
+        """A copy or move that has completed without a row of its own: its
+        source has given it what it holds all the same, after the row before
+        (the source's move into it, "between" rows)."""
+        source, kind = entry["_source"]
+        if source is None or source is entry or \
+                any(move["into"] == entry["id"] and move["_by"] is None
+                    for move in source["moves"]):
+            return
+        after = entry["_completed"]
+        source["moves"].append({"into": entry["id"], "first": after, "last": after,
+                                "kind": kind, "between": True, "_by": None})
 
     def write(self, event, own, first, last):
         """The rows `own` that a write made, from `first` to `last`; the
@@ -531,8 +555,9 @@ class Builder:
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
-                entry["delegation"] = {"first": entry["_target"]["first"],
-                                       "last": entry["_target"]["last"]}
+                entry["delegation"] = {key: entry["_target"][key]
+                                       for key in ("first", "last", "between")
+                                       if key in entry["_target"]}
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
             for move in entry["moves"]:

@@ -62,9 +62,10 @@ def extra_wheel(run):
     run.record["objects"].append(an_object(3, "main's `c`", type="Wheel", born=1))
 
 
-def a_gear_after(run, name):
-    """A Gear named `name`, born as the last row destroys main's `a`."""
-    run.record["objects"].append(an_object(3, name, type="Gear", born=6))
+def a_gear_after(run, name, born=5):
+    """A Gear named `name`, alive after row `born`, as the last row destroys
+    main's `a` (after that row itself, where `born` is 6)."""
+    run.record["objects"].append(an_object(3, name, type="Gear", born=born))
     row(run, 6)["alive"] = [3]
 
 
@@ -133,6 +134,10 @@ CASES = [
      invariants.NAMES),
     ("one name for the object a row destroys and one alive",
      lambda run: a_gear_after(run, "main's `a`"), invariants.NAMES),
+    # As a loop's variable of a class whose constructor writes nothing is
+    # made again, after the row that destroyed the last.
+    ("one name for the object a row destroys and one made after it",
+     lambda run: a_gear_after(run, "main's `a`", born=6), None),
     ("one name for two objects never alive at once",
      lambda run: a_gear_after(run, "main's `b`"), None),
     ("a temporary that outlives its statement", temporary, invariants.TEMPORARY),

@@ -214,15 +214,20 @@ def names(_program, record, _run):
     objects = record_format.by_id(record)
     reported = set()
     for row in record["rows"]:
-        named = {}
-        present = [row["object"], row["moved_from"]] + row["alive"]
-        for number in dict.fromkeys(number for number in present if number is not None):
-            name = name_at(objects[number], row)
-            if name in named and (named[name], number) not in reported:
-                reported.add((named[name], number))
-                failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
-                                        f"both {name} at row {row['row']}"))
-            named.setdefault(name, number)
+        # Those there as the row is written, and those alive after it: one
+        # made after the row, as a constructor that writes nothing makes it,
+        # may take the name of one that the row destroyed.
+        during = [row["object"], row["moved_from"]] + \
+            [number for number in row["alive"] if alive_at(objects[number], row["row"])]
+        for present in (during, row["alive"]):
+            named = {}
+            for number in dict.fromkeys(number for number in present if number is not None):
+                name = name_at(objects[number], row)
+                if name in named and (named[name], number) not in reported:
+                    reported.add((named[name], number))
+                    failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
+                                            f"both {name} at row {row['row']}"))
+                named.setdefault(name, number)
     return failures
 
 
@@ -238,9 +243,14 @@ def temporaries(_program, record, _run):
         if storage["kind"] not in ("temporary", "unnamed") or storage["bound_to"] or \
                 entry["whole"] is not None:
             continue
-        first = (entry["construction"] or {}).get("first", entry["born"])
-        last = entry["died"]
-        if first is None or last is None:
+        # One whose constructor wrote nothing was made after the row it is
+        # born at, by the statement of the next.
+        first = entry["construction"]["first"] if entry["construction"] else \
+            None if entry["born"] is None else entry["born"] + 1
+        # One whose destructor wrote nothing is gone before the row it dies at.
+        last = entry["died"] if entry["destruction"] else \
+            None if entry["died"] is None else entry["died"] - 1
+        if first is None or last is None or first not in by_row:
             continue
         made = by_row[first]
         strays = [row["row"] for row in record["rows"] if first <= row["row"] <= last and
