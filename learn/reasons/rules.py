@@ -761,8 +761,9 @@ def reallocation_destroyed(row, entry, facts):
     return ("When a vector grows past its capacity it puts its elements into new storage, "
             "then destroys those in the old and frees it [vector.modifiers]. "
             f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
-            f"{'after' if move.get('between') else 'at'} row {move['first']}, so it is destroyed now, as part of that reallocation, not "
-            "as the vector lets an element go." + destruction_goes_on(entry, row))
+            f"{'after' if move.get('between') else 'at'} row {move['first']}, so it is "
+            "destroyed now, as part of that reallocation, not as the vector lets an element go."
+            + destruction_goes_on(entry, row))
 
 
 def unknown(row, _entry, _facts):

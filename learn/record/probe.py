@@ -489,6 +489,10 @@ class Places:
                 if not whole and value.address is not None:
                     whole = self.building(int(value.address))
                 path = self.children_paths(value, address, target_type, whole=whole)
+                if path is None and binds_into(facts, value, address,
+                                               self.names.short(str(target_type)),
+                                               target_type.sizeof):
+                    path = []
             except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
                 continue
             if path is None:
@@ -542,6 +546,14 @@ class Places:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+def binds_into(facts, value, address, type_name, size):
+    """Whether a name that a structured binding declaration of a tuple-like
+    type declares refers into the object at `address`, of that type: the
+    declaration's own variable, which `get` was given."""
+    return facts.get("binding") == type_name and value.address is not None and \
+        0 <= int(value.address) - address < size
 
 
 def still_stands(facts, frames, names):

@@ -6,6 +6,7 @@ import tempfile
 import unittest
 
 from learn.record import build, facts
+from learn.record.sources import Sources
 
 MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
 D1, D2, T = 0x10, 0x20, 0x30
@@ -48,7 +49,7 @@ class Fixture(unittest.TestCase):
         self.work = pathlib.Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.work)
         (self.work / "main.cpp").write_text(MAIN)
-        self.sources = build.Sources(self.work, self.work)
+        self.sources = Sources(self.work, self.work)
 
     def run_events(self, *events, end=None):
         made = [{"kind": "start", "main": {"file": str(self.work / "main.cpp"), "line": 1}},
