@@ -69,6 +69,16 @@ def a_gear_after(run, name, born=5):
     row(run, 6)["alive"] = [3]
 
 
+def two_gears(run, first_died, second_died):
+    """Two Gears named main's `g`, each built after row 1 without a row of
+    its own, and each gone by row `first_died` and `second_died`."""
+    for number, died in ((3, first_died), (4, second_died)):
+        run.record["objects"].append(an_object(number, "main's `g`", type="Gear", born=1,
+                                               died=died))
+        for alive in range(1, died):
+            row(run, alive)["alive"].append(number)
+
+
 def delegated_run(delegation):
     """main's `w` made by `Wheel(int)`, which delegates to `Wheel()` and
     throws after its own row: the destructor runs at once."""
@@ -138,6 +148,14 @@ CASES = [
     # made again, after the row that destroyed the last.
     ("one name for the object a row destroys and one made after it",
      lambda run: a_gear_after(run, "main's `a`", born=6), None),
+    # The record cannot order what happens between two rows without a row:
+    # a loop's variable that writes nothing, made in each turn.
+    ("one name for two objects made one after the other between two rows",
+     lambda run: two_gears(run, 2, 2), None),
+    ("one name for one object gone and another made between two rows",
+     lambda run: two_gears(run, 2, 4), None),
+    ("one name for two objects made between two rows, both alive at the next",
+     lambda run: two_gears(run, 3, 4), invariants.NAMES),
     ("one name for two objects never alive at once",
      lambda run: a_gear_after(run, "main's `b`"), None),
     ("a temporary that outlives its statement", temporary, invariants.TEMPORARY),
@@ -181,6 +199,10 @@ class InvariantsTest(unittest.TestCase):
         failures = invariants.check(program, run)
         self.assertEqual([failure.invariant for failure in failures], [invariants.TEMPORARY])
         self.assertIn("main's `a`", failures[0].detail)
+        # A default constructor within a move builds a part of what the move
+        # builds, as a virtual base that the move leaves out is built.
+        row(run, 2)["chain"] = ["Wheel(Wheel&&)", "Wheel()"]
+        self.assertEqual(invariants.check(program, run), [])
 
 
     def test_a_delegating_constructor_runs_two_constructors_and_the_destructor(self):

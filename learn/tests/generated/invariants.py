@@ -223,12 +223,29 @@ def names(_program, record, _run):
             named = {}
             for number in dict.fromkeys(number for number in present if number is not None):
                 name = name_at(objects[number], row)
-                if name in named and (named[name], number) not in reported:
+                if name in named and (named[name], number) not in reported and \
+                        not one_after_another(objects[named[name]], objects[number],
+                                              row["row"]):
                     reported.add((named[name], number))
                     failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
                                             f"both {name} at row {row['row']}"))
                 named.setdefault(name, number)
     return failures
+
+
+def one_after_another(one, other, number):
+    """Whether of two objects alive after row `number`, one ends and the
+    other begins between that row and the next, neither writing: the record
+    cannot tell which came first, and one place holds them one after the
+    other, as a loop's variable of a class that writes nothing is made again
+    in each turn."""
+    def ends(entry):
+        return entry["died"] == number + 1 and entry["destruction"] is None
+
+    def begins(entry):
+        return entry["born"] == number and entry["construction"] is None
+
+    return ends(one) and begins(other) or ends(other) and begins(one)
 
 
 def temporaries(_program, record, _run):
@@ -271,6 +288,10 @@ def called_temporary(program, record, _run):
         line = program.lines.get(row["text"])
         if line is None or line.operation != "default" or row["object"] is None or \
                 (row["statement"] or "").strip() not in program.temporaries:
+            continue
+        if any(not operation.endswith("()") for operation in row["chain"]):
+            # Within a copy or a move, as a virtual base that its mem-
+            # initializers leave out is built by its default constructor.
             continue
         whole = record_format.root_of(record, objects[row["object"]])
         if whole["storage"]["kind"] not in ("temporary", "unnamed", "parameter"):
