@@ -17,7 +17,6 @@ def move_between(entry):
                             "kind": kind, "between": True, "_by": None})
 
 
-
 def end_unseen(objects, rows, recursive):
     """An automatic object of an inner block whose end is unseen, as one's
     whose destructor is trivial is: its lifetime has ended by the first row
@@ -30,8 +29,9 @@ def end_unseen(objects, rows, recursive):
         storage = entry["storage"]
         if entry["whole"] is not None or entry["died"] is not None or entry["born"] is None:
             continue
+        # A place that moves to another function's variable ends with that.
         if storage["kind"] != "automatic" or storage["block"] is None or \
-                storage["function"] in recursive:
+                storage["function"] in recursive or "scopes" in entry:
             continue
         first, last = storage["block"]
         entry["died"] = next((row["row"] for row in rows if row["row"] > entry["born"] and
