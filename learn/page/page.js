@@ -153,11 +153,14 @@
       badges.push(["dying", `being destroyed: ${spanText("its destruction", object.destruction.first, object.destruction.last, row, ["begins", "began"], "ends")}`]);
     }
     for (const move of object.moves) {
-      if (move.first > row) continue;
+      // One that wrote no row was made after its row, not at it.
+      if (move.first > row || (move.between && move.first === row)) continue;
       const into = nameOf(move.into);
       const verb = move.kind === "copy" ? "copy" : "move";
       let text;
-      if (move.last < row) {
+      if (move.between) {
+        text = `${move.kind === "copy" ? "copied" : "moved"} into ${into} after row ${move.first}`;
+      } else if (move.last < row) {
         const rowsText = move.first === move.last ? `row ${move.first}` : `rows ${move.first}–${move.last}`;
         text = `${move.kind === "copy" ? "copied" : "moved"} into ${into} at ${rowsText}`;
       } else if (move.first === move.last) {

@@ -191,9 +191,10 @@ def moved_before(entry):
     moves = [move for move in entry["moves"] if move["kind"] == "move"]
     if not moves:
         return ""
-    spans = ", ".join(f"row {move['first']}" if move["first"] == move["last"]
-                      else f"rows {move['first']}–{move['last']}" for move in moves)
-    return (f" Being moved from, at {spans}, did not end its life [basic.life]: it is "
+    spans = ", ".join(f"after row {move['first']}" if move.get("between")
+                      else f"at row {move['first']}" if move["first"] == move["last"]
+                      else f"at rows {move['first']}–{move['last']}" for move in moves)
+    return (f" Being moved from, {spans}, did not end its life [basic.life]: it is "
             "destroyed like any other object.")
 
 
@@ -803,8 +804,9 @@ def reallocation_destroyed(row, entry, facts):
             "it puts its elements into new storage, then destroys those in the old and frees it "
             "[vector.modifiers] [vector.capacity]. "
             f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
-            f"at row {move['first']}, so it is destroyed now, as part of that reallocation, not "
-            "as the vector lets an element go." + destruction_goes_on(entry, row))
+            f"{'after' if move.get('between') else 'at'} row {move['first']}, so it is "
+            "destroyed now, as part of that reallocation, not as the vector lets an element go."
+            + destruction_goes_on(entry, row))
 
 
 def unknown(row, _entry, _facts):
@@ -846,8 +848,10 @@ def reallocated_into(move, entry, facts):
 def reallocation(row, entry, facts):
     """Whether `entry`'s destruction at `row` ends a move or copy into another
     element of its container within the same statement's run."""
+    # One that wrote no row was made after its row, within the next.
     return any(reallocated_into(move, entry, facts) and move["last"] < row["row"] and
-               facts.same_statement(move["first"], row["row"]) for move in entry["moves"])
+               facts.same_statement(move["first"] + bool(move.get("between")), row["row"])
+               for move in entry["moves"])
 # A heap object's destroyer, by what owns it.
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
@@ -898,7 +902,8 @@ def part_constructor_rule(entry, facts):
 def constructor_rule(row, entry, facts):
     delegation = entry.get("delegation")
     if delegation is not None:
-        if delegation["first"] <= row["row"] <= delegation["last"]:
+        if delegation["first"] <= row["row"] <= delegation["last"] and \
+                not delegation.get("between"):
             return "delegation-target", delegation_target
         return "delegating-body", delegating_body
     if row["moved_from"] is not None:

@@ -8,74 +8,14 @@ the same place, makes a new one. Its lifetime begins when its constructor
 completes and ends when its destructor starts, so the rows it is alive after
 are those from its construction's last row to the row before its
 destruction's first."""
-import json
-import os
-import pathlib
 import re
 
 from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
+from .lives import end_unseen, move_between
 from .scopes import move_on_return, scope_at
-
-
-class Sources:
-    """The files a record points at, relative to its source root. An
-    experiment's copy carries a manifest (experiment.json) that maps each line
-    gdb reports, in the original or in the .edit file that #line names, back to
-    the copy's own, and says which lines the edit wrote."""
-
-    def __init__(self, source_root, project_root):
-        self.root = pathlib.Path(source_root).resolve()
-        self.project = pathlib.Path(project_root).resolve()
-        manifest = self.root / "experiment.json"
-        self.files, self.origins, self.changes = {}, {}, None
-        if manifest.is_file():
-            files = json.loads(manifest.read_text(encoding="utf-8"))["files"]
-            self.changes = {}
-            for path, entry in files.items():
-                self.files[path] = entry["text"]
-                for line, (origin, origin_line) in enumerate(entry["origins"], 1):
-                    self.origins[(str(pathlib.Path(origin).resolve()), origin_line)] = (path, line)
-                    if pathlib.Path(origin).suffix != ".edit":
-                        continue
-                    self.changes.setdefault(path, []).append(line)
-
-    def roots(self):
-        """The folders whose sources are the program's own."""
-        return sorted({str(self.root), str(self.project)} |
-                      {str(pathlib.Path(origin).parent) for origin, _ in self.origins})
-
-    def line_map(self):
-        """{"FILE:LINE": [path, line]} for the probe."""
-        return {f"{origin}:{line}": list(place) for (origin, line), place in self.origins.items()}
-
-    def relative(self, file):
-        """A file gdb names, relative to the source root (or the project)."""
-        path = pathlib.Path(file)
-        if not path.is_absolute():
-            return file
-        for root in (self.root, self.project):
-            if root == path or root in path.parents:
-                relative = path.relative_to(root).as_posix()
-                break
-        else:
-            relative = os.path.relpath(path, self.project)
-        if relative not in self.files and path.is_file() and self.holds(path):
-            self.files[relative] = path.read_text(encoding="utf-8", errors="replace")
-        return relative
-
-    def holds(self, path):
-        """Whether a file is one of the program's own: inside a root once
-        its links are followed, so that a link that a program made among
-        them never has another file read into its record."""
-        real = path.resolve()
-        return any(pathlib.Path(root) in real.parents for root in self.roots())
-
-    def statement(self, path, line):
-        lines = self.files.get(path, "").splitlines()
-        return lines[line - 1].strip() if 0 < line <= len(lines) else ""
 
 
 def frame_key(frame):
@@ -162,7 +102,7 @@ class Builder:
                  "_library": None, "_exception": None, "_target": None, "_alone": False,
                  "_array": None, "_array_deleted": False, "_completed": None,
                  "_destroyed": None, "_source": (None, None), "_assignments": 0,
-                 "_assigned_from": (None, None)}
+                 "_assigned_from": (None, None), "_open": 0}
         self.objects.append(entry)
         self.current[object_key(ref)] = entry
         return entry
@@ -336,7 +276,7 @@ class Builder:
                 # The first row that shows what happens between two rows is
                 # the later one: the state after a row is the state as it is
                 # written.
-                self.member(event, last_row + 1 if rows else 0)
+                self.member(event, last_row if rows else None)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
             elif event["kind"] == "write":
@@ -350,12 +290,13 @@ class Builder:
             self.leave(self.throwing, set())
         return self.finish(rows, writes, ended)
 
-    def member(self, event, next_row):
+    def member(self, event, last_row):
         """A constructor's start or completion, or a destructor's start, of
-        the program's own classes, whether or not it writes, before row
-        `next_row`: an object built between two rows is first alive at the
-        later one, and one destroyed between them is last alive at the
-        earlier."""
+        the program's own classes, whether or not it writes, after row
+        `last_row` (None before the first): an object built between two rows
+        is alive after the earlier one, as the later one is written, and one
+        destroyed between them is no longer alive as the later is."""
+        next_row = 0 if last_row is None else last_row + 1
         key = object_key(event["this"])
         entry = self.current.get(key)
         if event["kind"] == "construct":
@@ -366,7 +307,14 @@ class Builder:
                 entry["_destroyed"] is None and entry["_completed"] is None and \
                 (entry["construction"] is None or entry["construction"]["completed"])
             if not ongoing:
+                if entry is not None and entry["_completed"] is not None and \
+                        entry["destruction"] is None and entry["_destroyed"] is None:
+                    # Its storage is reused, which ends its life if nothing
+                    # ended it before [basic.life], as nothing is seen to
+                    # end an object whose destructor is trivial.
+                    entry["_destroyed"] = next_row
                 entry = self.create(event["this"], (event["function"]["name"], event["frame"]))
+            entry["_open"] += 1
             if event.get("source"):
                 # Read at its start, as a parameter without a name is.
                 entry["_source"] = (self.current.get(object_key(event["source"])),
@@ -393,7 +341,15 @@ class Builder:
                              next_row)
         if event["kind"] == "constructed":
             # A delegating constructor completes after the one it delegates to.
-            entry["_completed"] = next_row
+            entry["_completed"] = 0 if last_row is None else last_row
+            entry["_open"] -= 1
+            if entry["_open"] > 0 and entry["_target"] is None:
+                # A target that wrote nothing, which a delegating
+                # constructor still running delegated to: it completed
+                # after this row.
+                entry["_target"] = {"first": entry["_completed"],
+                                    "last": entry["_completed"], "between": True}
+            move_between(entry)
         if event["kind"] == "destroy" and entry["_destroyed"] is None:
             entry["_destroyed"] = next_row
 
@@ -514,6 +470,7 @@ class Builder:
             self.resolve(entry, counts)
         for entry in self.objects:
             set_life(entry)
+        end_unseen(self.objects, rows, self.context.recursive)
         for entry in reversed(self.objects):
             whole = by_id_of(self.objects, entry["whole"])
             if whole is not None and whole["destruction"] is not None and \
@@ -531,8 +488,9 @@ class Builder:
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
-                entry["delegation"] = {"first": entry["_target"]["first"],
-                                       "last": entry["_target"]["last"]}
+                entry["delegation"] = {key: entry["_target"][key]
+                                       for key in ("first", "last", "between")
+                                       if key in entry["_target"]}
             for private in [field for field in entry if field.startswith("_")]:
                 del entry[private]
             for move in entry["moves"]:
@@ -579,8 +537,8 @@ class Builder:
             if not name_capture(entry):
                 name_part(entry, self.context)
             return
-        if name_binding(entry, self.objects) or self.arrays.name(entry) or \
-                name_apart(entry, counts):
+        if name_binding(entry, self.objects) or name_tuple_variable(entry, self.objects) or \
+                self.arrays.name(entry) or name_apart(entry, counts):
             return
         direct = [place for place in entry["_places"] if not indirect(place)]
         reached = [place for place in entry["_places"] if indirect(place)]
@@ -835,6 +793,36 @@ def name_binding(entry, objects):
                         "block": None if first["body"] else first["block"],
                         "bound_to": None, "owned_by": None, "owner": None}
     entry["_scopes"] = [(0, first)]
+    return True
+
+
+def name_tuple_variable(entry, objects):
+    """Names the unnamed variable of a structured binding declaration of a
+    tuple-like type of the program's own, which a name it declares reaches:
+    each name is bound to what `get` gives for it, which may be anything,
+    so the record says no more than that. Returns whether it was one."""
+    if any(not indirect(place) for place in entry["_places"]) or \
+            entry["_region"] not in (None, "stack"):
+        return False
+    reached = []
+    for other in objects:
+        root = other
+        while root["_inside"] is not None and root is not entry:
+            root = root["_inside"][0]
+        if root is entry:
+            reached += [place for place in other["_places"]
+                        if place.get("binding") == entry["type"]]
+    if not reached:
+        return False
+    first = reached[0]
+    names = " and ".join(f"`{variable}`" for variable in
+                         dict.fromkeys(place["variable"] for place in reached
+                                       if place["function"] == first["function"]))
+    entry["name"] = f"the `{entry['type']}` from which `get` gives {first['function']}'s {names}"
+    entry["storage"] = {"kind": "automatic", "function": first["function"],
+                        "block": None if first["body"] else first["block"],
+                        "bound_to": None, "owned_by": None, "owner": None}
+    entry["_scopes"] = [(0, {**first, "storage": "automatic"})]
     return True
 
 

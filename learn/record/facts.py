@@ -110,7 +110,8 @@ Step = Annotated[Union[Member, Base, Index, Element, Value, Within, Buffer, Poin
 class Place(TypedDict):
     """A variable that holds or reaches an object, and the steps to it;
     "binding": the tuple-like type E of a structured binding declaration
-    whose name it is."""
+    whose name it is (with no steps, to an object of type E into which it
+    refers: the declaration's own variable)."""
     variable: str
     function: Optional[str]
     storage: Annotated[Literal["automatic", "parameter", "static", "reference"],

@@ -81,14 +81,17 @@ An object:
                block's end destroys it there
   delegation   present only where a delegating constructor built it: {"first":
                row, "last": row}, the rows its target constructor wrote or whose
-               writers it called
+               writers it called; where it wrote none, "between": true, and
+               "first" and "last" are the row after which it completed
   born         the row after which it is alive: its construction's last row;
                0 for a static built before the first row without writing; null
                if its constructor never completed or none wrote
   died         the row at which its lifetime ends: its destruction's first
                row, or null
   moves        each move or copy made from it: {"into": id, "first": row,
-               "last": row, "kind": "move" or "copy"}
+               "last": row, "kind": "move" or "copy"}; one that wrote no row has
+               "between": true, and its "first" and "last" are the row after
+               which it was made
 
 An exception:
   id, type     its number from 1, and the type thrown (or null if gdb cannot tell)

@@ -114,9 +114,12 @@ class Places:
         self.stop_this = None  # at this stop, the `this` of every frame, once asked
         self.holders = {}      # a class -> its members that may hold objects outside it
 
-    def path_in(self, value_type, offset, target_type):
+    def path_in(self, value_type, offset, target_type, complete=True):
         """The steps from an object of `value_type` to the subobject of
-        `target_type` at `offset` in it, or None."""
+        `target_type` at `offset` in it, or None. A base class's part is not
+        a complete object (`complete` false): its virtual bases are not its
+        own, and its type's size, which counts them, spans the derived
+        class's members too."""
         value_type = plain(value_type)
         if offset == 0 and str(value_type) == str(target_type):
             return []
@@ -149,12 +152,13 @@ class Places:
                 continue
             step = {"base": self.names.short(str(field_type))} if field.is_base_class \
                 else {"member": field.name}
-            rest = self.path_in(field_type, offset - start, target_type)
+            rest = self.path_in(field_type, offset - start, target_type,
+                                complete=not field.is_base_class)
             if rest is not None:
                 return [step] + rest
         # A virtual base has no offset in the type: the most derived object
         # places it, and holds one subobject of that class, at its own place.
-        for field in value_type.fields():
+        for field in value_type.fields() if complete else ():
             if field.is_base_class and getattr(field, "bitpos", None) is None and \
                     str(plain(field.type)) == str(target_type):
                 return [{"base": self.names.short(str(plain(field.type))), "virtual": True}]
@@ -485,6 +489,10 @@ class Places:
                 if not whole and value.address is not None:
                     whole = self.building(int(value.address))
                 path = self.children_paths(value, address, target_type, whole=whole)
+                if path is None and binds_into(facts, value, address,
+                                               self.names.short(str(target_type)),
+                                               target_type.sizeof):
+                    path = []
             except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
                 continue
             if path is None:
@@ -538,6 +546,14 @@ class Places:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+def binds_into(facts, value, address, type_name, size):
+    """Whether a name that a structured binding declaration of a tuple-like
+    type declares refers into the object at `address`, of that type: the
+    declaration's own variable, which `get` was given."""
+    return facts.get("binding") == type_name and value.address is not None and \
+        0 <= int(value.address) - address < size
 
 
 def still_stands(facts, frames, names):

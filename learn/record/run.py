@@ -12,6 +12,7 @@ from learn import sandbox
 from learn.errors import CANNOT_RUN
 
 from . import build
+from .sources import Sources
 from .format import RecordError
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -128,7 +129,7 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
     program = pathlib.Path(program).resolve()
     if not program.is_file():
         raise RecordError(f"{program} does not exist; build it first")
-    sources = build.Sources(source_root or PROJECT, PROJECT)
+    sources = Sources(source_root or PROJECT, PROJECT)
     if room is None:
         with sandbox.Room(as_caller=True) as own:
             return record(program, name, source_root, limits=limits, room=own)

@@ -62,6 +62,7 @@ class Span(TypedDict):
     """The rows of a delegating constructor's target."""
     first: int
     last: int
+    between: NotRequired[bool]
 
 
 class Move(TypedDict):
@@ -69,6 +70,7 @@ class Move(TypedDict):
     first: int
     last: int
     kind: Literal["move", "copy"]
+    between: NotRequired[bool]
 
 
 class Object(TypedDict):

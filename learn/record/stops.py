@@ -7,7 +7,7 @@ import pathlib
 import gdb  # pylint: disable=import-error
 
 from learn.record import facts as facts_format
-from learn.record.members import class_of, declared_name, special_member, split_scope
+from learn.record.members import declared_name, special_member, split_scope
 
 
 # The first three integer arguments of a call, a function's or a system
@@ -137,11 +137,9 @@ class Members:
             if special_member(name):
                 found.append((name, special_member(name)))
         # An object of a class whose destructor is trivial has none to stop
-        # at: its end would go unseen, and it is followed by its writes only.
-        ending = {class_of(name) for name, kind in found if kind == "destructor"}
+        # at: it is followed from its construction, and its end is seen only
+        # where another object reuses its storage.
         for name, kind in found:
-            if class_of(name) not in ending:
-                continue
             try:
                 start = MemberStart(name, kind, self)
             except (gdb.error, RuntimeError):

@@ -6,6 +6,7 @@ import tempfile
 import unittest
 
 from learn.record import build, facts
+from learn.record.sources import Sources
 
 MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
 D1, D2, T = 0x10, 0x20, 0x30
@@ -48,7 +49,7 @@ class Fixture(unittest.TestCase):
         self.work = pathlib.Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.work)
         (self.work / "main.cpp").write_text(MAIN)
-        self.sources = build.Sources(self.work, self.work)
+        self.sources = Sources(self.work, self.work)
 
     def run_events(self, *events, end=None):
         made = [{"kind": "start", "main": {"file": str(self.work / "main.cpp"), "line": 1}},
@@ -150,15 +151,16 @@ class SilentTest(Fixture):
         before, after = write("before\n", [main_frame(2)]), write("after\n", [main_frame(3)])
         cases = [
             # (the events, each object's (name, born, died)), between
-            # "before" (row 0) and "after" (row 1): alive at a row is alive
-            # as it is written, so one that lives between two rows only is
-            # alive at none.
+            # "before" (row 0) and "after" (row 1): one built between two
+            # rows is alive after the earlier, and one destroyed between
+            # them no longer as the later is written, so one that lives
+            # between two rows only is alive while neither is written.
             ("built and destroyed between rows",
              [before, construct(D1), constructed(D1, d), destroy(D1), after],
-             [("main's `d`", 1, 1)]),
+             [("main's `d`", 0, 1)]),
             ("built between rows, destroyed after the last",
              [before, construct(D1), constructed(D1, d), after, destroy(D1)],
-             [("main's `d`", 1, 2)]),
+             [("main's `d`", 0, 2)]),
             ("built before the first row",
              [construct(D1), constructed(D1, d), before, destroy(D1), after],
              [("main's `d`", 0, 1)]),
@@ -166,13 +168,13 @@ class SilentTest(Fixture):
             ("a place used twice",
              [construct(D1), constructed(D1, d), before, destroy(D1),
               construct(D1), constructed(D1, d), after, destroy(D1)],
-             [("main's `d`", 0, 1), ("main's `d`", 1, 2)]),
+             [("main's `d`", 0, 1), ("main's `d`", 0, 2)]),
             # A constructor another delegates to: one object, complete when
             # the delegating constructor returns.
             ("a delegating constructor",
              [construct(D1, "D::D(int)"), construct(D1, "D::D()", sp=4),
               constructed(D1, d), before, constructed(D1, d), after, destroy(D1)],
-             [("main's `d`", 1, 2)]),
+             [("main's `d`", 0, 2)]),
         ]
         for label, events, lives in cases:
             with self.subTest(label):
@@ -195,7 +197,7 @@ class SilentTest(Fixture):
         self.assertEqual((first["name"], first["born"], first["construction"]["completed"]),
                          ("main's `d`", None, False))
         self.assertEqual(record["exceptions"][0]["left"], [first["id"]])
-        self.assertEqual((second["born"], second["died"]), (1, 2))
+        self.assertEqual((second["born"], second["died"]), (0, 2))
 
 
 class MoveTest(Fixture):

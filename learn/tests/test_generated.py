@@ -62,10 +62,21 @@ def extra_wheel(run):
     run.record["objects"].append(an_object(3, "main's `c`", type="Wheel", born=1))
 
 
-def a_gear_after(run, name):
-    """A Gear named `name`, born as the last row destroys main's `a`."""
-    run.record["objects"].append(an_object(3, name, type="Gear", born=6))
+def a_gear_after(run, name, born=5):
+    """A Gear named `name`, alive after row `born`, as the last row destroys
+    main's `a` (after that row itself, where `born` is 6)."""
+    run.record["objects"].append(an_object(3, name, type="Gear", born=born))
     row(run, 6)["alive"] = [3]
+
+
+def two_gears(run, first_died, second_died):
+    """Two Gears named main's `g`, each built after row 1 without a row of
+    its own, and each gone by row `first_died` and `second_died`."""
+    for number, died in ((3, first_died), (4, second_died)):
+        run.record["objects"].append(an_object(number, "main's `g`", type="Gear", born=1,
+                                               died=died))
+        for alive in range(1, died):
+            row(run, alive)["alive"].append(number)
 
 
 def delegated_run(delegation):
@@ -133,6 +144,18 @@ CASES = [
      invariants.NAMES),
     ("one name for the object a row destroys and one alive",
      lambda run: a_gear_after(run, "main's `a`"), invariants.NAMES),
+    # As a loop's variable of a class whose constructor writes nothing is
+    # made again, after the row that destroyed the last.
+    ("one name for the object a row destroys and one made after it",
+     lambda run: a_gear_after(run, "main's `a`", born=6), None),
+    # The record cannot order what happens between two rows without a row:
+    # a loop's variable that writes nothing, made in each turn.
+    ("one name for two objects made one after the other between two rows",
+     lambda run: two_gears(run, 2, 2), None),
+    ("one name for one object gone and another made between two rows",
+     lambda run: two_gears(run, 2, 4), None),
+    ("one name for two objects made between two rows, both alive at the next",
+     lambda run: two_gears(run, 3, 4), invariants.NAMES),
     ("one name for two objects never alive at once",
      lambda run: a_gear_after(run, "main's `b`"), None),
     ("a temporary that outlives its statement", temporary, invariants.TEMPORARY),
@@ -176,6 +199,10 @@ class InvariantsTest(unittest.TestCase):
         failures = invariants.check(program, run)
         self.assertEqual([failure.invariant for failure in failures], [invariants.TEMPORARY])
         self.assertIn("main's `a`", failures[0].detail)
+        # A default constructor within a move builds a part of what the move
+        # builds, as a virtual base that the move leaves out is built.
+        row(run, 2)["chain"] = ["Wheel(Wheel&&)", "Wheel()"]
+        self.assertEqual(invariants.check(program, run), [])
 
 
     def test_a_delegating_constructor_runs_two_constructors_and_the_destructor(self):

@@ -69,16 +69,16 @@ class PlacesTest(unittest.TestCase):
         rows = [row["text"] for row in record["rows"]]
         self.assertEqual(rows, ["start", "shining", "Lamp on", "no blank label", "spare made",
                                 "end", "Lamp off"])
-        # (name, storage, the first row at which it is alive, the first at
+        # (name, storage, the row after which it is alive, the first at
         # which it is not): built after "start" and gone after "shining",
-        # it is alive as "shining" is written, and no other: (1, 2).
+        # it is alive as "shining" is written, and no other: (0, 2).
         cases = [
             ("main's `first`", "automatic", 0, 7),
-            ("shine's `note`", "automatic", 1, 2),
-            ("`label` of main's `lamp`", "automatic", 2, 7),
+            ("shine's `note`", "automatic", 0, 2),
+            ("`label` of main's `lamp`", "automatic", 1, 7),
             ("main's `lamp`", "automatic", 2, 6),
-            ("main's `copy`", "automatic", 3, 6),
-            ("the `Label` that main's `spare` points to", "heap", 4, 5),
+            ("main's `copy`", "automatic", 2, 6),
+            ("the `Label` that main's `spare` points to", "heap", 3, 5),
             # An exception left its constructor: never alive.
             ("main's `blank`", "automatic", None, None),
         ]

@@ -5,7 +5,7 @@ import tempfile
 import unittest
 
 from learn import sandbox
-from learn.record import build
+from learn.record.sources import Sources
 
 
 class LimitsTest(unittest.TestCase):
@@ -83,7 +83,7 @@ class LinksTest(unittest.TestCase):
             secret.write_text("the secret", encoding="utf-8")
             (pathlib.Path(root) / "own.h").write_text("own", encoding="utf-8")
             (pathlib.Path(root) / "link.h").symlink_to(secret)
-            sources = build.Sources(root, root)
+            sources = Sources(root, root)
             for name, kept in (("own.h", True), ("link.h", False)):
                 with self.subTest(file=name):
                     sources.relative(str(pathlib.Path(root) / name))

@@ -214,16 +214,38 @@ def names(_program, record, _run):
     objects = record_format.by_id(record)
     reported = set()
     for row in record["rows"]:
-        named = {}
-        present = [row["object"], row["moved_from"]] + row["alive"]
-        for number in dict.fromkeys(number for number in present if number is not None):
-            name = name_at(objects[number], row)
-            if name in named and (named[name], number) not in reported:
-                reported.add((named[name], number))
-                failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
-                                        f"both {name} at row {row['row']}"))
-            named.setdefault(name, number)
+        # Those there as the row is written, and those alive after it: one
+        # made after the row, as a constructor that writes nothing makes it,
+        # may take the name of one that the row destroyed.
+        during = [row["object"], row["moved_from"]] + \
+            [number for number in row["alive"] if alive_at(objects[number], row["row"])]
+        for present in (during, row["alive"]):
+            named = {}
+            for number in dict.fromkeys(number for number in present if number is not None):
+                name = name_at(objects[number], row)
+                if name in named and (named[name], number) not in reported and \
+                        not one_after_another(objects[named[name]], objects[number],
+                                              row["row"]):
+                    reported.add((named[name], number))
+                    failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
+                                            f"both {name} at row {row['row']}"))
+                named.setdefault(name, number)
     return failures
+
+
+def one_after_another(one, other, number):
+    """Whether of two objects alive after row `number`, one ends and the
+    other begins between that row and the next, neither writing: the record
+    cannot tell which came first, and one place holds them one after the
+    other, as a loop's variable of a class that writes nothing is made again
+    in each turn."""
+    def ends(entry):
+        return entry["died"] == number + 1 and entry["destruction"] is None
+
+    def begins(entry):
+        return entry["born"] == number and entry["construction"] is None
+
+    return ends(one) and begins(other) or ends(other) and begins(one)
 
 
 def temporaries(_program, record, _run):
@@ -238,9 +260,14 @@ def temporaries(_program, record, _run):
         if storage["kind"] not in ("temporary", "unnamed") or storage["bound_to"] or \
                 entry["whole"] is not None:
             continue
-        first = (entry["construction"] or {}).get("first", entry["born"])
-        last = entry["died"]
-        if first is None or last is None:
+        # One whose constructor wrote nothing was made after the row it is
+        # born at, by the statement of the next.
+        first = entry["construction"]["first"] if entry["construction"] else \
+            None if entry["born"] is None else entry["born"] + 1
+        # One whose destructor wrote nothing is gone before the row it dies at.
+        last = entry["died"] if entry["destruction"] else \
+            None if entry["died"] is None else entry["died"] - 1
+        if first is None or last is None or first not in by_row:
             continue
         made = by_row[first]
         strays = [row["row"] for row in record["rows"] if first <= row["row"] <= last and
@@ -261,6 +288,10 @@ def called_temporary(program, record, _run):
         line = program.lines.get(row["text"])
         if line is None or line.operation != "default" or row["object"] is None or \
                 (row["statement"] or "").strip() not in program.temporaries:
+            continue
+        if any(not operation.endswith("()") for operation in row["chain"]):
+            # Within a copy or a move, as a virtual base that its mem-
+            # initializers leave out is built by its default constructor.
             continue
         whole = record_format.root_of(record, objects[row["object"]])
         if whole["storage"]["kind"] not in ("temporary", "unnamed", "parameter"):

@@ -44,20 +44,19 @@ FEATURES = {
     "delegating": "a constructor that delegates to the default one, and throws (with exceptions)",
     "variant": "std::variant of two of the learner's classes, assigned and emplaced",
     "local-static": "a static local of a function called twice, built by the first call",
+    "trivial-destructor": "a class whose destructor is trivial, whose constructor writes",
 }
 
 # Features whose records still break an invariant: left out unless asked
 # for, by name or with --all-features. Each names the invariant it breaks.
-HELD_BACK = {
-    "silent": "a copy names no source, and an unseen object takes the identity of what was at "
-              "its address (built once, destroyed at most once)",
-    "virtual-base": "a member of a class derived from one with a virtual base is named as that "
-                    "base, so two alive share a name",
-}
+HELD_BACK: dict[str, str] = {}
 
 DEFAULT_FEATURES = tuple(name for name in FEATURES if name not in HELD_BACK)
 
 CLASS_NAMES = ("Wheel", "Engine", "Seat", "Door", "Lamp", "Gear", "Note", "Page")
+# A class with no destructor of its own, nor a part that has one: nothing
+# runs to end its objects.
+TRIVIAL = "Mark"
 # operation: (the kind of function that writes its line, how it is declared)
 OPERATIONS = ("default", "copy", "move", "copy-assign", "move-assign", "destroy")
 RISKY_OPERATION = "from-int"
@@ -307,7 +306,8 @@ class Generator:
                                ("placement-new", self._use_placement),
                                ("structured-binding", self._bind_structure),
                                ("variant", self._use_variant),
-                               ("local-static", self._use_local_static)):
+                               ("local-static", self._use_local_static),
+                               ("trivial-destructor", self._use_trivial)):
             if feature in self.features:
                 makers.append(maker)
         if depth < MAX_DEPTH:
@@ -545,6 +545,12 @@ class Generator:
         self.main.emit(depth, f"{once}();")
         del scope
 
+    def _use_trivial(self, depth, scope):
+        name = self.fresh_name(TRIVIAL)
+        self.main.emit(depth, f"{TRIVIAL} {name};")
+        self.main.emit(depth, f"(void){name};")
+        del scope
+
     def _use_recursion(self, depth, scope):
         self.main.emit(depth, f"{self.calls.recurse(self.a_class())}(2);")
         del scope
@@ -575,6 +581,11 @@ class Generator:
         self.main.emit(1, 'std::cout << "\\nmain ends";')
         self.lines["main ends"] = Line(None, None)
         classes = [class_text(cls, self.features, self.lines) for cls in self.classes]
+        if "trivial-destructor" in self.features:
+            text = line_text(TRIVIAL, "default")
+            self.lines[text] = Line(TRIVIAL, "default")
+            classes.insert(0, f'struct {TRIVIAL} {{\n  int at = 0;\n  {TRIVIAL}() '
+                              f'{{ std::cout << "\\n{text}"; }}\n}};')
         statics = []
         if "statics" in self.features:
             cls = self.a_class()
