@@ -8,6 +8,9 @@ Each rule's text says what the standard says and names its section; the rule
 has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
+from collections.abc import Mapping
+
+from learn.record.naming import Names, in_force
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
@@ -106,14 +109,54 @@ def code(text):
     return f"`{text}`"
 
 
+class Shown(Mapping):
+    """A record's objects by id as a row shows them: each with its "name"
+    at that row, and the places its storage names as Markdown, made from the
+    record's places."""
+
+    def __init__(self, names, row):
+        self.names, self.row, self.shown = names, row, {}
+
+    def __getitem__(self, number):
+        if number not in self.shown:
+            entry = self.names.objects[number]
+            storage = dict(entry["storage"])
+            if storage["owner"] == "smart pointer":
+                # The smart pointer that owns it now, as a move hands it on.
+                place = in_force(entry["places"], self.row)
+                if place["kind"] == "variable" and place["path"] and \
+                        place["path"][-1].get("pointee") == "owns":
+                    storage["owned_by"] = {**place, "path": place["path"][:-1], "nth": None}
+            for field in ("owned_by", "range_of"):
+                if storage.get(field) is not None:
+                    storage[field] = self.names.place(storage[field], self.row)
+            if storage["bound_to"]:
+                storage["bound_to"] = self.names.joined(storage["bound_to"], self.row)
+            self.shown[number] = {**entry, "name": self.names.of(number, self.row),
+                                  "storage": storage}
+        return self.shown[number]
+
+    def __iter__(self):
+        return iter(self.names.objects)
+
+    def __len__(self):
+        return len(self.names.objects)
+
+
 class Facts:
-    """What the rules read of one record: its objects and exceptions by id,
-    and its rows by number."""
+    """What the rules read of one record: its objects by id as the row being
+    explained shows them (`at`), its exceptions by id, and its rows by
+    number."""
 
     def __init__(self, record):
-        self.objects = {entry["id"]: entry for entry in record["objects"]}
+        self.names = Names(record)
+        self.objects = Shown(self.names, 0)
         self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
         self.rows = {row["row"]: row for row in record["rows"]}
+
+    def at(self, row):
+        """Shows the objects as `row` does."""
+        self.objects = Shown(self.names, row["row"])
 
     def same_statement(self, first, last):
         """Whether rows `first` to `last` are all of one statement's run."""
@@ -785,8 +828,9 @@ DESTROYED_OTHERS = {"exception": ("exception-object-destroyed", exception_destro
                     "library": ("library-destroyed", library_destroyed)}
 
 
-def element_of_same(one, other):
-    """Whether two objects are elements of one container."""
+def element_of_same(one, other, facts):
+    """Whether two objects are elements of one container: of one place."""
+    one, other = facts.names.objects[one["id"]], facts.names.objects[other["id"]]
     return one["whole"] is None and other["whole"] is None and \
         one["storage"]["owner"] == other["storage"]["owner"] == "container" and \
         one["storage"]["owned_by"] == other["storage"]["owned_by"]
@@ -795,7 +839,8 @@ def element_of_same(one, other):
 def reallocated_into(move, entry, facts):
     """Whether `move` took `entry` into another element of its vector."""
     target = facts.objects.get(move["into"])
-    return target is not None and target is not entry and element_of_same(entry, target)
+    return target is not None and target["id"] != entry["id"] and \
+        element_of_same(entry, target, facts)
 
 
 def reallocation(row, entry, facts):
@@ -816,11 +861,11 @@ OWNED_BUILT = {"container": ("element-built", element_built),
                "closure": ("capture-built", capture_built)}
 
 
-def built_from_rule(entry, source):
+def built_from_rule(entry, source, facts):
     """The rule of a constructor that builds `entry` from `source`."""
     if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
         return "handler-parameter-built", handler_parameter_built
-    if element_of_same(source, entry):
+    if element_of_same(source, entry, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure":
         return "capture-built", capture_built
@@ -854,7 +899,7 @@ def constructor_rule(row, entry, facts):
             return "delegation-target", delegation_target
         return "delegating-body", delegating_body
     if row["moved_from"] is not None:
-        return built_from_rule(entry, facts.objects[row["moved_from"]])
+        return built_from_rule(entry, facts.objects[row["moved_from"]], facts)
     if entry["whole"] is not None:
         return part_constructor_rule(entry, facts)
     storage = entry["storage"]
@@ -917,6 +962,7 @@ def destructor_rule(row, entry, facts):
 
 def apply(row, facts):
     """(rule, text) of `row`."""
+    facts.at(row)
     rule, text = choose_and_apply(row, facts)
     return rule, text + handler_runs(row, facts)
 
