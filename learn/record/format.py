@@ -46,7 +46,7 @@ An object:
                    from 1, where it had more than one), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
                    {"buffer": true} (a placement in an array), {"pointee":
-                   "owns" or "points to"}}, with "recursive": true where locals
+                   "owns" or "points"}}, with "recursive": true where locals
                    of more than one call of the function were seen at once,
                    "nth": "2nd" where one pointer reached several objects in
                    turn, "by_member": true for a container named by its member

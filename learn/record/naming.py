@@ -13,6 +13,8 @@ only reads them:
   Names(record).place(place, row) -> Markdown of a storage's place
 """
 
+import json
+
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
 
@@ -236,6 +238,31 @@ class Names:
                 if other is not None:
                     turns |= self.turns(other)
         return turns
+
+
+def places_of(entry):
+    """Every place that `entry`'s record holds of it: its own, and those its
+    storage names (the container, owner or references that hold it)."""
+    storage = entry["storage"]
+    places = list(entry["places"]) + [storage[field] for field in ("owned_by", "range_of")
+                                      if storage.get(field)]
+    places += storage["bound_to"] or []
+    for place in list(places):
+        places += place.get("to", [])
+    return places
+
+
+def identity(names, number, row):
+    """What tells object `number` apart from the others of its run, and from
+    those of another run of the program, at `row`: its type and the place in
+    force, with the objects it names by id told by their own identity."""
+    entry = names.objects[number]
+
+    def plain(place):
+        return {key: identity(names, value, row) if key in ("whole", "id") else
+                [plain(inner) for inner in value] if key == "to" else value
+                for key, value in place.items() if key != "from"}
+    return json.dumps([entry["type"], plain(in_force(entry["places"], row))], sort_keys=True)
 
 
 def name_of(record, number, row):

@@ -29,7 +29,7 @@ class Step(TypedDict, total=False):
     value: bool
     within: bool
     buffer: bool
-    pointee: Literal["owns", "points to"]
+    pointee: Literal["owns", "points"]
 
 
 class VariablePlace(TypedDict):

@@ -11,6 +11,9 @@ import json
 import pathlib
 import unittest
 
+from learn.record import naming
+from learn.tests import records
+
 from learn.record import format as record_format
 from learn.tests import testdata
 
@@ -58,14 +61,14 @@ class PlacesTest(unittest.TestCase):
             with self.subTest(row=number):
                 row = rows[number]
                 self.assertEqual(row["text"], text)
-                self.assertEqual(objects[row["object"]]["name"] if row["object"] else None,
+                self.assertEqual(records.name(record, objects[row["object"]], row["row"]) if row["object"] else None,
                                  name)
-                self.assertEqual(objects[row["moved_from"]]["name"] if row["moved_from"]
+                self.assertEqual(records.name(record, objects[row["moved_from"]], row["row"]) if row["moved_from"]
                                  else None, source)
 
     def test_objects_that_write_nothing_live_from_construction_to_destruction(self):
         record = recorded("silent")
-        named = {entry["name"]: entry for entry in record["objects"]}
+        named = {records.name(record, entry): entry for entry in record["objects"]}
         rows = [row["text"] for row in record["rows"]]
         self.assertEqual(rows, ["start", "shining", "Lamp on", "no blank label", "spare made",
                                 "end", "Lamp off"])
@@ -100,7 +103,7 @@ class PlacesTest(unittest.TestCase):
         cases = [
             # (name, what owns it, and which)
             # Returned, its place is the caller's variable: two calls, two names.
-            ("reprint's `copy` = main's `first`", None, None),
+            ("reprint's `copy`", None, None),
             ("element 0 of `pages` of main's `book`", "`pages` of main's `book`", "container"),
             ("the `Page` that main's `book.cover` owns", "main's `book.cover`",
              "smart pointer"),
@@ -108,15 +111,17 @@ class PlacesTest(unittest.TestCase):
             # In a vector of vectors, the inner vector holds it.
             ("element 0 of element 0 of main's `shelves`", "element 0 of main's `shelves`",
              "container"),
-            ("reprint's `copy` = main's `second`", None, None),
+            ("reprint's `copy`", None, None),
         ]
-        self.assertEqual([(entry["name"], entry["storage"]["owned_by"],
+        names = naming.Names(record)
+        self.assertEqual([(records.name(record, entry), entry["storage"]["owned_by"] and
+                           names.place(entry["storage"]["owned_by"], 0),
                            entry["storage"]["owner"]) for entry in record["objects"]
                           if entry["type"] == "Page"], cases)
 
     def test_a_pointers_objects_one_after_another_are_numbered(self):
         record = recorded("held")
-        self.assertEqual([entry["name"] for entry in record["objects"] if entry["type"] == "Tag"],
+        self.assertEqual([records.name(record, entry) for entry in record["objects"] if entry["type"] == "Tag"],
                          ["the 1st `Tag` that main's `label` owns",
                           "the 2nd `Tag` that main's `label` owns"])
 
@@ -125,7 +130,7 @@ class PlacesTest(unittest.TestCase):
             record = recorded(name)
             objects = record_format.by_id(record)
             for row in record["rows"]:
-                names = [objects[number]["name"] for number in row["alive"]]
+                names = [records.name(record, objects[number], row["row"]) for number in row["alive"]]
                 with self.subTest(record=name, row=row["row"]):
                     self.assertEqual(len(names), len(set(names)), names)
 
