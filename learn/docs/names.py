@@ -149,6 +149,12 @@ def spoken(function, qualifier, variable):
     return function, "static " if qualifier == "static " else "", variable
 
 
+def said(name):
+    """A mention as prose says it: "makeD's `u`"."""
+    function, qualifier, variable = name
+    return f"{function}'s {qualifier}`{variable}`"
+
+
 def spoken_of(entry):
     """The mentions of the variables that the record's places of `entry` are
     in: "main's `two[1]`" for an element of main's array `two`, "main's `v`"
@@ -268,11 +274,9 @@ def row_failures(own, text, where, original=None):
             for number in range(first, last + 1):
                 row = run.rows.get(number)
                 involved = run.involved(row) if row else []
-                for function, qualifier, variable in named:
-                    if (function, qualifier, variable) not in involved:
-                        found.append(f"{where} ties {mention.group(0)} to {function}'s "
-                                     f"{qualifier}`{variable}`, but row {number} is no "
-                                     "operation of it")
+                found += [f"{where} ties {mention.group(0)} to {said(name)}, but row "
+                          f"{number} is no operation of it" for name in named
+                          if name not in involved]
                 if kind and row and (row["running"] or {}).get("kind") != kind:
                     found.append(f"{where} says {mention.group(0)} is a "
                                  f"{'destruction' if kind == 'destructor' else 'construction'}"

@@ -145,8 +145,9 @@ def build_lines(edit_path):
 
 def page_data(record, baseline=None, edit=None):
     """What the page's script reads: the record, the reason of each row, each
-    object's names from the rows they come in force at, the experiment's change (and its build lines, from its .edit file at `edit`),
-    and where it departs from the baseline."""
+    object's names from the rows they come in force at, the experiment's
+    change (and its build lines, from its .edit file at `edit`), and where it
+    departs from the baseline."""
     explained = reasons.explain(record)
     if len(explained) != len(record["rows"]):
         raise RecordError(f"learn.reasons gives {len(explained)} reasons for "

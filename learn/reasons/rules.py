@@ -123,10 +123,10 @@ class Shown(Mapping):
             storage = dict(entry["storage"])
             if storage["owner"] == "smart pointer":
                 # The smart pointer that owns it now, as a move hands it on.
-                place = in_force(entry["places"], self.row)
-                if place["kind"] == "variable" and place["path"] and \
-                        place["path"][-1].get("pointee") == "owns":
-                    storage["owned_by"] = {**place, "path": place["path"][:-1], "nth": None}
+                held = in_force(entry["places"], self.row)
+                if held["kind"] == "variable" and held["path"] and \
+                        held["path"][-1].get("pointee") == "owns":
+                    storage["owned_by"] = {**held, "path": held["path"][:-1], "nth": None}
             for field in ("owned_by", "range_of"):
                 if storage.get(field) is not None:
                     storage[field] = self.names.place(storage[field], self.row)

@@ -514,6 +514,11 @@ class Builder:
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
+            # A place of no row of its own is the object's from its first sight.
+            first = entry["_since"][0] if entry["_since"] else 0
+            entry["places"] = [{"from": first, **place} if "from" not in place else place
+                               for place in entry["places"]]
+        for entry in self.objects:
             set_life(entry)
         for entry in reversed(self.objects):
             whole = by_id_of(self.objects, entry["whole"])
@@ -573,18 +578,10 @@ class Builder:
         row["statement"] = self.sources.statement(row["file"], row["line"])
 
     def resolve(self, entry, counts):
-        """Gives `entry` its storage and places, each from the row it was
-        first seen at."""
-        if entry["storage"] is not None:
-            return
-        self.find_places(entry, counts)
-        first = entry["_since"][0] if entry["_since"] else 0
-        entry["places"] = [{"from": first, **place} if "from" not in place else place
-                           for place in entry["places"]]
-
-    def find_places(self, entry, counts):
         """Gives `entry` its storage and places: by its whole where it is a
         part; by its variables; by what reaches it; or as what it is."""
+        if entry["storage"] is not None:
+            return
         mark = self.context.mark
         if entry["_inside"] is not None:
             self.resolve(entry["_inside"][0], counts)
@@ -613,7 +610,7 @@ class Builder:
             # elided into the caller's variable is the callee's local until
             # the call returns, and so is one that a range-for's range holds,
             # returned into it.
-            entry["places"] = self.calls_places(entry, direct + ranges)
+            entry["places"] = calls_places(entry, direct + ranges, self.context)
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -667,7 +664,7 @@ class Builder:
         if reached:
             # Each smart pointer that owns it in turn, as a move hands it on;
             # else the first pointer or reference seen to reach it.
-            entry["places"] = [{"from": self.since(entry, place), **mark(place, nth=nth)}
+            entry["places"] = [{"from": first_seen(entry, place), **mark(place, nth=nth)}
                                for place, nth in zip(owners or reached[:1],
                                                      [entry.get("_nth")] + [None] * len(owners))]
             return
@@ -675,18 +672,19 @@ class Builder:
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
 
-    @staticmethod
-    def since(entry, place):
-        return entry["_since"][entry["_places"].index(place)]
+def first_seen(entry, place):
+    """The row `entry` was first seen at in `place`."""
+    return entry["_since"][entry["_places"].index(place)]
 
-    def calls_places(self, entry, places):
-        """The first of `places` of each call that holds `entry`, each from
-        the row it was first seen at."""
-        calls = {}
-        for place in places:
-            calls.setdefault((place["function"], place["call"]), place)
-        return sorted(({"from": self.since(entry, place), **self.context.mark(place)}
-                       for place in calls.values()), key=lambda place: place["from"])
+
+def calls_places(entry, places, context):
+    """The first of `places` of each call that holds `entry`, each from the
+    row it was first seen at."""
+    calls = {}
+    for place in places:
+        calls.setdefault((place["function"], place["call"]), place)
+    return sorted(({"from": first_seen(entry, place), **context.mark(place)}
+                   for place in calls.values()), key=lambda place: place["from"])
 
 
 def running_of(frame, source_kind, sources):

@@ -188,14 +188,8 @@ class Names:
         kind = place["kind"]
         if kind == "variable":
             return place_name(place, type_name)
-        if kind == "object":
-            return self.of(place["id"], row)
-        if kind == "part":
-            return part_name(place["path"], self.of(place["whole"], row))
-        if kind == "capture":
-            return f"the capture of `{place['variable']}` in {self.of(place['whole'], row)}"
-        if kind == "bound":
-            return f"the temporary `{type_name}` bound to {self.joined(place['to'], row)}"
+        if kind in ("object", "part", "capture", "bound"):
+            return self.through(place, row, type_name)
         if kind == "counted":
             return f"{place['label']} `{type_name}` #{place['number']}"
         if kind == "exception":
@@ -203,16 +197,25 @@ class Names:
         if kind == "library":
             return counted(f"the `{type_name}` that `{place['function']}` makes",
                            place["number"])
-        if kind == "array":
-            return array_label(place)
-        if kind == "array element":
-            return f"element {place['index']} of {array_label(place['array'])}"
+        if kind in ("array", "array element"):
+            return array_label(place) if kind == "array" else \
+                f"element {place['index']} of {array_label(place['array'])}"
         if kind == "binding":
             names = " and ".join(f"`{variable}`" for variable in place["variables"])
             return f"the `{type_name}` whose members {place['function']}'s {names} name"
         if kind == "type":
             return place["type"]
         raise ValueError(f"no kind of place {kind!r}")
+
+    def through(self, place, row, type_name):
+        """A place named by other objects' or variables' names at `row`."""
+        if place["kind"] == "object":
+            return self.of(place["id"], row)
+        if place["kind"] == "part":
+            return part_name(place["path"], self.of(place["whole"], row))
+        if place["kind"] == "capture":
+            return f"the capture of `{place['variable']}` in {self.of(place['whole'], row)}"
+        return f"the temporary `{type_name}` bound to {self.joined(place['to'], row)}"
 
     def joined(self, places, row):
         """Several places that hold one object: "main's `r` = main's `s`"."""

@@ -97,7 +97,7 @@ def a_record(objects=(), rows=(), **fields):
     return record_format.validate(made)
 
 
-def name(record, entry, row=None):
+def name_at(record, entry, row=None):
     """`entry`'s name at `row`; by default, at the row its first place is
     from, as it is first named."""
     return naming.name_of(record, entry["id"], entry["places"][0]["from"] if row is None else row)

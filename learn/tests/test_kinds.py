@@ -192,7 +192,8 @@ class KindsTest(unittest.TestCase):
             for number, target, statement, rule in expected:
                 with self.subTest(run=name, row=number):
                     row = rows[number]
-                    self.assertEqual(records.name(record, objects[row["object"]], row["row"]), target)
+                    self.assertEqual(records.name_at(record, objects[row["object"]], row["row"]),
+                                     target)
                     self.assertEqual(row["statement"], statement)
                     self.assertEqual(why[number]["rule"], rule, why[number]["text"])
 
@@ -209,7 +210,7 @@ class KindsTest(unittest.TestCase):
             record = recorded(name)
             for entry in record["objects"]:
                 with self.subTest(run=name, object=entry["id"]):
-                    self.assertNotIn("__", records.name(record, entry))
+                    self.assertNotIn("__", records.name_at(record, entry))
             for reason in reasons.explain(record):
                 self.assertNotIn("`__", reason["text"])
 

@@ -61,14 +61,16 @@ class PlacesTest(unittest.TestCase):
             with self.subTest(row=number):
                 row = rows[number]
                 self.assertEqual(row["text"], text)
-                self.assertEqual(records.name(record, objects[row["object"]], row["row"]) if row["object"] else None,
+                self.assertEqual(records.name_at(record, objects[row["object"]],
+                                                 row["row"]) if row["object"] else None,
                                  name)
-                self.assertEqual(records.name(record, objects[row["moved_from"]], row["row"]) if row["moved_from"]
+                self.assertEqual(records.name_at(record, objects[row["moved_from"]],
+                                                 row["row"]) if row["moved_from"]
                                  else None, source)
 
     def test_objects_that_write_nothing_live_from_construction_to_destruction(self):
         record = recorded("silent")
-        named = {records.name(record, entry): entry for entry in record["objects"]}
+        named = {records.name_at(record, entry): entry for entry in record["objects"]}
         rows = [row["text"] for row in record["rows"]]
         self.assertEqual(rows, ["start", "shining", "Lamp on", "no blank label", "spare made",
                                 "end", "Lamp off"])
@@ -114,14 +116,15 @@ class PlacesTest(unittest.TestCase):
             ("reprint's `copy`", None, None),
         ]
         names = naming.Names(record)
-        self.assertEqual([(records.name(record, entry), entry["storage"]["owned_by"] and
+        self.assertEqual([(records.name_at(record, entry), entry["storage"]["owned_by"] and
                            names.place(entry["storage"]["owned_by"], 0),
                            entry["storage"]["owner"]) for entry in record["objects"]
                           if entry["type"] == "Page"], cases)
 
     def test_a_pointers_objects_one_after_another_are_numbered(self):
         record = recorded("held")
-        self.assertEqual([records.name(record, entry) for entry in record["objects"] if entry["type"] == "Tag"],
+        self.assertEqual([records.name_at(record, entry) for entry in record["objects"]
+                          if entry["type"] == "Tag"],
                          ["the 1st `Tag` that main's `label` owns",
                           "the 2nd `Tag` that main's `label` owns"])
 
@@ -130,7 +133,8 @@ class PlacesTest(unittest.TestCase):
             record = recorded(name)
             objects = record_format.by_id(record)
             for row in record["rows"]:
-                names = [records.name(record, objects[number], row["row"]) for number in row["alive"]]
+                names = [records.name_at(record, objects[number],
+                                         row["row"]) for number in row["alive"]]
                 with self.subTest(record=name, row=row["row"]):
                     self.assertEqual(len(names), len(set(names)), names)
 

@@ -163,7 +163,8 @@ def lives(program, record, _run):
         # completed, the destructor runs as the construction ends.
         built = entry.get("delegation") or construction
         if built and destruction and built["last"] >= destruction["first"]:
-            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({named(record, entry)}): its "
+            failures.append(Failure(BUILT_ONCE,
+                                    f"object {entry['id']} ({named(record, entry)}): its "
                                     f"destruction {destruction} does not follow its "
                                     f"construction {construction}"))
         if destruction and construction and not construction["completed"] and \
@@ -248,7 +249,8 @@ def temporaries(_program, record, _run):
         strays = [row["row"] for row in record["rows"] if first <= row["row"] <= last and
                   row["function"] == made["function"] and row["line"] != made["line"]]
         if strays:
-            failures.append(Failure(TEMPORARY, f"object {entry['id']} ({named(record, entry)}), made "
+            failures.append(Failure(TEMPORARY,
+                                    f"object {entry['id']} ({named(record, entry)}), made "
                                     f"by line {made['line']} at row {first}, lives to row "
                                     f"{last}, past rows {strays[:3]} of other statements"))
     return failures
