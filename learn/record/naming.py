@@ -258,13 +258,15 @@ def places_of(entry):
 def identity(names, number, row):
     """What tells object `number` apart from the others of its run, and from
     those of another run of the program, at `row`: its type and the place in
-    force, with the objects it names by id told by their own identity."""
+    force, with the objects it names by id told by their own identity. A
+    variable's block is left out: another run of the program, changed by an
+    experiment, has the same variables on other lines."""
     entry = names.objects[number]
 
     def plain(place):
         return {key: identity(names, value, row) if key in ("whole", "id") else
                 [plain(inner) for inner in value] if key == "to" else value
-                for key, value in place.items() if key != "from"}
+                for key, value in place.items() if key not in ("from", "block")}
     return json.dumps([entry["type"], plain(in_force(entry["places"], row))], sort_keys=True)
 
 
