@@ -126,7 +126,7 @@ class Shown(Mapping):
                 held = in_force(entry["places"], self.row)
                 if held["kind"] == "variable" and held["path"] and \
                         held["path"][-1].get("pointee") == "owns":
-                    storage["owned_by"] = {**held, "path": held["path"][:-1], "nth": None}
+                    storage["owned_by"] = {**held, "path": held["path"][:-1]}
             for field in ("owned_by", "range_of"):
                 if storage.get(field) is not None:
                     storage[field] = self.names.place(storage[field], self.row)

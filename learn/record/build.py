@@ -1,6 +1,7 @@
 """From the probe's facts to the record (learn/record/format.py): each row
 tied to its cause and its operation, each object given one identity for its
-whole life, its place by containment and ownership, and its name from it.
+whole life and its places by containment and ownership, each from the row it
+is first seen at (learn/record/naming.py makes its names from them).
 
 An object is its address and type, from the first frame that sees it until
 its destructor has run; a constructor seen after that, or by another call at

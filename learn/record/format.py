@@ -235,7 +235,7 @@ def _validate_place(where, place, row_from=False):
     if place["kind"] == "variable" and place["storage"] not in PLACE_STORAGES:
         raise RecordError(f"{where}: no storage of a variable {place['storage']!r}")
     referred = [place[key] for key in ("whole", "id") if key in place]
-    for inner in place.get("to", []):
+    for inner in place.get("to", []) + ([place["array"]] if "array" in place else []):
         referred += _validate_place(where, inner)
     return referred
 
