@@ -99,7 +99,7 @@ class PlacesTest(unittest.TestCase):
             (14, "Token gone", second, None),
         ]
         self.assertEqual([(row["row"], row["text"]) for row in record["rows"]],
-                         [(number, text) for number, text, *_ in cases])
+                         [case[:2] for case in cases])
         for (number, _, name, source), row in zip(cases, record["rows"]):
             with self.subTest(row=number):
                 self.assertEqual([records.name_at(record, objects[row[field]], number)
