@@ -167,10 +167,9 @@ def spoken_of(entry):
                 place["function"] is None:
             continue
         qualifier = "static " if place["storage"] == "static" else ""
-        code = "for" if place["variable"] == naming.RANGE else place["variable"]
+        code = "for" if place.get("range") else place["variable"]
         for step in place["path"]:
-            if "index" not in step and "member" not in step or \
-                    step.get("member", "").startswith("__"):
+            if "index" not in step and "member" not in step:
                 break
             code += naming.step_code(step)
         found.add((place["function"], qualifier, code))
@@ -184,8 +183,8 @@ def place_words(place):
     words = [str(place.get(key) or "") for key in ("variable", "function", "type")]
     words += place.get("variables", [])
     for step in place.get("path", []):
-        words += [step.get("member", ""), step.get("base", "")]
-    return [word for word in words if not word.startswith("__")]
+        words += [step.get(key, "") for key in ("member", "base", "capture")]
+    return words
 
 
 def is_cpp(span):

@@ -37,11 +37,13 @@ An object:
                life: a smart pointer that a move hands it on to, an object
                returned by the named return value optimisation that is its
                caller's variable once the call returned. Its kinds:
-                 "variable": {"variable", "function" (null for a global),
+                 "variable": {"variable" (null for a range-for's range, which
+                   has "range": true), "function" (null for a global),
                    "storage": "automatic", "parameter", "static" or
                    "reference", "call": which call of the function (from 1),
                    "block", "path": the steps from the variable to the object,
                    each {"member": NAME}, {"index": N}, {"base": CLASS},
+                   {"capture": NAME} (a lambda's capture of NAME),
                    {"element": N} (with "storage": which storage of the vector,
                    from 1, where it had more than one), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
@@ -175,8 +177,8 @@ EXCEPTION_FIELDS = {"id": int, "type": (str, type(None)), "thrown": dict,
                     "caught": (dict, type(None)), "left": list}
 PLACE_STORAGES = ("automatic", "parameter", "static", "reference")
 PLACE_FIELDS = {
-    "variable": {"variable": str, "function": (str, type(None)), "storage": str, "call": int,
-                 "block": (list, type(None)), "path": list},
+    "variable": {"variable": (str, type(None)), "function": (str, type(None)), "storage": str,
+                 "call": int, "block": (list, type(None)), "path": list},
     "object": {"id": int}, "part": {"whole": int, "path": list},
     "capture": {"whole": int, "variable": str}, "bound": {"to": list},
     "counted": {"label": str, "number": int}, "exception": {"number": int},

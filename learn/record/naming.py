@@ -78,18 +78,25 @@ class Context:
     def mark(self, place, **more):
         """The record's place of a variable's `place` (seen by the probe):
         its call marked where its function was seen recursive, and each
-        element's storage by its number where its vector had more than one."""
+        element's storage by its number where its vector had more than one.
+        What the compiler names, the learner does not see: a lambda's
+        capture is by what it captures, a range-for's range by its `for`."""
         path = []
         for index, step in enumerate(place["path"]):
+            if step.get("member", "").startswith("__"):
+                step = {"capture": step["member"][2:]}
             if "storage" in step:
                 found = self.storages.get(self.container(place, index), [])
                 step = {key: value for key, value in step.items() if key != "storage"}
                 if len(found) > 1 and place["path"][index]["storage"] in found:
                     step["storage"] = found.index(place["path"][index]["storage"]) + 1
             path.append(step)
-        marked = {"kind": "variable", "variable": place["variable"],
+        marked = {"kind": "variable",
+                  "variable": None if place["variable"] == RANGE else place["variable"],
                   "function": place["function"], "storage": place["storage"],
                   "call": place.get("call", 1), "block": place["block"], "path": path}
+        if place["variable"] == RANGE:
+            marked["range"] = True
         if place["function"] in self.recursive:
             marked["recursive"] = True
         marked.update({key: value for key, value in more.items() if value})
@@ -111,7 +118,7 @@ def place_name(place, type_name=None):
         owner = f"{owner}'s static"
     elif owner:
         owner = f"{owner}'s"
-    code, phrase = place["variable"], None
+    code, phrase = place["variable"] or "", None
     call = f" in its {ordinal(place.get('call', 1))} call" if place.get("recursive") else ""
 
     def current(by_member=False):
@@ -123,14 +130,13 @@ def place_name(place, type_name=None):
             # of `spares` of main's `garage`".
             variable, _, member = code.partition(".")
         named = (f"{owner} `{variable}`" if owner else f"`{variable}`") + call
-        if variable == RANGE:
+        if place.get("range"):
             named = f"the range of {owner} `for` on line {place['block'][0]}"
         return f"`{member}` of {named}" if member else named
 
     for step in place["path"]:
-        if step.get("member", "").startswith("__"):
-            # The compiler names a lambda's capture; the learner named what it captures.
-            phrase = f"the capture of `{step['member'][2:]}` in {current()}"
+        if "capture" in step:
+            phrase = f"the capture of `{step['capture']}` in {current()}"
         elif "index" in step and phrase is None:
             code += f"[{step['index']}]"
         elif "member" in step and phrase is None:

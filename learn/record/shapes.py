@@ -24,6 +24,7 @@ class Step(TypedDict, total=False):
     index: int
     base: str
     virtual: bool
+    capture: str
     element: int
     storage: int
     value: bool
@@ -34,12 +35,13 @@ class Step(TypedDict, total=False):
 
 class VariablePlace(TypedDict):
     kind: Literal["variable"]
-    variable: str
+    variable: Optional[str]
     function: Optional[str]
     storage: Literal["automatic", "parameter", "static", "reference"]
     call: int
     block: Optional[list[int]]
     path: list[Step]
+    range: NotRequired[bool]
     recursive: NotRequired[bool]
     nth: NotRequired[str]
     by_member: NotRequired[bool]
