@@ -133,6 +133,12 @@ CASES = [
     ("two alive objects of one name", lambda run: thing(run, 2).update(
         places=records.places_of("main's `a`")),
      invariants.NAMES),
+    ("a place that comes to be an alive object's",
+     lambda run: thing(run, 2)["places"].append({"from": 4, **records.place_of("main's `a`")}),
+     invariants.NAMES),
+    ("a place that comes to be a dead object's",
+     lambda run: thing(run, 1)["places"].append({"from": 6, **records.place_of("main's `b`")}),
+     None),
     ("one name for the object a row destroys and one alive",
      lambda run: a_gear_after(run, "main's `a`"), invariants.NAMES),
     ("one name for two objects never alive at once",
