@@ -515,11 +515,6 @@ class Builder:
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
-            # A place of no row of its own is the object's from its first sight.
-            first = entry["_since"][0] if entry["_since"] else 0
-            entry["places"] = [{"from": first, **place} if "from" not in place else place
-                               for place in entry["places"]]
-        for entry in self.objects:
             set_life(entry)
         for entry in reversed(self.objects):
             whole = by_id_of(self.objects, entry["whole"])
@@ -535,8 +530,7 @@ class Builder:
         for entry in self.objects:
             if "scopes" in entry:
                 move_on_return(entry["scopes"], rows)
-                # Its name is the caller's variable's from then on too.
-                move_on_return(entry["places"], rows)
+            date_places(entry, rows)
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
@@ -672,6 +666,28 @@ class Builder:
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
+
+def date_places(entry, rows):
+    """Gives each of `entry`'s places the row it is in force from: the row
+    it was first seen at, the object's first sight for a place of no row of
+    its own, and for the caller's variable that a callee returned it to,
+    the first row of the caller's after the callee's place began."""
+    first = entry["_since"][0] if entry["_since"] else 0
+    entry["places"] = [{"from": first, **place} if "from" not in place else place
+                       for place in entry["places"]]
+    for earlier, later in zip(entry["places"], entry["places"][1:]):
+        if returned(earlier, later):
+            move_on_return([earlier, later], rows)
+
+
+def returned(earlier, later):
+    """Whether an object held by the variable place `earlier` is held by
+    `later`, of another function, as what the first returned to it: no
+    pointer or reference hands it on."""
+    return earlier["kind"] == later["kind"] == "variable" and \
+        earlier["function"] != later["function"] and \
+        not any("pointee" in step for place in (earlier, later) for step in place["path"])
+
 
 def first_seen(entry, place):
     """The row `entry` was first seen at in `place`."""

@@ -11,9 +11,16 @@ only reads them:
   Names(record).of(object_id, row) -> Markdown
   Names(record).changes(object_id) -> [{"from": row, "name": Markdown}]
   Names(record).place(place, row) -> Markdown of a storage's place
+
+  python3 -m learn.record.naming RECORD.json
+      prints {id: [{"from": row, "name": Markdown}]} of the record's objects
 """
 
 import json
+import sys
+
+from learn import errors
+from learn.record import format as record_format
 
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
@@ -279,3 +286,27 @@ def identity(names, number, row):
 def name_of(record, number, row):
     """The Markdown name of `record`'s object `number` at `row`."""
     return Names(record).of(number, row)
+
+
+def names_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.record.naming",
+                                   description="prints the names of a record's objects, "
+                                   "each from the row it comes in force at")
+    parser.add_argument("record", help="the run's record (JSON)")
+    arguments = parser.parse_args(argv)
+    try:
+        with open(arguments.record, encoding="utf-8") as file:
+            record = record_format.validate(json.load(file))
+    except (OSError, UnicodeDecodeError, json.JSONDecodeError) as error:
+        raise record_format.RecordError(f"{arguments.record} is not a readable JSON record "
+                                        f"({error})") from None
+    names = Names(record)
+    print(json.dumps({entry["id"]: names.changes(entry["id"]) for entry in record["objects"]}))
+
+
+def main(argv=None):
+    return errors.report("learn.record.naming", names_command, argv)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
