@@ -7,10 +7,9 @@ import os
 import pathlib
 import unittest
 
-from learn.tests import records
-
 from learn import reasons
 from learn.record import format as record_format
+from learn.tests import records
 
 # (row, text, the object its operation works on, that object's storage, the
 # statement, whether an exception's unwinding runs it, the rule of its reason)

@@ -5,9 +5,8 @@ import shutil
 import tempfile
 import unittest
 
-from learn.tests import records
-
 from learn.record import build, facts, naming
+from learn.tests import records
 
 MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
 D1, D2, T = 0x10, 0x20, 0x30
