@@ -14,6 +14,7 @@ from learn.experiment import compare
 from learn.experiment import edit as experiment
 from learn.tests import records
 
+TESTDATA = pathlib.Path(__file__).resolve().parent / "testdata"
 ORIGINAL = "int f() {\n  int a = 1;\n  int b = 2;\n  return a + b;\n}\n"
 
 
@@ -161,6 +162,22 @@ class DiffTest(Runs):
         diff, _ = compare.change(base, "other", other)
         self.assertIn("-  D built  ← main's `b`\n-  D gone   ← main's `b`\n"
                       "+  D built  ← temporary `D` #1\n+  D gone   ← temporary `D` #1\n", diff)
+
+    def test_a_row_is_of_the_place_in_force_there(self):
+        # handover's Token is main's `first`'s until a move hands it to
+        # `second`: a run where `first` is called `spare` differs only there.
+        base = TESTDATA / "handover.json"
+        other = json.loads(base.read_text(encoding="utf-8"))
+        for place in other["objects"][0]["places"]:
+            if place["variable"] == "first":
+                place["variable"] = "spare"
+        (self.work / "other.json").write_text(json.dumps(other))
+        diff, _ = compare.change(base, "other", self.work / "other.json")
+        self.assertEqual([line for line in diff.splitlines() if line[:1] in "-+"][2:],
+                         ["-Token made     ← the `Token` that main's `first` owns",
+                          "-Token shown    ← the `Token` that main's `first` owns",
+                          "+Token made     ← the `Token` that main's `spare` owns",
+                          "+Token shown    ← the `Token` that main's `spare` owns"])
 
     def test_a_document_labels_the_objects_and_lists_them_after_the_diff(self):
         base, other = self.runs()
