@@ -4,6 +4,7 @@ it dies, grouped by the outermost whole."""
 import json
 
 from learn.record import format as record_format
+from learn.record import naming
 from learn.record.shapes import Object, Record
 
 # Laid out at one width and scaled to the column, so that a phone's column
@@ -53,7 +54,7 @@ def lifetimes_chart(record: Record) -> str:
             roots.append(root)
     for root in roots:
         unfinished = root["construction"] and not root["construction"]["completed"]
-        lines.append(f"  section {plain(root['name'])}"
+        lines.append(f"  section {plain(naming.name_of(record, root['id'], root['born'] or 0))}"
                      + (", never finished" if unfinished else ""))
         members = [(entry, born) for entry, born in alive
                    if record_format.root_of(record, entry)["id"] == root["id"]]

@@ -25,6 +25,7 @@ fails until the prose says so too:
 import re
 
 from learn.record import format as record_format
+from learn.record import naming
 from learn.record import rows as row_rule
 
 from . import markdown
@@ -92,9 +93,8 @@ class Run:
         record_format.validate(record)
         self.record = record
         self.objects = record_format.by_id(record)
-        self.names = [entry["name"] for entry in record["objects"]] + \
-            [entry["storage"]["bound_to"] for entry in record["objects"]
-             if entry["storage"]["bound_to"]]
+        self.spoken = {entry["id"]: spoken_of(entry) for entry in record["objects"]}
+        self.named = set().union(*self.spoken.values())
         self.quoted = [flat(text) for text in list(record["sources"].values()) + list(quotes)]
         self.rows = {row["row"]: row for row in record["rows"]}
         self.last_row = max([number for number, _ in row_rule.of_transcript(
@@ -105,9 +105,8 @@ class Run:
         words = set()
         for entry in record["objects"]:
             words |= identifiers(entry["type"]) | identifiers(entry["storage"]["function"] or "")
-            for name in [entry["name"], entry["storage"]["bound_to"] or ""]:
-                for span in re.findall(r"`([^`]+)`", name):
-                    words |= identifiers(span)
+            for place in naming.places_of(entry):
+                words |= identifiers(" ".join(place_words(place)))
             words |= identifiers(" ".join((entry["role"] or {}).values()))
         for row in record["rows"]:
             running = row["running"] or {}
@@ -120,11 +119,9 @@ class Run:
         self.words = words | KEYWORDS | OTHER_NAMES | self.declared
 
     def is_object(self, function, qualifier, variable):
-        qualifier = "" if qualifier in (None, "own ") else qualifier
-        phrase = f"{function}'s {qualifier}`{variable}`"
         if function in self.functions and IDENTIFIER.match(variable).group(0) in self.declared:
             return True
-        return any(re.search(rf"(?:^|\s){re.escape(phrase)}", name) for name in self.names)
+        return spoken(function, qualifier, variable) in self.named
 
     def unknown_names(self, code):
         """The names in C++ `code` that the run does not know, [] if none."""
@@ -135,14 +132,59 @@ class Run:
                       and not name.isdigit())
 
     def involved(self, row):
-        """The names of the objects that a row is an operation of, with their wholes."""
-        names = []
+        """The variables that hold or reach the objects that a row is an
+        operation of, or their wholes, as spoken() gives them."""
+        found = set()
         for number in (row["object"], row["moved_from"]):
             entry = self.objects.get(number)
             while entry is not None:
-                names.append(entry["name"])
+                found |= self.spoken[entry["id"]]
                 entry = self.objects.get(entry["whole"])
-        return names
+        return found
+
+
+def spoken(function, qualifier, variable):
+    """How prose names a function's variable: (function, "static " or "",
+    the variable with its indices)."""
+    return function, "static " if qualifier == "static " else "", variable
+
+
+def said(name):
+    """A mention as prose says it: "makeD's `u`"."""
+    function, qualifier, variable = name
+    return f"{function}'s {qualifier}`{variable}`"
+
+
+def spoken_of(entry):
+    """The mentions of the variables that the record's places of `entry` are
+    in: "main's `two[1]`" for an element of main's array `two`, "main's `v`"
+    for an element of the vector, its owner or the reference bound to it."""
+    found = set()
+    for place in naming.places_of(entry):
+        if place["kind"] == "binding":
+            found |= {(place["function"], "", variable) for variable in place["variables"]}
+        if place["kind"] != "variable" or place["storage"] == "parameter" or \
+                place["function"] is None:
+            continue
+        qualifier = "static " if place["storage"] == "static" else ""
+        code = "for" if place.get("range") else place["variable"]
+        for step in place["path"]:
+            if "index" not in step and "member" not in step:
+                break
+            code += naming.step_code(step)
+        found.add((place["function"], qualifier, code))
+        found.add((place["function"], qualifier, code.partition(".")[0]))
+    return found
+
+
+def place_words(place):
+    """The names a place's record holds: its variable's, its function's and
+    the members' and bases' of its path."""
+    words = [str(place.get(key) or "") for key in ("variable", "function", "type")]
+    words += place.get("variables", [])
+    for step in place.get("path", []):
+        words += [step.get(key, "") for key in ("member", "base", "capture")]
+    return words
 
 
 def is_cpp(span):
@@ -189,8 +231,7 @@ def named_in(run, clause):
     found = [(m.group(1) or m.group(2), m.group(3), m.group(4)) for m in MARKED.finditer(clause)]
     found += PLAIN.findall(clause)
     # A name that is no object at all is the object check's to report.
-    return [f"{function}'s {'' if qualifier in (None, 'own ') else qualifier}`{variable}`"
-            for function, qualifier, variable in found
+    return [spoken(function, qualifier, variable) for function, qualifier, variable in found
             if run.is_object(function, qualifier, variable)]
 
 
@@ -232,10 +273,9 @@ def row_failures(own, text, where, original=None):
             for number in range(first, last + 1):
                 row = run.rows.get(number)
                 involved = run.involved(row) if row else []
-                for name in named:
-                    if not any(name in other for other in involved):
-                        found.append(f"{where} ties {mention.group(0)} to {name}, but row "
-                                     f"{number} is no operation of it")
+                found += [f"{where} ties {mention.group(0)} to {said(name)}, but row "
+                          f"{number} is no operation of it" for name in named
+                          if name not in involved]
                 if kind and row and (row["running"] or {}).get("kind") != kind:
                     found.append(f"{where} says {mention.group(0)} is a "
                                  f"{'destruction' if kind == 'destructor' else 'construction'}"

@@ -4,6 +4,7 @@ be read in a phone's column: a table of five columns cannot be, so each row is
 a list item of short lines, and the reason wraps under them."""
 from learn import reasons
 from learn.record import format as record_format
+from learn.record import naming
 from learn.record.shapes import Reason, Record, Row
 
 
@@ -42,12 +43,12 @@ def why(reason: Reason) -> str:
 def rows_list(record: Record) -> str:
     """The Markdown list of `record`'s rows."""
     record_format.validate(record)
-    objects = record_format.by_id(record)
+    names = naming.Names(record)
     items = []
     for row, reason in zip(record["rows"], reasons.explain(record)):
         lines = [f"- **Row {row['row']}**: {shown_line(row['text'])}"]
         if row["object"] is not None:
-            lines.append(f"  Object: {objects[row['object']]['name']}")
+            lines.append(f"  Object: {names.of(row['object'], row['row'])}")
         lines.append(f"  Source: {source_of(row)}")
         lines.append(f"  Why: {why(reason)}")
         items.append("\\\n".join(lines))

@@ -4,6 +4,7 @@ destroyed built and destroyed at rows where one and the same object is."""
 import re
 
 from learn.record import format as record_format
+from learn.record import naming
 
 NUMBERS = re.compile(r"\brows? (\d+)(?:–(\d+))?")
 LIFE = re.compile(r"\s*(create participant|destroy) (\w+)")
@@ -63,6 +64,6 @@ def life_failures(block, record, rows):
         (root,) = roots
         if participants.setdefault(participant, root) != root:
             found.append(f"the sequence diagram's `{participant}` is built as "
-                         f"{objects[participants[participant]]['name']} but dies as "
-                         f"{objects[root]['name']}")
+                         f"{naming.name_of(record, participants[participant], claimed[0])} "
+                         f"but dies as {naming.name_of(record, root, claimed[0])}")
     return found

@@ -9,6 +9,7 @@ import pathlib
 import subprocess
 
 from learn.record import format as record_format
+from learn.record import naming
 from learn.record import rows as row_rule
 
 from . import align
@@ -16,11 +17,13 @@ from .edit import EditError
 
 
 def run_of_record(record):
-    """(texts of the rows, the name of each row's object or None, how the
-    program ended if not with status 0, or None)."""
-    names = {entry["id"]: entry["name"] for entry in record["objects"]}
+    """(texts of the rows, each row's object or None as (its identity, its
+    name at the row), how the program ended if not with status 0, or None)."""
+    names = naming.Names(record)
     texts = [row["text"] for row in record["rows"]]
-    objects = [names.get(row["object"]) for row in record["rows"]]
+    objects = [None if row["object"] is None else
+               (naming.identity(names, row["object"], row["row"]),
+                names.of(row["object"], row["row"])) for row in record["rows"]]
     return texts, objects, ending(record["exit"])
 
 
@@ -65,12 +68,17 @@ def span(start, stop):
 
 def hunks_of(base_rows, rows, context=1, fits=None):
     """The hunks of the change from `base_rows` to `rows`, each row a (text,
-    object name or None) pair, with `context` unchanged rows around each
-    change, but for those at a hunk's edge from the first whose text `fits`
-    refuses outwards: [(the baseline's range, the run's range, [(sign, text,
-    object name or None)])]."""
+    object or None) pair, its object (identity, name), matched by text and
+    identity, with `context` unchanged rows around each change, but for those
+    at a hunk's edge from the first whose text `fits` refuses outwards: [(the
+    baseline's range, the run's range, [(sign, text, object name or None)])]."""
+    named = any(found for _, found in base_rows) and any(found for _, found in rows)
+    base_keys, keys = ([(text, found[0] if found and named else None) for text, found in side]
+                       for side in (base_rows, rows))
+    base_rows, rows = ([(text, found[1] if found and named else None) for text, found in side]
+                       for side in (base_rows, rows))
     hunks = []
-    for group in align.matcher(base_rows, rows).get_grouped_opcodes(context):
+    for group in align.matcher(base_keys, keys).get_grouped_opcodes(context):
         group = narrowed(group, base_rows, fits) if fits else group
         lines = []
         for tag, base_from, base_to, run_from, run_to in group:
@@ -107,10 +115,11 @@ def change_of(baseline, run, fits=None):
     """(the run's change from the baseline: the width of the longest row text
     that is marked, and the hunks, as hunks_of gives them, with `fits`; the
     note on how the run ended, or None)."""
-    base_texts, base_names, _ = load_run(baseline)
-    texts, names, note = load_run(run)
-    base_rows, rows = align.keys(zip(base_texts, base_names), zip(texts, names))
-    width = max([len(text) for text, named in base_rows + rows if named] or [0])
+    base_texts, base_objects, _ = load_run(baseline)
+    texts, objects, note = load_run(run)
+    base_rows, rows = list(zip(base_texts, base_objects)), list(zip(texts, objects))
+    named = any(base_objects) and any(objects)
+    width = max([len(text) for text, found in base_rows + rows if found and named] or [0])
     return (width, hunks_of(base_rows, rows, fits=fits)), note
 
 

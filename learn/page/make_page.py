@@ -21,6 +21,7 @@ from learn import errors, reasons
 from learn.experiment import align
 from learn.experiment.edit import read_edit
 from learn.record import format as record_format
+from learn.record import naming
 from learn.record.format import RecordError
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -44,9 +45,10 @@ def load_record(path):
     return record
 
 
-def _name(record, row):
-    """The name of the object `row`'s operation works on, or None."""
-    return record_format.by_id(record).get(row["object"], {}).get("name")
+def _identity(names, row):
+    """What tells the object `row`'s operation works on from the others, in
+    this run and another of the program, or None."""
+    return None if row["object"] is None else naming.identity(names, row["object"], row["row"])
 
 
 def _texts(rows):
@@ -67,8 +69,9 @@ def _aligned(baseline, run):
     # object, so that a row of a new object that reads like an old one's is
     # marked as new; only among the rows that differ so does a row that reads
     # the same count as the same row for another object.
-    keyed = align.keys(*([(row["text"], _name(record, row)) for row in record["rows"]]
-                         for record in (baseline, run)))
+    keyed = align.keys(*([(row["text"], _identity(names, row)) for row in record["rows"]]
+                         for record, names in ((record, naming.Names(record))
+                                               for record in (baseline, run))))
     for tag, base_start, base_end, run_start, run_end in align.opcodes(*keyed):
         if tag == "equal":
             continue
@@ -91,11 +94,13 @@ def departures(run, baseline):
     ("object_was"); and the baseline's rows that run lacks after its last."""
     marks = [{"added": False, "missing": []} for _ in run["rows"]]
     after_last = []
+    base_names, names = naming.Names(baseline), naming.Names(run)
     for kind, *span in _aligned(baseline, run):
         if kind == "same":
-            was = _name(baseline, baseline["rows"][span[0]])
-            if was != _name(run, run["rows"][span[1]]):
-                marks[span[1]]["object_was"] = was
+            was = baseline["rows"][span[0]]
+            if _identity(base_names, was) != _identity(names, run["rows"][span[1]]):
+                marks[span[1]]["object_was"] = None if was["object"] is None else \
+                    base_names.of(was["object"], was["row"])
             continue
         base_start, base_end, run_start, run_end = span
         for index in range(run_start, run_end):
@@ -139,16 +144,27 @@ def build_lines(edit_path):
 
 
 def page_data(record, baseline=None, edit=None):
-    """What the page's script reads: the record, the reason of each row, the
-    experiment's change (and its build lines, from its .edit file at `edit`),
-    and where it departs from the baseline."""
+    """What the page's script reads: the record, the reason of each row, each
+    object's names from the rows they come in force at, the experiment's
+    change (and its build lines, from its .edit file at `edit`), and where it
+    departs from the baseline."""
     explained = reasons.explain(record)
     if len(explained) != len(record["rows"]):
         raise RecordError(f"learn.reasons gives {len(explained)} reasons for "
                           f"{len(record['rows'])} rows")
+    names = naming.Names(record)
     return {"record": record, "reasons": explained, "change": change(record),
+            "names": {entry["id"]: {"names": names.changes(entry["id"]),
+                                    "bound_to": shown_bound_to(names, entry)}
+                      for entry in record["objects"]},
             "build": build_lines(edit),
             "departures": departures(record, baseline) if baseline else None}
+
+
+def shown_bound_to(names, entry):
+    """The references that a temporary is bound to, as the page says them."""
+    places = entry["storage"]["bound_to"]
+    return names.joined(places, entry["born"] or 0) if places else None
 
 
 def script_json(data):

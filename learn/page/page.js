@@ -1,12 +1,13 @@
 "use strict";
 // Steps through one recorded run (learn/record/format.py). Everything drawn
-// comes from the page's data: the record, each row's reason, the lines an
+// comes from the page's data: the record, each row's reason, each object's
+// names, each from the row it comes in force at, the lines an
 // experiment's .edit file wrote, and where its transcript departs from the
 // program's. The data-* attributes are for the browser test, which also
 // reads what the page says.
 (() => {
   const data = JSON.parse(document.getElementById("data").textContent);
-  const { record, reasons, departures } = data;
+  const { record, reasons, departures, names } = data;
   const change = data.change || [];
   const rows = record.rows;
   const objects = new Map(record.objects.map((object) => [object.id, object]));
@@ -41,7 +42,14 @@
     return text.trim() === "" ? "(an empty row)" : text.trim();
   }
 
-  const nameOf = (id) => (objects.has(id) ? objects.get(id).name : `object ${id}`);
+  // An object's name at row `row`: the last that came in force by then, or,
+  // before any has, its first.
+  const nameOf = (id, row) => {
+    const known = names[id] ? names[id].names : [];
+    if (!known.length) return `object ${id}`;
+    const shown = known.filter((name) => name.from <= row);
+    return (shown.length ? shown[shown.length - 1] : known[0]).name;
+  };
   // Where an exception was thrown or caught, as far as the record knows.
   const where = (place) => [place.function ? `in \`${place.function}\`` : "",
     place.file ? `${place.file} line ${place.line}` : ""].filter(Boolean).join(", ") || "at a place the record does not know";
@@ -155,7 +163,7 @@
     for (const move of object.moves) {
       // One that wrote no row was made after its row, not at it.
       if (move.first > row || (move.between && move.first === row)) continue;
-      const into = nameOf(move.into);
+      const into = nameOf(move.into, row);
       const verb = move.kind === "copy" ? "copy" : "move";
       let text;
       if (move.between) {
@@ -171,8 +179,8 @@
       badges.push([move.last < row ? "moved" : "source", text]);
     }
     if (rows[index].object === object.id) badges.push(["current", "this row works on it"]);
-    if (!isSet(object.whole) && object.storage.bound_to) {
-      badges.push(["bound", `lives as long as the reference ${object.storage.bound_to}`]);
+    if (!isSet(object.whole) && names[object.id].bound_to) {
+      badges.push(["bound", `lives as long as the reference ${names[object.id].bound_to}`]);
     }
     return badges;
   }
@@ -194,11 +202,11 @@
     const isPart = isSet(object.whole);
     const label = element("p", { class: "label" },
       element("span", { class: "type" }, object.type), " ",
-      element("span", { class: "name" }, rich(isPart ? partLabel(object) : object.name)));
+      element("span", { class: "name" }, rich(isPart ? partLabel(object) : nameOf(object.id, row))));
     const node = element("div", {
       class: `object type-${object.type.replace(/\W/g, "")}`,
       role: "group",
-      "aria-label": `${object.type} ${object.name}`.replace(/`/g, ""),
+      "aria-label": `${object.type} ${nameOf(object.id, row)}`.replace(/`/g, ""),
       "data-object-id": object.id,
       "data-state": state,
       "data-current": rows[index].object === object.id ? "true" : null,
@@ -262,12 +270,12 @@
     const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === row : object.died === row));
     if (ended.length) {
       holder.append(element("p", { class: "gone", "data-ended": "destroyed" }, "Destroyed by this row: ",
-        ...ended.flatMap((object, i) => [i ? "; " : "", rich(object.name)]), "."));
+        ...ended.flatMap((object, i) => [i ? "; " : "", rich(nameOf(object.id, row))]), "."));
     }
     const abandoned = record.objects.filter((object) => object.construction && !object.construction.completed && object.construction.last === row);
     for (const object of abandoned) {
       const exception = leaving(object);
-      holder.append(element("p", { class: "gone", "data-ended": "unfinished" }, "Left unfinished by this row: ", rich(object.name),
+      holder.append(element("p", { class: "gone", "data-ended": "unfinished" }, "Left unfinished by this row: ", rich(nameOf(object.id, row)),
         exception ? `: exception ${exception.id} left its constructor, so its lifetime never began.`
           : ": its constructor did not complete, so its lifetime never began."));
     }
@@ -447,8 +455,8 @@
       if (isSet(row.running.file) && record.sources[row.running.file] !== undefined) {
         running.append(` (${row.running.file} line ${row.running.line})`);
       }
-      if (isSet(row.object)) running.append(", working on ", rich(nameOf(row.object)));
-      if (isSet(row.moved_from)) running.append(`, ${sourcing(row)} `, rich(nameOf(row.moved_from)));
+      if (isSet(row.object)) running.append(", working on ", rich(nameOf(row.object, row.row)));
+      if (isSet(row.moved_from)) running.append(`, ${sourcing(row)} `, rich(nameOf(row.moved_from, row.row)));
     } else {
       running.replaceChildren("nothing called: ", row.function ? element("code", {}, row.function) : "the program",
         " writes this row itself");
@@ -606,7 +614,7 @@
         ? `caught after row ${exception.caught.after} ${where(exception.caught)}`
         : "never caught";
       const left = exception.left.length
-        ? `; it left the constructor of ${exception.left.map(nameOf).join(", ")} unfinished` : "";
+        ? `; it left the constructor of ${exception.left.map((id) => nameOf(id, exception.thrown.after)).join(", ")} unfinished` : "";
       box.append(element("p", { class: "exception-summary" }, rich(`Exception ${exception.id}${type}: thrown after row ${exception.thrown.after} ${where(exception.thrown)}; ${caught}${left}.`)));
     }
     if (record.stderr) {

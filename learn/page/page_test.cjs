@@ -117,6 +117,26 @@ function readJson(file) {
 const plain = (text) => String(text).replace(/`/g, "");
 const isSet = (value) => value !== null && value !== undefined;
 
+// A record, each object with its names as learn.record.naming makes them,
+// each from the row it comes in force at.
+function readRecord(file) {
+  const record = readJson(file);
+  let names;
+  try {
+    names = JSON.parse(execFileSync(process.env.PYTHON || "python3", ["-m", "learn.record.naming", file], { cwd: ROOT }));
+  } catch (error) {
+    return stop(`cannot name the objects of ${file} (${error.message})`);
+  }
+  for (const object of record.objects) object.names = names[object.id];
+  return record;
+}
+
+// An object's name at row `at`: the last in force by then, or its first.
+function nameAt(object, at) {
+  const shown = object.names.filter((name) => name.from <= at);
+  return (shown.length ? shown[shown.length - 1] : object.names[0]).name;
+}
+
 // What a learner reads of each object a fixture's page draws, written out by
 // hand, never worked out with the page's own logic: for each object by name,
 // the headings of the box and group it is drawn in ("places"), and at each
@@ -138,14 +158,14 @@ function expectedObjects(record, row, steps) {
     else if (gone && gone.first <= at && at < gone.last) state = "dying";
     else if (inner) state = "around";
     if (state === null) return false;
-    const shown = plain(object.name);
+    const shown = plain(nameAt(object, at));
     const root = steps && !isSet(object.whole) ? steps.places[shown] || ["(no place given)", null] : null;
     drawn.set(object.id, {
       id: object.id,
       state,
       label: isSet(object.whole)
         ? `${object.type} ${object.role && object.role.base ? "base part" : `member ${object.role ? object.role.member : ""}`}`
-        : `${object.type} ${plain(object.name)}`,
+        : `${object.type} ${shown}`,
       ...(steps ? { badges: [...((steps.badges[at] || {})[shown] || [])].sort() } : {}),
       whole: object.whole ?? null,
       ...(root ? { box: root[0], group: root[1] } : {}),
@@ -160,10 +180,10 @@ function expectedObjects(record, row, steps) {
 function expectedGone(record, at) {
   const said = [];
   const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === at : object.died === at));
-  if (ended.length) said.push(`Destroyed by this row: ${ended.map((object) => plain(object.name)).join("; ")}.`);
+  if (ended.length) said.push(`Destroyed by this row: ${ended.map((object) => plain(nameAt(object, at))).join("; ")}.`);
   for (const object of record.objects.filter((each) => each.construction && !each.construction.completed && each.construction.last === at)) {
     const exception = record.exceptions.find((each) => each.left.includes(object.id));
-    said.push(`Left unfinished by this row: ${plain(object.name)}: ${exception
+    said.push(`Left unfinished by this row: ${plain(nameAt(object, at))}: ${exception
       ? `exception ${exception.id} left its constructor` : "its constructor did not complete"}, so its lifetime never began.`);
   }
   return said;
@@ -372,7 +392,10 @@ function compareDepartures(items, boxes, about, record, baseline, fail) {
   if (same(runTexts, baseTexts) !== (marks === 0)) fail(`marks ${marks} departures where the transcripts ${same(runTexts, baseTexts) ? "agree" : "differ"}`);
   if (same(runTexts, baseTexts)) {
     // Row by row, then: a row is marked where its operation's object has another name.
-    const name = (run, row) => (run.objects.find((object) => object.id === row.object) || {}).name ?? null;
+    const name = (run, row) => {
+      const object = run.objects.find((each) => each.id === row.object);
+      return object ? nameAt(object, row.row) : null;
+    };
     const other = record.rows.map((row, i) => name(record, row) !== name(baseline, baseline.rows[i]));
     const shown = items.filter((item) => !item.ghost).map((item) => item.otherObject);
     if (!same(shown, other)) fail(`marks rows ${shown.flatMap((m, i) => m ? [record.rows[i].row] : []).join(", ") || "none"} as written for another object, not ${other.flatMap((m, i) => m ? [record.rows[i].row] : []).join(", ") || "none"}`);
@@ -542,8 +565,8 @@ async function keyboardCheck(page, fail) {
 // and what its script does whatever the run (predict mode, the keyboard, a
 // link to a row, accessibility) is left to the fixtures' pages, which test it.
 async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = false) {
-  const record = readJson(tested.record);
-  const baseline = tested.baseline ? readJson(tested.baseline) : null;
+  const record = readRecord(tested.record);
+  const baseline = tested.baseline ? readRecord(tested.baseline) : null;
   const says = tested.says || {};
   const name = tested.name || path.basename(tested.page, ".html");
   const rows = record.rows;
@@ -588,7 +611,8 @@ async function testPage(context, tested, axePath, shots, everyStep, rowsOnly = f
       if (i === 0 && await page.locator("#change summary").count()) await press(page, "#change summary", fail);
       const seen = await page.evaluate(readStep);
       seen.objects.forEach((object) => {
-        object.aria = plain((record.objects.find((each) => each.id === object.id) || { name: "" }).name);
+        const drawn = record.objects.find((each) => each.id === object.id);
+        object.aria = drawn ? plain(nameAt(drawn, row.row)) : "";
       });
       compareStep(seen, record, row, fail, tested.steps);
       if (i === 0) compareChange(seen, record, fail);
@@ -824,10 +848,10 @@ const fixtures = [
     says: {
       // A returned object is drawn in the callee's frame while the callee
       // runs, and in its caller's once the call has returned.
-      39: { "in single's made = main's kept": ["single's frame", null] },
-      40: { "in single's made = main's kept": ["single's frame", null] },
-      41: { "in single's made = main's kept": ["main's frame", null], boxes: ["main's frame", "the heap"] },
-      42: { gone: "Destroyed by this row: single's made = main's kept." },
+      39: { "in single's made": ["single's frame", null] },
+      40: { "in single's made": ["single's frame", null] },
+      41: { "in main's kept": ["main's frame", null], boxes: ["main's frame", "the heap"] },
+      42: { gone: "Destroyed by this row: main's kept." },
     },
   },
   {

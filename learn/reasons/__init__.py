@@ -10,6 +10,7 @@ the demonstration's own prose on its own run (see prose.py).
 from learn.record import format as record_format
 
 from . import prose, rules
+from .facts import Facts
 
 
 def explain(record, statements=None):
@@ -19,7 +20,7 @@ def explain(record, statements=None):
     record_format.validate(record)
     if statements is None:
         statements = prose.load() if prose.of_demonstration(record) else {}
-    facts = rules.Facts(record)
+    facts = Facts(record)
     reasons = []
     for row in record["rows"]:
         rule, text = rules.apply(row, facts)

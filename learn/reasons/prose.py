@@ -8,6 +8,8 @@ It is applied to the demonstration's own run only."""
 import json
 import pathlib
 
+from learn.record.naming import Names
+
 PATH = pathlib.Path(__file__).resolve().parent / "reasons.json"
 # The demonstration's record, the one run its prose was written of.
 DEMONSTRATION = "compound-objects"
@@ -28,7 +30,8 @@ def load(path=PATH):
 
 
 def key_of(row, objects, statements):
-    """The (statement, key) of `statements` that gives `row` its prose, or None."""
+    """The (statement, key) of `statements` that gives `row` its prose, or
+    None; `objects` by id, each with its "name" at `row`."""
     by_statement = statements.get(row["statement"], {})
     operation = row["running"]["name"] if row["running"] else "write"
     target = objects.get(row["object"])
@@ -39,7 +42,11 @@ def key_of(row, objects, statements):
 def unused(record, statements):
     """The (statement, key) pairs of `statements` that no row of `record` uses:
     left behind by a change of the program, such as a renamed variable."""
-    objects = {entry["id"]: entry for entry in record["objects"]}
-    used = {key_of(row, objects, statements) for row in record["rows"]}
+    names = Names(record)
+    used = set()
+    for row in record["rows"]:
+        target = row["object"]
+        used.add(key_of(row, {target: {"name": names.of(target, row["row"])}}
+                        if target is not None else {}, statements))
     return [(statement, key) for statement, keys in statements.items() for key in keys
             if (statement, key) not in used]

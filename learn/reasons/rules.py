@@ -115,26 +115,6 @@ def code(text):
     return f"`{text}`"
 
 
-class Facts:
-    """What the rules read of one record: its objects and exceptions by id,
-    and its rows by number."""
-
-    def __init__(self, record):
-        self.objects = {entry["id"]: entry for entry in record["objects"]}
-        self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
-        self.rows = {row["row"]: row for row in record["rows"]}
-
-    def same_statement(self, first, last):
-        """Whether rows `first` to `last` are all of one statement's run."""
-        rows = [self.rows[number] for number in range(first, last + 1) if number in self.rows]
-        return len({(row["file"], row["line"], row["function"]) for row in rows}) == 1
-
-    def left(self, whole):
-        """The exception that left `whole`'s constructor, or None."""
-        return next((exception for exception in self.exceptions.values()
-                     if whole["id"] in exception["left"]), None)
-
-
 def place(where):
     """`file:line`, in `function`, of a throw or a handler."""
     at = code(f"{where['file']}:{where['line']}") if where.get("file") else "an unknown place"
@@ -830,8 +810,9 @@ DESTROYED_OTHERS = {"exception": ("exception-object-destroyed", exception_destro
                     "library": ("library-destroyed", library_destroyed)}
 
 
-def element_of_same(one, other):
-    """Whether two objects are elements of one container."""
+def element_of_same(one, other, facts):
+    """Whether two objects are elements of one container: of one place."""
+    one, other = facts.names.objects[one["id"]], facts.names.objects[other["id"]]
     return one["whole"] is None and other["whole"] is None and \
         one["storage"]["owner"] == other["storage"]["owner"] == "container" and \
         one["storage"]["owned_by"] == other["storage"]["owned_by"]
@@ -841,8 +822,8 @@ def reallocated_into(move, entry, facts):
     """Whether `move` took `entry` into another element of its vector that the
     move built (an assignment, as `erase` makes, builds none)."""
     target = facts.objects.get(move["into"])
-    return target is not None and operations.built_by(move, target) and target is not entry and \
-        element_of_same(entry, target)
+    return target is not None and operations.built_by(move, target) and \
+        target["id"] != entry["id"] and element_of_same(entry, target, facts)
 
 
 def reallocation(row, entry, facts):
@@ -870,7 +851,7 @@ def built_from_rule(row, entry, facts):
     source = facts.objects[row["moved_from"]]
     if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
         return "handler-parameter-built", handler_parameter_built
-    if element_of_same(source, entry) and operations.dies_in_statement(row, source, facts):
+    if element_of_same(source, entry, facts) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
         return "capture-built", capture_built
@@ -972,6 +953,7 @@ def destructor_rule(row, entry, facts):
 
 def apply(row, facts):
     """(rule, text) of `row`."""
+    facts.at(row)
     rule, text = choose_and_apply(row, facts)
     return rule, text + handler_runs(row, facts)
 

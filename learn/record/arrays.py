@@ -44,11 +44,11 @@ class Arrays:
         array, index = entry["_array"]
         several = any(other is not array and other["function"] == array["function"]
                       for other in self.made)
-        label = f"the array made by `new[]` in {array['function']}" + \
-            (f" #{array['number']}" if several else "")
-        entry["name"] = f"element {index} of {label}"
+        made = {"kind": "array", "function": array["function"],
+                "number": array["number"] if several else None}
+        entry["places"] = [{"kind": "array element", "index": index, "array": made}]
         entry["storage"] = {"kind": "heap", "function": None, "block": None, "bound_to": None,
-                            "owned_by": label, "owner": "array"}
+                            "owned_by": made, "owner": "array"}
         if entry["_array_deleted"]:
             entry["storage"]["deleted"] = "delete[]"
         return True

@@ -1,6 +1,7 @@
 """From the probe's facts to the record (learn/record/format.py): each row
 tied to its cause and its operation, each object given one identity for its
-whole life, its place by containment and ownership, and its name from it.
+whole life and its places by containment and ownership, each from the row it
+is first seen at (learn/record/naming.py makes its names from them).
 
 An object is its address and type, from the first frame that sees it until
 its destructor has run; a constructor seen after that, or by another call at
@@ -15,6 +16,7 @@ from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
 from .lives import end_unseen, move_between
+from .naming import RANGE, Context, ordinal, step_code
 from .scopes import move_on_return, scope_at
 
 
@@ -94,7 +96,7 @@ class Builder:
     def create(self, ref, built_by):
         """A new object at `ref`'s place, which a constructor's frame
         `built_by` (or none seen) builds."""
-        entry = {"id": len(self.objects) + 1, "type": ref["class"], "name": None,
+        entry = {"id": len(self.objects) + 1, "type": ref["class"], "places": None,
                  "storage": None, "whole": None, "role": None, "construction": None,
                  "destruction": None, "born": None, "died": None, "moves": [],
                  "_places": [], "_since": [], "_inside": None, "_region": None,
@@ -465,7 +467,7 @@ class Builder:
     def finish(self, rows, writes, ended):
         counts = {}
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
-        number_the_reached(self.objects, self.context)
+        number_the_reached(self.objects)
         for entry in self.objects:
             self.resolve(entry, counts)
         for entry in self.objects:
@@ -485,6 +487,7 @@ class Builder:
         for entry in self.objects:
             if "scopes" in entry:
                 move_on_return(entry["scopes"], rows)
+            date_places(entry, rows)
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
@@ -528,10 +531,11 @@ class Builder:
         row["statement"] = self.sources.statement(row["file"], row["line"])
 
     def resolve(self, entry, counts):
-        """Gives `entry` its storage and name: by its whole where it is a
+        """Gives `entry` its storage and places: by its whole where it is a
         part; by its variables; by what reaches it; or as what it is."""
-        if entry["name"] is not None:
+        if entry["storage"] is not None:
             return
+        mark = self.context.mark
         if entry["_inside"] is not None:
             self.resolve(entry["_inside"][0], counts)
             if not name_capture(entry):
@@ -555,11 +559,11 @@ class Builder:
                 place["path"][:-1] and other["variable"] == place["variable"] and
                 other["function"] == place["function"] for other in direct))]
         if direct:
-            # One object under several names: a return value elided into
-            # the caller's variable is both, and so is one that a range-for's
-            # range holds, returned into it.
-            entry["name"] = " = ".join(dict.fromkeys(
-                place_name(place, entry["type"], self.context) for place in direct + ranges))
+            # One object in the places of several calls: a return value
+            # elided into the caller's variable is the callee's local until
+            # the call returns, and so is one that a range-for's range holds,
+            # returned into it.
+            entry["places"] = calls_places(entry, direct + ranges, self.context)
             first = direct[0]
             kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
                                                                       "automatic")
@@ -571,28 +575,23 @@ class Builder:
                 container = max(index for index, step in enumerate(first["path"])
                                 if "element" in step)
                 kind, owner, owned_by = "heap", "container", \
-                    place_name({**first, "path": first["path"][:container]},
-                               context=self.context, by_member=True)
+                    mark({**first, "path": first["path"][:container]}, by_member=True)
             elif any(step.get("member", "").startswith("__") for step in first["path"]):
                 # g++'s name of a lambda's capture: a member of the closure.
-                owner, owned_by = "closure", \
-                    place_name({**first, "path": first["path"][:-1]}, context=self.context)
+                owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
             elif any("value" in step or "within" in step for step in first["path"]):
                 # In a standard object's own storage, as an optional's value
                 # is: that object, not the block, ends its life.
-                owner, owned_by = "standard object", \
-                    place_name({**first, "path": []}, context=self.context)
+                owner, owned_by = "standard object", mark({**first, "path": []})
             if any("buffer" in step for step in first["path"]):
                 # Made by a placement new-expression in an array's storage:
                 # the array's block does not end its life, a destructor call does.
-                kind, owner, owned_by = "placed", "buffer", \
-                    place_name({**first, "path": []}, context=self.context)
+                kind, owner, owned_by = "placed", "buffer", mark({**first, "path": []})
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}
             if owner == "container" and ranges:
-                range_of = place_name({**ranges[0], "path": []}, context=self.context)
-                entry["storage"].update(owned_by=f"{owned_by} = {range_of}", range_of=range_of)
+                entry["storage"]["range_of"] = mark({**ranges[0], "path": []})
             set_scopes(entry)
             return
         region = entry["_region"] or "stack"
@@ -600,12 +599,11 @@ class Builder:
             return
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
-            bound = " = ".join(dict.fromkeys(place_name(place, context=self.context)
-                                             for place in references))
+            bound = list({repr(marked): marked for marked in map(mark, references)}.values())
             entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
                                 "block": None, "bound_to": bound, "owned_by": None,
                                 "owner": None}
-            entry["name"] = f"the temporary `{entry['type']}` bound to {bound}"
+            entry["places"] = [{"kind": "bound", "to": bound}]
             return
         kind = {"stack": "unnamed" if entry["_by_value"] else "temporary",
                 "static": "static", "heap": "heap"}[region]
@@ -613,18 +611,55 @@ class Builder:
                   if place["path"] and place["path"][-1].get("pointee") == "owns"]
         entry["storage"] = {"kind": kind, "function": entry["_made_in"] if region == "stack"
                             else None, "block": None, "bound_to": None,
-                            "owned_by": place_name({**owners[0], "path": owners[0]["path"][:-1]},
-                                                   context=self.context) if owners else None,
+                            "owned_by": mark({**owners[0], "path": owners[0]["path"][:-1]})
+                            if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
-            entry["name"] = place_name(reached[0], entry["type"], self.context,
-                                       entry.get("_nth"))
+            # Each smart pointer that owns it in turn, as a move hands it on;
+            # else the first pointer or reference seen to reach it.
+            entry["places"] = [{"from": first_seen(entry, place), **mark(place, nth=nth)}
+                               for place, nth in zip(owners or reached[:1],
+                                                     [entry.get("_nth")] + [None] * len(owners))]
             return
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
-        number = counts[(kind, entry["type"])]
-        label = {"unnamed": "unnamed", "temporary": "temporary", "static": "static",
-                 "heap": "heap"}[kind]
-        entry["name"] = f"{label} `{entry['type']}` #{number}"
+        entry["places"] = [{"kind": "counted", "label": kind,
+                            "number": counts[(kind, entry["type"])]}]
+
+def date_places(entry, rows):
+    """Gives each of `entry`'s places the row it is in force from: the row
+    it was first seen at, the object's first sight for a place of no row of
+    its own, and for the caller's variable that a callee returned it to,
+    the first row of the caller's after the callee's place began."""
+    first = entry["_since"][0] if entry["_since"] else 0
+    entry["places"] = [{"from": first, **place} if "from" not in place else place
+                       for place in entry["places"]]
+    for earlier, later in zip(entry["places"], entry["places"][1:]):
+        if returned(earlier, later):
+            move_on_return([earlier, later], rows)
+
+
+def returned(earlier, later):
+    """Whether an object held by the variable place `earlier` is held by
+    `later`, of another function, as what the first returned to it: no
+    pointer or reference hands it on."""
+    return earlier["kind"] == later["kind"] == "variable" and \
+        earlier["function"] != later["function"] and \
+        not any("pointee" in step for place in (earlier, later) for step in place["path"])
+
+
+def first_seen(entry, place):
+    """The row `entry` was first seen at in `place`."""
+    return entry["_since"][entry["_places"].index(place)]
+
+
+def calls_places(entry, places, context):
+    """The first of `places` of each call that holds `entry`, each from the
+    row it was first seen at."""
+    calls = {}
+    for place in places:
+        calls.setdefault((place["function"], place["call"]), place)
+    return sorted(({"from": first_seen(entry, place), **context.mark(place)}
+                   for place in calls.values()), key=lambda place: place["from"])
 
 
 def running_of(frame, source_kind, sources):
@@ -648,22 +683,22 @@ def name_apart(entry, counts):
     function of the standard library makes in its own frame. Returns
     whether it was one."""
     if entry["_exception"] is not None:
-        kind, function, label = "exception", None, f"the exception object `{entry['type']}`"
+        kind, function = "exception", None
     elif entry["_library"] is not None and not any(not indirect(place)
                                                    for place in entry["_places"]):
         kind, function = "library", entry["_library"]
-        label = f"the `{entry['type']}` that `{function}` makes"
     else:
         return False
     counts[(kind, function, entry["type"])] = counts.get((kind, function, entry["type"]), 0) + 1
     number = counts[(kind, function, entry["type"])]
-    entry["name"] = label if number == 1 else f"{label} #{number}"
+    entry["places"] = [{"kind": kind, "number": number,
+                        **({"function": function} if function else {})}]
     entry["storage"] = {"kind": kind, "function": function, "block": None, "bound_to": None,
                         "owned_by": None, "owner": None}
     return True
 
 
-def number_the_reached(objects, context):
+def number_the_reached(objects):
     """Objects that one pointer reaches, one after another (a smart
     pointer given a new object, a pointer assigned again), are its 1st,
     its 2nd, ...: the old and the new may be alive at once."""
@@ -671,8 +706,7 @@ def number_the_reached(objects, context):
     for entry in objects:
         places = entry["_places"]
         if entry["_inside"] is None and places and all(indirect(place) for place in places):
-            groups.setdefault(place_name(places[0], entry["type"], context),
-                              []).append(entry)
+            groups.setdefault(repr(places[0]), []).append(entry)
     for entries in groups.values():
         for number, entry in enumerate(entries, 1):
             entry["_nth"] = ordinal(number) if len(entries) > 1 else None
@@ -712,10 +746,6 @@ def set_life(entry):
         entry["died"] = entry["_destroyed"]
 
 
-# g++'s name of the reference that a range-based for binds its range to.
-RANGE = "__for_range"
-
-
 def name_capture(entry):
     """A member of a lambda's closure object that g++ names for what it
     captures (`__spare`): the capture of `spare`, which the closure owns.
@@ -724,8 +754,9 @@ def name_capture(entry):
     member = path[0].get("member", "") if len(path) == 1 else ""
     if not member.startswith("__"):
         return False
-    entry["name"] = f"the capture of `{member[2:]}` in {whole['name']}"
-    entry["storage"] = {**whole["storage"], "owner": "closure", "owned_by": whole["name"]}
+    entry["places"] = [{"kind": "capture", "whole": whole["id"], "variable": member[2:]}]
+    entry["storage"] = {**whole["storage"], "owner": "closure",
+                        "owned_by": {"kind": "object", "id": whole["id"]}}
     return True
 
 
@@ -735,13 +766,13 @@ def name_part(entry, context):
     whole, path = entry["_inside"]
     entry["whole"], entry["role"] = whole["id"], role_of(path)
     entry["storage"] = dict(whole["storage"])
-    entry["name"] = part_name(path, whole["name"])
+    entry["places"] = [{"kind": "part", "whole": whole["id"], "path": path}]
     if entry["_alone"] and entry["role"].get("member"):
         whole["aggregate"] = True
     binding = bound_name(entry)
     if binding is not None and not any(not indirect(place) for place in whole["_places"]):
         entry["role"]["binding"] = binding["variable"]
-        entry["name"] = place_name(binding, context=context)
+        entry["places"] = [context.mark(binding)]
 
 
 def set_scopes(entry):
@@ -768,10 +799,11 @@ def name_bound_element(entry, reached, context):
                                                         "std::array<"))]
     if not bindings:
         return False
-    entry["name"] = place_name(bindings[0], context=context)
+    entry["places"] = [context.mark(bindings[0])]
     entry["storage"] = {"kind": "automatic", "function": bindings[0]["function"],
                         "block": None if bindings[0]["body"] else bindings[0]["block"],
-                        "bound_to": None, "owned_by": bindings[0]["binding"],
+                        "bound_to": None,
+                        "owned_by": {"kind": "type", "type": bindings[0]["binding"]},
                         "owner": "binding"}
     return True
 
@@ -787,8 +819,8 @@ def name_binding(entry, objects):
     if not parts:
         return False
     first = bound_name(parts[0])
-    names = " and ".join(f"`{bound_name(part)['variable']}`" for part in parts)
-    entry["name"] = f"the `{entry['type']}` whose members {first['function']}'s {names} name"
+    entry["places"] = [{"kind": "binding", "function": first["function"],
+                        "variables": [bound_name(part)["variable"] for part in parts]}]
     entry["storage"] = {"kind": "automatic", "function": first["function"],
                         "block": None if first["body"] else first["block"],
                         "bound_to": None, "owned_by": None, "owner": None}
@@ -815,10 +847,10 @@ def name_tuple_variable(entry, objects):
     if not reached:
         return False
     first = reached[0]
-    names = " and ".join(f"`{variable}`" for variable in
-                         dict.fromkeys(place["variable"] for place in reached
-                                       if place["function"] == first["function"]))
-    entry["name"] = f"the `{entry['type']}` from which `get` gives {first['function']}'s {names}"
+    names = dict.fromkeys(place["variable"] for place in reached
+                          if place["function"] == first["function"])
+    entry["places"] = [{"kind": "tuple binding", "function": first["function"],
+                        "variables": list(names)}]
     entry["storage"] = {"kind": "automatic", "function": first["function"],
                         "block": None if first["body"] else first["block"],
                         "bound_to": None, "owned_by": None, "owner": None}
@@ -850,133 +882,6 @@ def role_of(path):
     if len(path) == 1 and "base" in path[0]:
         return {"base": path[0]["base"], **({"virtual": True} if path[0].get("virtual") else {})}
     return {"member": "".join(step_code(step) for step in path).lstrip(".")}
-
-
-def step_code(step):
-    if "member" in step:
-        return f".{step['member']}"
-    if "index" in step:
-        return f"[{step['index']}]"
-    if "base" in step:
-        return f".{step['base']}"
-    return ""
-
-
-def part_name(path, whole_name):
-    """'B part of W', '`c_` of W', '`cs[1]` of B part of W'."""
-    name = whole_name
-    code = ""
-    for step in path:
-        if "base" in step:
-            if code:
-                name = f"`{code}` of {name}"
-                code = ""
-            name = f"{step['base']} part of {name}"
-        else:
-            code += step_code(step)
-    return f"`{code.lstrip('.')}` of {name}" if code else name
-
-
-def ordinal(number):
-    """1 -> '1st', 2 -> '2nd', 11 -> '11th', 23 -> '23rd'."""
-    ending = "th" if 10 <= number % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(
-        number % 10, "th")
-    return f"{number}{ending}"
-
-
-class Context:
-    """What a place's name needs to know of the others of its run, so that
-    two objects alive at once never share a name: the functions whose
-    locals were seen in more than one call at once (a recursive function's),
-    and the storages each vector was seen with, in the order first seen (a
-    vector that grows moves its elements to new storage, and the old and
-    the new element 0 live side by side while it does)."""
-
-    def __init__(self, places):
-        self.recursive = {place["function"] for place in places if place.get("call", 1) > 1}
-        self.storages = {}
-        for place in places:
-            for index, step in enumerate(place["path"]):
-                if "storage" in step:
-                    found = self.storages.setdefault(self.container(place, index), [])
-                    if step["storage"] not in found:
-                        found.append(step["storage"])
-
-    @staticmethod
-    def container(place, index):
-        return (place["variable"], place["function"], place.get("call", 1), place["storage"],
-                repr(place["path"][:index]))
-
-    def call(self, place):
-        """' in its 2nd call' where the place's function was seen recursive."""
-        if place["function"] not in self.recursive:
-            return ""
-        return f" in its {ordinal(place.get('call', 1))} call"
-
-    def storage(self, place, index):
-        """' in its 2nd storage' where the vector had more than one."""
-        found = self.storages.get(self.container(place, index), [])
-        if len(found) < 2:
-            return ""
-        return f" in its {ordinal(found.index(place['path'][index]['storage']) + 1)} storage"
-
-
-def place_name(place, type_name=None, context=None, nth=None, by_member=False):
-    """A variable's name for what it holds, with the steps into it:
-    "makeD's `d`", "main's `two[1]`", "`exitSpacer`", "useU's parameter `u`",
-    "element 0 of main's `v`", "the `D` that main's `p` owns",
-    "countdown's `level` in its 2nd call", "element 0 of main's `v` in its
-    2nd storage", and with `nth` "the 2nd `D` that main's `p` owns"; with
-    `by_member`, a member by its variable: "`spares` of main's `garage`"."""
-    context = context or Context([])
-    owner = place["function"]
-    if place["storage"] == "parameter":
-        owner = f"{owner}'s parameter"
-    elif place["storage"] == "static" and owner:
-        owner = f"{owner}'s static"
-    elif owner:
-        owner = f"{owner}'s"
-    code, phrase = place["variable"], None
-
-    def current(by_member=False):
-        if phrase is not None:
-            return phrase
-        variable, member = code, ""
-        if by_member:
-            # A member that holds elements is named as a part is: "element 0
-            # of `spares` of main's `garage`".
-            variable, _, member = code.partition(".")
-        named = (f"{owner} `{variable}`" if owner else f"`{variable}`") + context.call(place)
-        if variable == RANGE:
-            named = f"the range of {owner} `for` on line {place['block'][0]}"
-        return f"`{member}` of {named}" if member else named
-
-    for index, step in enumerate(place["path"]):
-        if step.get("member", "").startswith("__"):
-            # The compiler names a lambda's capture; the learner named what it captures.
-            phrase = f"the capture of `{step['member'][2:]}` in {current()}"
-        elif "index" in step and phrase is None:
-            code += f"[{step['index']}]"
-        elif "member" in step and phrase is None:
-            code += f".{step['member']}"
-        elif "index" in step or "member" in step:
-            phrase = f"`{step_code(step).lstrip('.')}` of {phrase}"
-        elif "base" in step:
-            phrase = f"{step['base']} part of {current()}"
-        elif "element" in step:
-            phrase = (f"element {step['element']} of {current(by_member=True)}"
-                      f"{context.storage(place, index)}")
-        elif "value" in step:
-            phrase = f"the value in {current()}"
-        elif "within" in step:
-            phrase = f"the `{type_name or 'object'}` in {current()}"
-        elif "buffer" in step:
-            phrase = f"the `{type_name or 'object'}` made in {current()}"
-        elif "pointee" in step:
-            verb = "owns" if step["pointee"] == "owns" else "points to"
-            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
-                f"{current()} {verb}"
-    return current(by_member=by_member)
 
 
 def build_record(events, name, sources):

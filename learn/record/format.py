@@ -4,7 +4,7 @@ reader of a record calls.
 A record is JSON. Row numbers count the transcript's newlines (see
 learn/record/rows.py). Its fields:
 
-  format       2
+  format       3
   program      the program's name: "compound-objects", an experiment's, a file's
   transcript   the whole standard output, read as UTF-8
   exit         how the run ended: {"status": int or null, "signal": name such
@@ -30,12 +30,47 @@ learn/record/rows.py). Its fields:
 An object:
   id           its number, from 1
   type         its class as the program names it, without namespaces: "D", "Box<D>"
-  name         Markdown: "makeD's `d`", "`c_` of B part of main's `d`",
-               "main's `two[1]`", "element 0 of main's `v`", "the `D` that
-               main's `p` owns", "a temporary `D`", ...
+  places       where it is, each from a row on, in order: [{"from": row,
+               "kind": ..., ...}]; at a row the last begun by then is in
+               force (before the first's row, the first). learn/record/naming.py
+               makes its name at a row from it. A place may change during its
+               life: a smart pointer that a move hands it on to, an object
+               returned by the named return value optimisation that is its
+               caller's variable once the call returned. Its kinds:
+                 "variable": {"variable" (null for a range-for's range, which
+                   has "range": true), "function" (null for a global),
+                   "storage": "automatic", "parameter", "static" or
+                   "reference", "call": which call of the function (from 1),
+                   "block", "path": the steps from the variable to the object,
+                   each {"member": NAME}, {"index": N}, {"base": CLASS},
+                   {"capture": NAME} (a lambda's capture of NAME),
+                   {"element": N} (with "storage": which storage of the vector,
+                   from 1, where it had more than one), {"value": true} (an
+                   optional's), {"within": true} (a standard object's storage),
+                   {"buffer": true} (a placement in an array), {"pointee":
+                   "owns" or "points"}}, with "recursive": true where locals
+                   of more than one call of the function were seen at once,
+                   "nth": "2nd" where one pointer reached several objects in
+                   turn, "by_member": true for a container named by its member
+                 "part": {"whole": id, "path": steps as above}
+                 "capture": {"whole": id of the closure, "variable": what it
+                   captures}
+                 "bound": {"to": [variable places]}: a temporary bound to
+                   those references
+                 "counted": {"label": "temporary", "unnamed", "static" or
+                   "heap", "number": its number among those of its type}
+                 "exception": {"number"}; "library": {"function", "number"}
+                 "array element": {"index": N, "array": an "array" place}
+                 "binding": {"function", "variables": [NAME, ...]}: the
+                   unnamed variable of a structured binding declaration
+                 "tuple binding": the same, of a tuple-like type of the
+                   program's own, whose names refer to what its `get` gives
   storage      where it lives: {"kind": K, "function": F or null,
-               "block": [first, last] or null, "bound_to": NAME or null,
-               "owned_by": NAME or null, "owner": "container", "smart pointer",
+               "block": [first, last] or null, "bound_to": [variable places]
+               or null, "owned_by": a place or null (a "variable" place, an
+               "object" place {"id": id}, an "array" place {"function",
+               "number" or null}, or a "type" place {"type": T}),
+               "owner": "container", "smart pointer",
                "standard object", "closure", "buffer", "array", "binding" or
                null}, K one
                of "automatic" (a local of F,
@@ -55,9 +90,9 @@ An object:
                it), "placed" (made by a placement new-expression in the storage
                of the array "owned_by" names, "owner" "buffer"); a part's is
                its whole's. A container's element whose container is also a range-for's
-               range has "range_of": that range's name. An element of an array
+               range has "range_of": that range's place. An element of an array
                that an array new-expression made is "heap", with "owner"
-               "array" and "owned_by" the array's name, and "deleted":
+               "array" and "owned_by" the array's place, and "deleted":
                "delete[]" where a delete-expression of the array destroys it. An
                object that a structured binding declaration's name refers to,
                an element of its unnamed variable of a tuple-like type, is
@@ -129,7 +164,7 @@ A row:
 
 from learn.errors import LearnError
 
-FORMAT = 2
+FORMAT = 3
 
 STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed",
                  "exception", "library", "placed")
@@ -139,12 +174,24 @@ KINDS = ("constructor", "destructor", "member", "function")
 RECORD_FIELDS = {"format": int, "program": str, "transcript": str, "exit": dict, "stderr": str,
                  "sources": dict, "changes": (dict, type(None)), "objects": list,
                  "exceptions": list, "rows": list}
-OBJECT_FIELDS = {"id": int, "type": str, "name": str, "storage": dict,
+OBJECT_FIELDS = {"id": int, "type": str, "places": list, "storage": dict,
                  "whole": (int, type(None)), "role": (dict, type(None)),
                  "construction": (dict, type(None)), "destruction": (dict, type(None)),
                  "born": (int, type(None)), "died": (int, type(None)), "moves": list}
 EXCEPTION_FIELDS = {"id": int, "type": (str, type(None)), "thrown": dict,
                     "caught": (dict, type(None)), "left": list}
+PLACE_STORAGES = ("automatic", "parameter", "static", "reference")
+PLACE_FIELDS = {
+    "variable": {"variable": (str, type(None)), "function": (str, type(None)), "storage": str,
+                 "call": int, "block": (list, type(None)), "path": list},
+    "object": {"id": int}, "part": {"whole": int, "path": list},
+    "capture": {"whole": int, "variable": str}, "bound": {"to": list},
+    "counted": {"label": str, "number": int}, "exception": {"number": int},
+    "library": {"function": str, "number": int},
+    "array": {"function": str, "number": (int, type(None))},
+    "array element": {"index": int, "array": dict},
+    "binding": {"function": str, "variables": list},
+    "tuple binding": {"function": str, "variables": list}, "type": {"type": str}}
 ROW_FIELDS = {"row": int, "text": str, "file": (str, type(None)), "line": (int, type(None)),
               "statement": (str, type(None)), "function": (str, type(None)), "phase": str,
               "chain": list, "running": (dict, type(None)), "object": (int, type(None)),
@@ -186,17 +233,47 @@ def validate(record):
     return record
 
 
+def _validate_place(where, place, row_from=False):
+    """The ids that `place` refers to, once it is checked."""
+    if not isinstance(place, dict) or place.get("kind") not in PLACE_FIELDS:
+        raise RecordError(f"{where}: no kind of place "
+                          f"{place.get('kind') if isinstance(place, dict) else place!r}")
+    _fields(f"{where}'s {place['kind']} place", place,
+            {**PLACE_FIELDS[place["kind"]], **({"from": int} if row_from else {})})
+    if place["kind"] == "variable" and place["storage"] not in PLACE_STORAGES:
+        raise RecordError(f"{where}: no storage of a variable {place['storage']!r}")
+    referred = [place[key] for key in ("whole", "id") if key in place]
+    for inner in place.get("to", []) + ([place["array"]] if "array" in place else []):
+        referred += _validate_place(where, inner)
+    return referred
+
+
 def _validate_objects(objects):
     """The ids of `objects`, each checked, with every id they refer to."""
     ids = set()
     for entry in objects:
-        _fields(f"object {entry.get('id', '?')}", entry, OBJECT_FIELDS)
+        where = f"object {entry.get('id', '?')}"
+        _fields(where, entry, OBJECT_FIELDS)
         if entry["storage"].get("kind") not in STORAGE_KINDS:
             raise RecordError(f"object {entry['id']}: no storage kind "
                               f"{entry['storage'].get('kind')!r}")
+        if not entry["places"]:
+            raise RecordError(f"{where} has no place")
         ids.add(entry["id"])
     for entry in objects:
-        for other in [entry["whole"]] + [move["into"] for move in entry["moves"]]:
+        where = f"object {entry['id']}"
+        referred = [number for place in entry["places"]
+                    for number in _validate_place(where, place, row_from=True)]
+        storage = entry["storage"]
+        for field in ("owned_by", "range_of"):
+            if storage.get(field) is not None:
+                referred += _validate_place(f"{where}'s storage", storage[field])
+        for place in storage.get("bound_to") or []:
+            referred += _validate_place(f"{where}'s storage", place)
+        if [place["from"] for place in entry["places"]] != \
+                sorted(place["from"] for place in entry["places"]):
+            raise RecordError(f"{where}: its places are not in order of their rows")
+        for other in referred + [entry["whole"]] + [move["into"] for move in entry["moves"]]:
             if other is not None and other not in ids:
                 raise RecordError(f"object {entry['id']} refers to object {other}, "
                                   "which the record lacks")

@@ -558,8 +558,11 @@ def binds_into(facts, value, address, type_name, size):
 
 def still_stands(facts, frames, names):
     """Whether the variable that gave an object its place is in a frame that
-    runs: a local returned by the named return value optimisation is not."""
+    runs and still holds it: a local returned by the named return value
+    optimisation is not, nor, once moved from, a smart pointer."""
     variable = facts["variable"]
+    if variable is not None and any(step.get("pointee") == "owns" for step in variable["path"]):
+        return False  # a move hands what a smart pointer owns on to another
     if variable is None or variable["storage"] not in ("automatic", "parameter"):
         return True
     running = {(split_scope(names.short(frame.function().name).split("(")[0])[-1], call)

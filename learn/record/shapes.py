@@ -3,7 +3,7 @@ a record, or of the reason learn.reasons gives each of its rows, may count on,
 field by field. learn/record/format.py checks a record at run time and says
 what each field means; learn/tests/test_shapes.py holds these types to its
 field lists, to recorded runs and to their reasons."""
-from typing import Literal, NotRequired, Optional, TypedDict
+from typing import Literal, NotRequired, Optional, TypedDict, Union
 
 StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed",
                       "exception", "library", "placed"]
@@ -17,15 +17,123 @@ class Exit(TypedDict):
     stopped: Optional[Literal["time", "cpu", "memory", "processes", "output", "file size"]]
 
 
+class Step(TypedDict, total=False):
+    """One step of a path from a variable to an object: exactly one of its
+    keys but "storage" (which storage of a vector, from 1) and "virtual"."""
+    member: str
+    index: int
+    base: str
+    virtual: bool
+    capture: str
+    element: int
+    storage: int
+    value: bool
+    within: bool
+    buffer: bool
+    pointee: Literal["owns", "points"]
+
+
+class VariablePlace(TypedDict):
+    kind: Literal["variable"]
+    variable: Optional[str]
+    function: Optional[str]
+    storage: Literal["automatic", "parameter", "static", "reference"]
+    call: int
+    block: Optional[list[int]]
+    path: list[Step]
+    range: NotRequired[bool]
+    recursive: NotRequired[bool]
+    nth: NotRequired[str]
+    by_member: NotRequired[bool]
+
+
+class ObjectPlace(TypedDict):
+    """Another object of the record, by its id: a capture's closure."""
+    kind: Literal["object"]
+    id: int
+
+
+class PartPlace(TypedDict):
+    kind: Literal["part"]
+    whole: int
+    path: list[Step]
+
+
+class CapturePlace(TypedDict):
+    kind: Literal["capture"]
+    whole: int
+    variable: str
+
+
+class BoundPlace(TypedDict):
+    kind: Literal["bound"]
+    to: list[VariablePlace]
+
+
+class CountedPlace(TypedDict):
+    kind: Literal["counted"]
+    label: Literal["temporary", "unnamed", "static", "heap"]
+    number: int
+
+
+class ExceptionPlace(TypedDict):
+    kind: Literal["exception"]
+    number: int
+
+
+class LibraryPlace(TypedDict):
+    kind: Literal["library"]
+    function: str
+    number: int
+
+
+class ArrayPlace(TypedDict):
+    """The array an array new-expression made in a function, with its number
+    where the function made more than one."""
+    kind: Literal["array"]
+    function: str
+    number: Optional[int]
+
+
+class ArrayElementPlace(TypedDict):
+    kind: Literal["array element"]
+    index: int
+    array: ArrayPlace
+
+
+class BindingPlace(TypedDict):
+    kind: Literal["binding"]
+    function: str
+    variables: list[str]
+
+
+class TupleBindingPlace(TypedDict):
+    """A structured binding's unnamed variable of a tuple-like type of the
+    program's own, whose names refer to what its `get` gives."""
+    kind: Literal["tuple binding"]
+    function: str
+    variables: list[str]
+
+
+class TypePlace(TypedDict):
+    kind: Literal["type"]
+    type: str
+
+
+AnyPlace = Union[VariablePlace, ObjectPlace, PartPlace, CapturePlace, BoundPlace, CountedPlace,
+                 ExceptionPlace, LibraryPlace, ArrayPlace, ArrayElementPlace, BindingPlace,
+                 TupleBindingPlace, TypePlace]
+
+
 class Storage(TypedDict):
     kind: StorageKind
     function: Optional[str]
     block: Optional[list[int]]
-    bound_to: Optional[str]
-    owned_by: Optional[str]
+    bound_to: Optional[list[VariablePlace]]
+    owned_by: Optional[Union[VariablePlace, ObjectPlace, ArrayPlace, TypePlace]]
     owner: Optional[Literal["container", "smart pointer", "standard object", "closure",
                             "buffer", "array", "binding"]]
-    range_of: NotRequired[str]
+    range_of: NotRequired[VariablePlace]
     deleted: NotRequired[Literal["delete[]"]]
 
 
@@ -74,9 +182,12 @@ class Move(TypedDict):
 
 
 class Object(TypedDict):
+    """Its places: each an AnyPlace with the row it is in force from
+    ("from", a keyword of Python's, which a TypedDict cannot add to a
+    Union's members)."""
     id: int
     type: str
-    name: str
+    places: list[dict]
     storage: Storage
     whole: Optional[int]
     role: Optional[Role]

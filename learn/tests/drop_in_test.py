@@ -13,6 +13,7 @@ import sys
 
 from learn.experiment import compare
 from learn.record import format as record_format
+from learn.tests import records
 
 OTHER = "makeD's `other`"
 D = "makeD's `d`"
@@ -25,15 +26,16 @@ def rows_of(record):
     shown = []
     for row in record["rows"]:
         entry = by_id.get(row["object"])
-        shown.append((row["text"].strip(), entry and entry["name"],
-                      entry and record_format.root_of(record, entry)["name"], row["statement"]))
+        shown.append((row["text"].strip(), entry and records.name_at(record, entry),
+                      entry and records.name_at(record, record_format.root_of(record, entry),
+                                                row["row"]), row["statement"]))
     return shown
 
 
 def lines_of(record, name):
     """The texts of the rows that build, and of those that destroy, the object
     `name` and its parts, whatever parts the program gives it."""
-    entry = next(entry for entry in record["objects"] if entry["name"] == name)
+    entry = next(entry for entry in record["objects"] if records.name_at(record, entry) == name)
     text = {row["row"]: row["text"].strip() for row in record["rows"]}
     return tuple([text[number] for number in range(entry[field]["first"],
                                                    entry[field]["last"] + 1)]
@@ -66,7 +68,7 @@ def failures_of(record, baseline):
     if destroyed != list(range(destroyed[0], destroyed[0] + len(destroyed))) or \
             rows[destroyed[-1] + 1][:2] != (destroyed_as[0], D):
         failures.append("`other` and its parts are not destroyed right before `d`")
-    other = next(entry for entry in record["objects"] if entry["name"] == OTHER)
+    other = next(entry for entry in record["objects"] if records.name_at(record, entry) == OTHER)
     born, died = record["rows"][built[-1]]["row"], record["rows"][destroyed[0]]["row"]
     if (other["born"], other["died"], other["storage"]["kind"], other["storage"]["function"]) != \
             (born, died, "automatic", "makeD"):

@@ -9,6 +9,7 @@ import unittest
 
 from learn import reasons
 from learn.record import format as record_format
+from learn.tests import records
 
 # (row, text, the object its operation works on, that object's storage, the
 # statement, whether an exception's unwinding runs it, the rule of its reason)
@@ -137,7 +138,7 @@ class FixtureRecordTest(unittest.TestCase):
     def setUpClass(cls):
         cls.record = load()
         cls.objects = record_format.by_id(cls.record)
-        cls.named = {entry["name"]: entry for entry in cls.record["objects"]}
+        cls.named = {records.name_at(cls.record, entry): entry for entry in cls.record["objects"]}
 
     def test_every_row_is_tied_to_its_object_storage_and_statement(self):
         rows = {row["row"]: row for row in self.record["rows"]}
@@ -148,7 +149,7 @@ class FixtureRecordTest(unittest.TestCase):
                 row = rows[number]
                 target = self.objects.get(row["object"])
                 self.assertEqual(row["text"], text)
-                self.assertEqual(target["name"] if target else None, name)
+                self.assertEqual(records.name_at(self.record, target) if target else None, name)
                 self.assertEqual(target["storage"]["kind"] if target else None, storage)
                 self.assertEqual(row["statement"], statement)
                 self.assertEqual(row["unwinding"] is not None, unwinding)

@@ -1,6 +1,9 @@
 """Small records for the tests, of the record's own format: give the fields a
 case is about, and every other field has its plain value."""
+import re
+
 from learn.record import format as record_format
+from learn.record import naming
 
 
 def check_phrases(test, text, has, lacks):
@@ -11,10 +14,59 @@ def check_phrases(test, text, has, lacks):
         test.assertNotIn(phrase, text)
 
 
+VARIABLE = re.compile(r"(?:(\w+)'s (static |parameter )?)?`(\w+)(?:\[(\d+)\])?`$")
+PHRASES = [(re.compile(r"element (\d+) of (.+)$"), lambda found: {"element": int(found)}),
+           (re.compile(r"the `\w+` that (.+) owns$"), lambda _: {"pointee": "owns"}),
+           (re.compile(r"the `\w+` in (.+)$"), lambda _: {"within": True})]
+COUNTED = re.compile(r"(temporary|unnamed|heap|static) `\w+` #(\d+)$")
+
+
+def place_of(name, storage="automatic"):
+    """The record's place of a test's object named `name`, of the few forms
+    the tests name their objects by: "f's `p`", "f's static `once`", "`g`",
+    "makeD's `two[1]`", "element 0 of main's `v`", "the `D` that main's `p`
+    owns", "the `D` in main's `maybe`", "heap `D` #1", "the `D` that
+    `std::swap` makes", "the exception object `D`", "the temporary `D` bound
+    to main's `r`"."""
+    for pattern, step in PHRASES:
+        found = pattern.match(name)
+        if found:
+            place = place_of(found.groups()[-1], storage)
+            return {**place, "path": place["path"] + [step(found.group(1))]}
+    found = COUNTED.match(name)
+    if found:
+        return {"kind": "counted", "label": found.group(1), "number": int(found.group(2))}
+    found = re.match(r"the `\w+` that `([\w:]+)` makes$", name)
+    if found:
+        return {"kind": "library", "function": found.group(1), "number": 1}
+    if name.startswith("the exception object "):
+        return {"kind": "exception", "number": 1}
+    found = re.match(r"the temporary `\w+` bound to (.+)$", name)
+    if found:
+        return {"kind": "bound", "to": [place_of(found.group(1), "reference")]}
+    found = VARIABLE.match(name)
+    if found is None:
+        raise ValueError(f"a test's object named {name!r}, of no form place_of knows")
+    function, qualifier, variable, index = found.groups()
+    return {"kind": "variable", "variable": variable, "function": function,
+            "storage": (qualifier or "").strip() or storage, "call": 1, "block": None,
+            "path": [{"index": int(index)}] if index else []}
+
+
+def places_of(name, whole=None, role=None):
+    """The places of a test's object named `name`, from row 0: a part's by
+    its whole and role."""
+    if whole is not None:
+        step = {"base": role["base"]} if "base" in role else {"member": role["member"]}
+        return [{"from": 0, "kind": "part", "whole": whole, "path": [step]}]
+    return [{"from": 0, **place_of(name)}]
+
+
 def an_object(number, name, **fields):
     """Object `number` named `name`: a D, automatic in main, unless `fields`
     say otherwise."""
-    entry = {"id": number, "type": "D", "name": name,
+    entry = {"id": number, "type": "D",
+             "places": places_of(name, fields.get("whole"), fields.get("role")),
              "storage": {"kind": "automatic", "function": "main", "block": None,
                          "bound_to": None, "owned_by": None, "owner": None},
              "whole": None, "role": None, "construction": None, "destruction": None,
@@ -43,3 +95,9 @@ def a_record(objects=(), rows=(), **fields):
             "exceptions": [], "rows": rows}
     made.update(fields)
     return record_format.validate(made)
+
+
+def name_at(record, entry, row=None):
+    """`entry`'s name at `row`; by default, at the row its first place is
+    from, as it is first named."""
+    return naming.name_of(record, entry["id"], entry["places"][0]["from"] if row is None else row)

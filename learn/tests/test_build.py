@@ -5,8 +5,9 @@ import shutil
 import tempfile
 import unittest
 
-from learn.record import build, facts
+from learn.record import build, facts, naming
 from learn.record.sources import Sources
+from learn.tests import records
 
 MAIN = "int main() {\n  D d;\n  {\n    D t = D();\n  }\n}\n"
 D1, D2, T = 0x10, 0x20, 0x30
@@ -81,7 +82,8 @@ class LivesTest(Fixture):
             write("\n  D destruction", [frame("D::~D()", 9, D2, "destructor"), main_frame(5)],
                   [where(D2, region="stack")]),
             write("\n\n", [frame("D::~D()", 9, D1, "destructor"), main_frame(6)], [d]))
-        lives = [(o["name"], o["born"], o["died"], o["storage"]["kind"], o["storage"]["block"])
+        lives = [(records.name_at(record, o), o["born"], o["died"], o["storage"]["kind"],
+                  o["storage"]["block"])
                  for o in record["objects"]]
         self.assertEqual(lives, [
             ("main's `d`", 1, 8, "automatic", None),
@@ -105,7 +107,8 @@ class LivesTest(Fixture):
                    main_frame(2)], [holder, inner]),
             write("\n  after", [main_frame(3)]))
         whole, part = record["objects"][0], record["objects"][1]
-        self.assertEqual((whole["name"], whole["born"], part["name"], part["whole"]),
+        self.assertEqual((records.name_at(record, whole), whole["born"],
+                          records.name_at(record, part), part["whole"]),
                          ("main's `h`", 1, "`c` of main's `h`", 1))
 
     def test_one_delete_is_one_destructor(self):
@@ -179,7 +182,7 @@ class SilentTest(Fixture):
         for label, events, lives in cases:
             with self.subTest(label):
                 record = self.run_events(*[dict(event) for event in events])
-                self.assertEqual([(entry["name"], entry["born"], entry["died"])
+                self.assertEqual([(records.name_at(record, entry), entry["born"], entry["died"])
                                   for entry in record["objects"]], lives)
 
     def test_a_constructor_an_exception_leaves_is_tried_again_on_another_object(self):
@@ -194,7 +197,8 @@ class SilentTest(Fixture):
             construct(D1), constructed(D1, d), write("done\n", [main_frame(5)]),
             destroy(D1))
         first, second = record["objects"][0], record["objects"][1]
-        self.assertEqual((first["name"], first["born"], first["construction"]["completed"]),
+        self.assertEqual((records.name_at(record, first), first["born"],
+                          first["construction"]["completed"]),
                          ("main's `d`", None, False))
         self.assertEqual(record["exceptions"][0]["left"], [first["id"]])
         self.assertEqual((second["born"], second["died"]), (0, 2))
@@ -224,7 +228,7 @@ class MoveTest(Fixture):
                                                         cls="C"), move, main_frame(3)],
                   [whole, left_out]))
         rows = {row["row"]: row for row in record["rows"]}
-        names = {entry["id"]: entry["name"] for entry in record["objects"]}
+        names = {entry["id"]: records.name_at(record, entry) for entry in record["objects"]}
         self.assertEqual(names[rows[3]["moved_from"]], "`c` of main's `d`")
         self.assertIsNone(rows[4]["moved_from"])
 
@@ -250,7 +254,7 @@ class AssignmentTest(Fixture):
                                                main_frame(6)],
                   [where(T, variable=local("t", declared=6))]))
         rows = {row["row"]: row for row in record["rows"]}
-        names = {entry["id"]: entry["name"] for entry in record["objects"]}
+        names = {entry["id"]: records.name_at(record, entry) for entry in record["objects"]}
         self.assertEqual([names.get(rows[n]["moved_from"]) for n in (1, 2, 3, 4)],
                          ["main's `d`"] * 4)
         # Two assignments one after the other are each a copy of their own.
@@ -269,7 +273,7 @@ class ParameterTest(Fixture):
             write("\n  U destruction", [frame("U::~U()", 9, D1, "destructor", cls="U"),
                                          main_frame(3)], [where(D1, "U", region="stack")]))
         entry = record["objects"][0]
-        self.assertEqual((entry["name"], entry["storage"]["kind"]),
+        self.assertEqual((records.name_at(record, entry), entry["storage"]["kind"]),
                          ("use's parameter `u`", "parameter"))
 
     def test_a_name_a_constructor_comes_between_is_another_object_s(self):
@@ -298,7 +302,7 @@ class ExceptionTest(Fixture):
              "names": [{"address": D1, "type": "demo::D", "variable": bound}]},
             write("\n  D gone", [frame("D::~D()", 5, D1, "destructor"), main_frame(5)]))
         entry = record["objects"][0]
-        self.assertEqual((entry["name"], entry["storage"]["kind"]),
+        self.assertEqual((records.name_at(record, entry), entry["storage"]["kind"]),
                          ("the exception object `D`", "exception"))
         self.assertEqual((entry["born"], entry["died"]), (1, 3))
 
@@ -353,7 +357,8 @@ class ArrayTest(Fixture):
                     write(f"\n  D {address}", [frame("D::D()", 2, address, "constructor",
                                                       sp=address), statement],
                           [where(address, region="heap")]) for address in (D1, D1 + 8)])
-                self.assertEqual([entry["name"] for entry in record["objects"]], names)
+                self.assertEqual([records.name_at(record, entry) for entry in record["objects"]],
+                                 names)
 
 
 class NameTest(unittest.TestCase):
@@ -374,7 +379,7 @@ class NameTest(unittest.TestCase):
         ]
         for place, name in cases:
             with self.subTest(name):
-                self.assertEqual(build.place_name(place, "D"), name)
+                self.assertEqual(naming.place_name(naming.Context([]).mark(place), "D"), name)
 
     def test_objects_alive_at_once_are_told_apart_by_call_and_storage(self):
         def element(index, storage, call=1):
@@ -401,10 +406,12 @@ class NameTest(unittest.TestCase):
         ]
         for places, place, name in cases:
             with self.subTest(name):
-                self.assertEqual(build.place_name(place, "D", build.Context(places)), name)
-        self.assertEqual(build.place_name(local("p", path=[{"pointee": "owns"}]), "D", nth="2nd"),
-                         "the 2nd `D` that main's `p` owns")
-        self.assertEqual([build.ordinal(n) for n in (1, 2, 3, 4, 11, 12, 13, 21, 22, 101)],
+                self.assertEqual(naming.place_name(naming.Context(places).mark(place), "D"),
+                                 name)
+        self.assertEqual(naming.place_name(naming.Context([]).mark(
+            local("p", path=[{"pointee": "owns"}]), nth="2nd"), "D"),
+            "the 2nd `D` that main's `p` owns")
+        self.assertEqual([naming.ordinal(n) for n in (1, 2, 3, 4, 11, 12, 13, 21, 22, 101)],
                          ["1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd",
                           "101st"])
 
@@ -414,7 +421,7 @@ class NameTest(unittest.TestCase):
                  ([{"base": "B"}, {"member": "c_"}], "`c_` of B part of W")]
         for path, name in cases:
             with self.subTest(name):
-                self.assertEqual(build.part_name(path, "W"), name)
+                self.assertEqual(naming.part_name(path, "W"), name)
 
 
 if __name__ == "__main__":

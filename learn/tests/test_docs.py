@@ -14,6 +14,7 @@ import unittest
 
 from learn.docs import __main__ as cli
 from learn.docs import chart, names, parts, row_list, sequence
+from learn.record import naming
 from learn.tests.test_reasons import obj, record_of, recorded, row
 
 
@@ -23,7 +24,9 @@ def renamed(record, old, new):
     word = re.compile(rf"\b{re.escape(old)}\b")
     made["sources"] = {path: word.sub(new, text) for path, text in made["sources"].items()}
     for entry in made["objects"]:
-        entry["name"] = entry["name"].replace(f"`{old}`", f"`{new}`")
+        for place in naming.places_of(entry):
+            if place.get("variable") == old:
+                place["variable"] = new
     for entry in made["rows"]:
         entry["statement"] = word.sub(new, entry["statement"]) if entry["statement"] else None
     return made

@@ -14,6 +14,7 @@ from learn.experiment import compare
 from learn.experiment import edit as experiment
 from learn.tests import records
 
+TESTDATA = pathlib.Path(__file__).resolve().parent / "testdata"
 ORIGINAL = "int f() {\n  int a = 1;\n  int b = 2;\n  return a + b;\n}\n"
 
 
@@ -146,10 +147,11 @@ class Runs(Fixture):
 
     def runs(self):
         """(the baseline, a run whose D is another object, both records)."""
-        base = self.record("base.json", [("  C built", "a"), ("  D built", "b"),
-                                         ("  D gone", "b"), ("  C gone", "a")])
-        other = self.record("other.json", [("  C built", "a"), ("  D built", "temporary #1"),
-                                           ("  D gone", "temporary #1"), ("  C gone", "a")])
+        a, b, temporary = "main's `a`", "main's `b`", "temporary `D` #1"
+        base = self.record("base.json", [("  C built", a), ("  D built", b),
+                                         ("  D gone", b), ("  C gone", a)])
+        other = self.record("other.json", [("  C built", a), ("  D built", temporary),
+                                           ("  D gone", temporary), ("  C gone", a)])
         return base, other
 
 
@@ -158,8 +160,24 @@ class DiffTest(Runs):
         base, other = self.runs()
         self.assertEqual(compare.change(base, "same", base), ("", None))
         diff, _ = compare.change(base, "other", other)
-        self.assertIn("-  D built  ← b\n-  D gone   ← b\n"
-                      "+  D built  ← temporary #1\n+  D gone   ← temporary #1\n", diff)
+        self.assertIn("-  D built  ← main's `b`\n-  D gone   ← main's `b`\n"
+                      "+  D built  ← temporary `D` #1\n+  D gone   ← temporary `D` #1\n", diff)
+
+    def test_a_row_is_of_the_place_in_force_there(self):
+        # handover's Token is main's `first`'s until a move hands it to
+        # `second`: a run where `first` is called `spare` differs only there.
+        base = TESTDATA / "handover.json"
+        other = json.loads(base.read_text(encoding="utf-8"))
+        for place in other["objects"][0]["places"]:
+            if place["variable"] == "first":
+                place["variable"] = "spare"
+        (self.work / "other.json").write_text(json.dumps(other))
+        diff, _ = compare.change(base, "other", self.work / "other.json")
+        self.assertEqual([line for line in diff.splitlines() if line[:1] in "-+"][2:],
+                         ["-Token made     ← the `Token` that main's `first` owns",
+                          "-Token shown    ← the `Token` that main's `first` owns",
+                          "+Token made     ← the `Token` that main's `spare` owns",
+                          "+Token shown    ← the `Token` that main's `spare` owns"])
 
     def test_a_document_labels_the_objects_and_lists_them_after_the_diff(self):
         base, other = self.runs()
@@ -167,7 +185,7 @@ class DiffTest(Runs):
                          "```diff\n--- golden\n+++ other\n@@ -1,4 +1,4 @@\n"
                          "   C built  ← [1]\n-  D built  ← [2]\n-  D gone   ← [2]\n"
                          "+  D built  ← [3]\n+  D gone   ← [3]\n   C gone   ← [1]\n```\n\n"
-                         "- [1] a\n- [2] b\n- [3] temporary #1")
+                         "- [1] main's `a`\n- [2] main's `b`\n- [3] temporary `D` #1")
         self.assertEqual(compare.document_part(base, "same", base),
                          "```diff\n--- golden\n+++ same\n```")
 

@@ -5,6 +5,7 @@ import copy
 import dataclasses
 import unittest
 
+from learn.tests import records
 from learn.tests.generated import invariants, program as generating
 from learn.tests.records import a_record, a_row, an_object
 
@@ -140,8 +141,15 @@ CASES = [
     ("an assignment with no source", lambda run: row(run, 4).update(moved_from=None),
      invariants.SOURCE),
     ("a copy from itself", lambda run: row(run, 3).update(moved_from=2), invariants.SOURCE),
-    ("two alive objects of one name", lambda run: thing(run, 2).update(name="main's `a`"),
+    ("two alive objects of one name", lambda run: thing(run, 2).update(
+        places=records.places_of("main's `a`")),
      invariants.NAMES),
+    ("a place that comes to be an alive object's",
+     lambda run: thing(run, 2)["places"].append({"from": 4, **records.place_of("main's `a`")}),
+     invariants.NAMES),
+    ("a place that comes to be a dead object's",
+     lambda run: thing(run, 1)["places"].append({"from": 6, **records.place_of("main's `b`")}),
+     None),
     ("one name for the object a row destroys and one alive",
      lambda run: a_gear_after(run, "main's `a`"), invariants.NAMES),
     # As a loop's variable of a class whose constructor writes nothing is
@@ -160,12 +168,14 @@ CASES = [
      lambda run: a_gear_after(run, "main's `b`"), None),
     ("a temporary that outlives its statement", temporary, invariants.TEMPORARY),
     ("a temporary that a reference holds",
-     lambda run: temporary(run) or thing(run, 2)["storage"].update(bound_to="main's `r`"),
+     lambda run: temporary(run) or thing(run, 2)["storage"].update(
+         bound_to=[records.place_of("main's `r`", "reference")]),
      None),
     ("a temporary destroyed by its own statement",
      lambda run: temporary(run) or [row(run, number).update(line=3) for number in (4, 5)],
      None),
-    ("a compiler's name for an object", lambda run: thing(run, 2).update(name="`__tmp`"),
+    ("a compiler's name for an object", lambda run: thing(run, 2).update(
+        places=records.places_of("`__tmp`")),
      invariants.COMPILER_NAMES),
     ("a library's member in a reason",
      lambda run: run.reasons[2].update(text="`_M_impl` of main's `v`"),

@@ -81,9 +81,9 @@ ROWS = {
         (1, "bind's `right`", "Pair makePair() { return Pair{Wheel(1), Wheel(2)}; }",
          "aggregate-member-built"),
         (4, "bind's `left`", "}", "part-destroyed"),
-        (5, "element 0 of makeList's `list` = element 0 of the range of loop's `for` on line 39",
+        (5, "element 0 of makeList's `list`",
          "list.emplace_back(3);", "element-built"),
-        (10, "element 1 of makeList's `list` = element 1 of the range of loop's `for` on line 39",
+        (10, "element 1 of the range of loop's `for` on line 39",
          "}", "element-destroyed"),
         (13, "element 0 of `spares` of garage's `garage`", "garage.spares.emplace_back(5);",
          "element-built"),
@@ -104,7 +104,7 @@ ROWS = {
         (34, "pairs's `near`", "auto [near, far] = std::pair<Bolt, Bolt>();",
          "binding-element-built"),
         (38, "pairs's `near`", "}", "binding-element-destroyed"),
-        (42, "single's `made` = main's `kept`", "}", "end-of-block"),
+        (42, "main's `kept`", "}", "end-of-block"),
     ],
     "owners": [
         (2, "the `Lamp` that share's `second` owns", "}", "shared-owned-destroyed"),
@@ -286,7 +286,8 @@ class KindsTest(unittest.TestCase):
             for number, target, statement, rule in expected:
                 with self.subTest(run=name, row=number):
                     row = rows[number]
-                    self.assertEqual(objects[row["object"]]["name"], target)
+                    self.assertEqual(records.name_at(record, objects[row["object"]], row["row"]),
+                                     target)
                     self.assertEqual(row["statement"], statement)
                     self.assertEqual(why[number]["rule"], rule, why[number]["text"])
 
@@ -303,7 +304,7 @@ class KindsTest(unittest.TestCase):
             record = recorded(name)
             for entry in record["objects"]:
                 with self.subTest(run=name, object=entry["id"]):
-                    self.assertNotIn("__", entry["name"])
+                    self.assertNotIn("__", records.name_at(record, entry))
             for reason in reasons.explain(record):
                 self.assertNotIn("`__", reason["text"])
 

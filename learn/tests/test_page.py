@@ -19,6 +19,7 @@ from unittest import mock
 from learn.docs import pages, refresh
 from learn.page import make_page
 from learn.record.format import RecordError
+from learn.tests import records
 
 TESTDATA = pathlib.Path(__file__).resolve().parent / "testdata"
 ROOT = TESTDATA.parent.parent.parent
@@ -32,7 +33,8 @@ def run_of(texts, program="run", objects=()):
     """A record's rows and objects as the departures read them: rows with
     these texts, each on the object of that id (or none)."""
     return {"program": program,
-            "objects": [{"id": i + 1, "name": name} for i, name in enumerate(objects)],
+            "objects": [{"id": i + 1, "type": "D", "places": records.places_of(name)}
+                        for i, name in enumerate(objects)],
             "rows": [{"row": i + 1, "text": text, "object": None} for i, text in enumerate(texts)]}
 
 
@@ -67,7 +69,7 @@ class DeparturesTest(unittest.TestCase):
 
     def test_marks_a_row_written_for_another_object(self):
         base = run_of(list("abc"), "base", ["main's `d`"])
-        run = run_of(list("axbc"), objects=["main's `d`", "the `D` bound to main's `d`"])
+        run = run_of(list("axbc"), objects=["main's `d`", "the temporary `D` bound to main's `d`"])
         for rows, targets in ((base["rows"], [None, 1, 1]), (run["rows"], [None, 2, 2, 1])):
             for row, target in zip(rows, targets):
                 row["object"] = target

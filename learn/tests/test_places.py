@@ -6,12 +6,19 @@ bytes until then are whatever the stack held), a vector inside a range-`for`'s
 body, a vector that grows into new storage, a `std::array`, and a recursive
 function's local. silent.json is silent.cpp's: objects whose constructors
 and destructors write nothing. held.json is held.cpp's: objects that a class's
-own members hold, and a vector's inside a vector."""
+own members hold, and a vector's inside a vector. handover.json is
+handover.cpp's: objects whose place changes during their lives, a
+`std::unique_ptr`'s object moved to another, an object returned by the named
+return value optimisation, and a vector's elements moved to new storage."""
 import json
 import pathlib
 import unittest
 
+from learn import reasons
+from learn.page import make_page
 from learn.record import format as record_format
+from learn.record import naming
+from learn.tests import records
 from learn.tests import testdata
 
 RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
@@ -58,14 +65,69 @@ class PlacesTest(unittest.TestCase):
             with self.subTest(row=number):
                 row = rows[number]
                 self.assertEqual(row["text"], text)
-                self.assertEqual(objects[row["object"]]["name"] if row["object"] else None,
+                self.assertEqual(records.name_at(record, objects[row["object"]],
+                                                 row["row"]) if row["object"] else None,
                                  name)
-                self.assertEqual(objects[row["moved_from"]]["name"] if row["moved_from"]
+                self.assertEqual(records.name_at(record, objects[row["moved_from"]],
+                                                 row["row"]) if row["moved_from"]
                                  else None, source)
+
+    def test_a_name_is_the_place_in_force_at_its_row(self):
+        record = recorded("handover")
+        objects = record_format.by_id(record)
+        first, second = "the `Token` that main's `first` owns", \
+            "the `Token` that main's `second` owns"
+        old, new = "in its 1st storage", "in its 2nd storage"
+        cases = [
+            (0, "Token made", first, None),
+            (1, "Token shown", first, None),
+            # Moved from `first` to `second` by the row before, which writes nothing.
+            (2, "Token shown", second, None),
+            (3, "Token made", "forge's `made`", None),
+            (4, "Token shown", "forge's `made`", None),
+            # Returned by the named return value optimisation: the caller's now.
+            (5, "Token shown", "main's `kept`", None),
+            (6, "Stone 1 made", f"element 0 of main's `pile` {old}", None),
+            (7, "Stone 2 made", f"element 1 of main's `pile` {new}", None),
+            (8, "Stone 1 moved", f"element 0 of main's `pile` {new}",
+             f"element 0 of main's `pile` {old}"),
+            (9, "Stone 1 gone", f"element 0 of main's `pile` {old}", None),
+            (10, "done", None, None),
+            (11, "Stone 1 gone", f"element 0 of main's `pile` {new}", None),
+            (12, "Stone 2 gone", f"element 1 of main's `pile` {new}", None),
+            (13, "Token gone", "main's `kept`", None),
+            (14, "Token gone", second, None),
+        ]
+        self.assertEqual([(row["row"], row["text"]) for row in record["rows"]],
+                         [case[:2] for case in cases])
+        for (number, _, name, source), row in zip(cases, record["rows"]):
+            with self.subTest(row=number):
+                self.assertEqual([records.name_at(record, objects[row[field]], number)
+                                  if row[field] else None
+                                  for field in ("object", "moved_from")], [name, source])
+
+    def test_each_stage_shows_the_name_in_force_at_its_row(self):
+        record = recorded("handover")
+        explained = reasons.explain(record)
+        cases = [
+            (0, ["main's `first`"], ["main's `second`"]),
+            (3, ["forge's `made`"], ["main's `kept`"]),
+            (13, ["so main's `kept` is destroyed"], ["forge's `made`"]),
+            (14, ["smart pointer main's `second` owns it"], ["main's `first`"]),
+        ]
+        for number, has, lacks in cases:
+            with self.subTest(row=number):
+                records.check_phrases(self, explained[number]["text"], has, lacks)
+        names = make_page.page_data(record)["names"]
+        token = record["rows"][0]["object"]
+        self.assertEqual([name["name"] for name in names[token]["names"]],
+                         ["the `Token` that main's `first` owns",
+                          "the `Token` that main's `second` owns"])
+        self.assertEqual(names[token]["names"][1]["from"], 2)
 
     def test_objects_that_write_nothing_live_from_construction_to_destruction(self):
         record = recorded("silent")
-        named = {entry["name"]: entry for entry in record["objects"]}
+        named = {records.name_at(record, entry): entry for entry in record["objects"]}
         rows = [row["text"] for row in record["rows"]]
         self.assertEqual(rows, ["start", "shining", "Lamp on", "no blank label", "spare made",
                                 "end", "Lamp off"])
@@ -100,7 +162,7 @@ class PlacesTest(unittest.TestCase):
         cases = [
             # (name, what owns it, and which)
             # Returned, its place is the caller's variable: two calls, two names.
-            ("reprint's `copy` = main's `first`", None, None),
+            ("reprint's `copy`", None, None),
             ("element 0 of `pages` of main's `book`", "`pages` of main's `book`", "container"),
             ("the `Page` that main's `book.cover` owns", "main's `book.cover`",
              "smart pointer"),
@@ -108,15 +170,18 @@ class PlacesTest(unittest.TestCase):
             # In a vector of vectors, the inner vector holds it.
             ("element 0 of element 0 of main's `shelves`", "element 0 of main's `shelves`",
              "container"),
-            ("reprint's `copy` = main's `second`", None, None),
+            ("reprint's `copy`", None, None),
         ]
-        self.assertEqual([(entry["name"], entry["storage"]["owned_by"],
+        names = naming.Names(record)
+        self.assertEqual([(records.name_at(record, entry), entry["storage"]["owned_by"] and
+                           names.place(entry["storage"]["owned_by"], 0),
                            entry["storage"]["owner"]) for entry in record["objects"]
                           if entry["type"] == "Page"], cases)
 
     def test_a_pointers_objects_one_after_another_are_numbered(self):
         record = recorded("held")
-        self.assertEqual([entry["name"] for entry in record["objects"] if entry["type"] == "Tag"],
+        self.assertEqual([records.name_at(record, entry) for entry in record["objects"]
+                          if entry["type"] == "Tag"],
                          ["the 1st `Tag` that main's `label` owns",
                           "the 2nd `Tag` that main's `label` owns"])
 
@@ -125,7 +190,8 @@ class PlacesTest(unittest.TestCase):
             record = recorded(name)
             objects = record_format.by_id(record)
             for row in record["rows"]:
-                names = [objects[number]["name"] for number in row["alive"]]
+                names = [records.name_at(record, objects[number],
+                                         row["row"]) for number in row["alive"]]
                 with self.subTest(record=name, row=row["row"]):
                     self.assertEqual(len(names), len(set(names)), names)
 

@@ -31,11 +31,15 @@ def obj(number, name, whole=None, role=None, built=None, completed=True, destroy
     construction = {"first": built[0], "last": built[1], "completed": completed} \
         if built else None
     owner = storage.get("owner", (None, None))
-    return {"id": number, "type": type_, "name": name,
+    bound_to = storage.get("bound_to")
+    return {"id": number, "type": type_, "places": records.places_of(name, whole, role),
             "storage": {"kind": storage.get("kind", "automatic"),
                         "function": storage.get("function", "makeD"),
-                        "block": storage.get("block"), "bound_to": storage.get("bound_to"),
-                        "owned_by": owner[1], "owner": owner[0]},
+                        "block": storage.get("block"),
+                        "bound_to": [records.place_of(bound_to, "reference")] if bound_to
+                        else None,
+                        "owned_by": records.place_of(owner[1]) if owner[1] else None,
+                        "owner": owner[0]},
             "whole": whole, "role": role, "construction": construction,
             "destruction": {"first": destroyed[0], "last": destroyed[1]} if destroyed else None,
             "born": built[1] if built and completed else None,

@@ -20,8 +20,8 @@ def mismatches(value, kind, where):
     if origin is typing.Union:
         if value is None and type(None) in arguments:
             return []
-        others = [each for each in arguments if each is not type(None)]
-        return mismatches(value, others[0], where)
+        found = [mismatches(value, each, where) for each in arguments if each is not type(None)]
+        return min(found, key=len)
     if origin is typing.Literal:
         return [] if value in arguments else [f"{where} is {value!r}, not one of {arguments}"]
     if origin in (list, dict):
@@ -77,6 +77,12 @@ class ShapesTest(unittest.TestCase):
             with self.subTest(path.name):
                 record = json.loads(path.read_text(encoding="utf-8"))
                 self.assertEqual(mismatches(record, shapes.Record, "the record"), [])
+                self.assertEqual([found for entry in record["objects"]
+                                  for place in entry["places"]
+                                  for found in mismatches(
+                                      {key: value for key, value in place.items()
+                                       if key != "from"}, shapes.AnyPlace,
+                                      f"object {entry['id']}'s place")], [])
 
     def test_every_reason_of_a_recorded_run_is_of_its_type(self):
         for path in sorted(TESTDATA.glob("*.json")):

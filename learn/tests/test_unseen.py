@@ -85,7 +85,8 @@ class UnseenTest(unittest.TestCase):
         self.objects = record_format.by_id(self.record)
 
     def test_each_object_lives_from_its_construction_to_its_end(self):
-        self.assertEqual([(entry["name"], entry["type"], entry["storage"]["kind"],
+        self.assertEqual([(records.name_at(self.record, entry), entry["type"],
+                           entry["storage"]["kind"],
                            entry["born"], entry["died"]) for entry in self.record["objects"]],
                          OBJECTS)
 
@@ -96,14 +97,17 @@ class UnseenTest(unittest.TestCase):
             with self.subTest(row=number):
                 row = rows[number]
                 self.assertEqual(row["text"], text)
-                self.assertEqual(self.objects[row["object"]]["name"], target)
-                self.assertEqual(self.objects[row["moved_from"]]["name"]
+                self.assertEqual(records.name_at(self.record, self.objects[row["object"]],
+                                                 number), target)
+                self.assertEqual(records.name_at(self.record, self.objects[row["moved_from"]],
+                                                 number)
                                  if row["moved_from"] else None, source)
                 self.assertEqual(why[number]["rule"], rule, why[number]["text"])
 
     def test_a_copy_or_move_that_writes_nothing_is_its_sources(self):
-        named = {entry["name"]: entry for entry in self.record["objects"]}
-        moves = [(name, self.objects[move["into"]]["name"], move["kind"], move["first"],
+        named = {records.name_at(self.record, entry): entry for entry in self.record["objects"]}
+        moves = [(name, records.name_at(self.record, self.objects[move["into"]]), move["kind"],
+                  move["first"],
                   move.get("between", False))
                  for name, entry in named.items() for move in entry["moves"]
                  if entry["type"] == "Ticket"]

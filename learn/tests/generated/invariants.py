@@ -10,6 +10,7 @@ import json
 import re
 
 from learn.record import format as record_format
+from learn.record import naming
 from learn.record import rows as record_rows
 
 OUTPUT = "every line of output is a row, in order"
@@ -155,19 +156,20 @@ def lives(program, record, _run):
         construction, destruction = entry["construction"], entry["destruction"]
         if entry["born"] is not None and entry["died"] is not None and \
                 entry["born"] >= entry["died"]:
-            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}) is "
+            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({named(record, entry)}) is "
                                     f"born at row {entry['born']}, not before it dies at row "
                                     f"{entry['died']}"))
         # Where a delegating constructor throws once its target has
         # completed, the destructor runs as the construction ends.
         built = entry.get("delegation") or construction
         if built and destruction and built["last"] >= destruction["first"]:
-            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}): its "
+            failures.append(Failure(BUILT_ONCE,
+                                    f"object {entry['id']} ({named(record, entry)}): its "
                                     f"destruction {destruction} does not follow its "
                                     f"construction {construction}"))
         if destruction and construction and not construction["completed"] and \
                 "delegation" not in entry:
-            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({entry['name']}) is "
+            failures.append(Failure(BUILT_ONCE, f"object {entry['id']} ({named(record, entry)}) is "
                                     "destroyed, though its constructor never completed"))
     return failures
 
@@ -175,7 +177,7 @@ def lives(program, record, _run):
 def destroyed(program, record, _run):
     """Every object born of a class whose destructor writes is destroyed."""
     writes = {line.cls for line in program.lines.values() if line.kind == "destructor"}
-    return [Failure(DESTROYED, f"object {entry['id']} ({entry['name']}, a {entry['type']}) "
+    return [Failure(DESTROYED, f"object {entry['id']} ({named(record, entry)}, a {entry['type']}) "
                     f"is born at row {entry['born']} and never destroyed")
             for entry in record["objects"]
             if entry["type"] in writes and entry["born"] is not None and entry["died"] is None]
@@ -196,21 +198,23 @@ def sources(program, record, _run):
         elif source["type"] != line.cls or not alive_at(source, row["row"]) or \
                 source["id"] == row["object"]:
             failures.append(Failure(SOURCE, f"row {row['row']} {row['text']!r} takes from "
-                                    f"object {source['id']} ({source['name']}, a "
+                                    f"object {source['id']} ({named(record, source)}, a "
                                     f"{source['type']}, born {source['born']}, died "
                                     f"{source['died']})"))
     return failures
 
 
-def name_at(entry, _row):
-    """What the learner reads as `entry`'s name at `_row`."""
-    return entry["name"]
+def named(record, entry):
+    """`entry`'s name, as the learner reads it from the row after which it
+    is alive (or its first), for a failure's message."""
+    return naming.name_of(record, entry["id"], entry["born"] or 0)
 
 
 def names(_program, record, _run):
     """Among the objects alive after a row, and those the row works on and
     takes from (which may be dying, or not yet born), no two names agree."""
     failures = []
+    made = naming.Names(record)
     objects = record_format.by_id(record)
     reported = set()
     for row in record["rows"]:
@@ -220,16 +224,16 @@ def names(_program, record, _run):
         during = [row["object"], row["moved_from"]] + \
             [number for number in row["alive"] if alive_at(objects[number], row["row"])]
         for present in (during, row["alive"]):
-            named = {}
+            seen = {}
             for number in dict.fromkeys(number for number in present if number is not None):
-                name = name_at(objects[number], row)
-                if name in named and (named[name], number) not in reported and \
-                        not one_after_another(objects[named[name]], objects[number],
+                name = made.of(number, row["row"])
+                if name in seen and (seen[name], number) not in reported and \
+                        not one_after_another(objects[seen[name]], objects[number],
                                               row["row"]):
-                    reported.add((named[name], number))
-                    failures.append(Failure(NAMES, f"objects {named[name]} and {number} are "
+                    reported.add((seen[name], number))
+                    failures.append(Failure(NAMES, f"objects {seen[name]} and {number} are "
                                             f"both {name} at row {row['row']}"))
-                named.setdefault(name, number)
+                seen.setdefault(name, number)
     return failures
 
 
@@ -273,7 +277,8 @@ def temporaries(_program, record, _run):
         strays = [row["row"] for row in record["rows"] if first <= row["row"] <= last and
                   row["function"] == made["function"] and row["line"] != made["line"]]
         if strays:
-            failures.append(Failure(TEMPORARY, f"object {entry['id']} ({entry['name']}), made "
+            failures.append(Failure(TEMPORARY,
+                                    f"object {entry['id']} ({named(record, entry)}), made "
                                     f"by line {made['line']} at row {first}, lives to row "
                                     f"{last}, past rows {strays[:3]} of other statements"))
     return failures
@@ -296,7 +301,7 @@ def called_temporary(program, record, _run):
         whole = record_format.root_of(record, objects[row["object"]])
         if whole["storage"]["kind"] not in ("temporary", "unnamed", "parameter"):
             failures.append(Failure(TEMPORARY, f"row {row['row']}: `{row['statement']}` makes "
-                                    f"object {whole['id']} ({whole['name']}), whose storage "
+                                    f"object {whole['id']} ({named(record, whole)}), whose storage "
                                     f"is {whole['storage']['kind']}"))
     return failures
 

@@ -1,0 +1,315 @@
+"""Names made from the places a record holds, when the record is shown: the
+Markdown that says which object a row works on, as the place in force at that
+row says it ("the `Token` that main's `first` owns" until the move, "... main's
+`second` owns" after it).
+
+A record holds places as data (learn/record/format.py); the builder gives
+each variable's place what tells it from the others of its run (`Context`),
+so that two objects alive at one row never get one name, and this module
+only reads them:
+
+  Names(record).of(object_id, row) -> Markdown
+  Names(record).changes(object_id) -> [{"from": row, "name": Markdown}]
+  Names(record).place(place, row) -> Markdown of a storage's place
+
+  python3 -m learn.record.naming RECORD.json
+      prints {id: [{"from": row, "name": Markdown}]} of the record's objects
+"""
+
+import json
+import sys
+
+from learn import errors
+from learn.record import format as record_format
+
+# g++'s name of the reference that a range-based for binds its range to.
+RANGE = "__for_range"
+
+
+def ordinal(number):
+    """1 -> '1st', 2 -> '2nd', 11 -> '11th', 23 -> '23rd'."""
+    ending = "th" if 10 <= number % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(
+        number % 10, "th")
+    return f"{number}{ending}"
+
+
+def step_code(step):
+    if "member" in step:
+        return f".{step['member']}"
+    if "index" in step:
+        return f"[{step['index']}]"
+    if "base" in step:
+        return f".{step['base']}"
+    return ""
+
+
+def part_name(path, whole_name):
+    """'B part of W', '`c_` of W', '`cs[1]` of B part of W'."""
+    name = whole_name
+    code = ""
+    for step in path:
+        if "base" in step:
+            if code:
+                name = f"`{code}` of {name}"
+                code = ""
+            name = f"{step['base']} part of {name}"
+        else:
+            code += step_code(step)
+    return f"`{code.lstrip('.')}` of {name}" if code else name
+
+
+class Context:
+    """What a place's name needs to know of the others of its run, so that
+    two objects alive at once never share a name: the functions whose
+    locals were seen in more than one call at once (a recursive function's),
+    and the storages each vector was seen with, in the order first seen (a
+    vector that grows moves its elements to new storage, and the old and
+    the new element 0 live side by side while it does). `mark` writes it
+    into a place, as the record holds it."""
+
+    def __init__(self, places):
+        self.recursive = {place["function"] for place in places if place.get("call", 1) > 1}
+        self.storages = {}
+        for place in places:
+            for index, step in enumerate(place["path"]):
+                if "storage" in step:
+                    found = self.storages.setdefault(self.container(place, index), [])
+                    if step["storage"] not in found:
+                        found.append(step["storage"])
+
+    @staticmethod
+    def container(place, index):
+        return (place["variable"], place["function"], place.get("call", 1), place["storage"],
+                repr(place["path"][:index]))
+
+    def mark(self, place, **more):
+        """The record's place of a variable's `place` (seen by the probe):
+        its call marked where its function was seen recursive, and each
+        element's storage by its number where its vector had more than one.
+        What the compiler names, the learner does not see: a lambda's
+        capture is by what it captures, a range-for's range by its `for`."""
+        path = []
+        for index, step in enumerate(place["path"]):
+            if step.get("member", "").startswith("__"):
+                step = {"capture": step["member"][2:]}
+            if "storage" in step:
+                found = self.storages.get(self.container(place, index), [])
+                step = {key: value for key, value in step.items() if key != "storage"}
+                if len(found) > 1 and place["path"][index]["storage"] in found:
+                    step["storage"] = found.index(place["path"][index]["storage"]) + 1
+            path.append(step)
+        marked = {"kind": "variable",
+                  "variable": None if place["variable"] == RANGE else place["variable"],
+                  "function": place["function"], "storage": place["storage"],
+                  "call": place.get("call", 1), "block": place["block"], "path": path}
+        if place["variable"] == RANGE:
+            marked["range"] = True
+        if place["function"] in self.recursive:
+            marked["recursive"] = True
+        marked.update({key: value for key, value in more.items() if value})
+        return marked
+
+
+def place_name(place, type_name=None):
+    """A variable's name for what it holds, with the steps into it, from a
+    place as the record holds it: "makeD's `d`", "main's `two[1]`",
+    "`exitSpacer`", "useU's parameter `u`", "element 0 of main's `v`", "the
+    `D` that main's `p` owns", "countdown's `level` in its 2nd call",
+    "element 0 of main's `v` in its 2nd storage", "the 2nd `D` that main's
+    `p` owns" (its "nth"); with "by_member", a member by its variable:
+    "`spares` of main's `garage`"."""
+    owner = place["function"]
+    if place["storage"] == "parameter":
+        owner = f"{owner}'s parameter"
+    elif place["storage"] == "static" and owner:
+        owner = f"{owner}'s static"
+    elif owner:
+        owner = f"{owner}'s"
+    code, phrase = place["variable"] or "", None
+    call = f" in its {ordinal(place.get('call', 1))} call" if place.get("recursive") else ""
+
+    def current(by_member=False):
+        if phrase is not None:
+            return phrase
+        variable, member = code, ""
+        if by_member:
+            # A member that holds elements is named as a part is: "element 0
+            # of `spares` of main's `garage`".
+            variable, _, member = code.partition(".")
+        named = (f"{owner} `{variable}`" if owner else f"`{variable}`") + call
+        if place.get("range"):
+            named = f"the range of {owner} `for` on line {place['block'][0]}"
+        return f"`{member}` of {named}" if member else named
+
+    for step in place["path"]:
+        if "capture" in step:
+            phrase = f"the capture of `{step['capture']}` in {current()}"
+        elif "index" in step and phrase is None:
+            code += f"[{step['index']}]"
+        elif "member" in step and phrase is None:
+            code += f".{step['member']}"
+        elif "index" in step or "member" in step:
+            phrase = f"`{step_code(step).lstrip('.')}` of {phrase}"
+        elif "base" in step:
+            phrase = f"{step['base']} part of {current()}"
+        elif "element" in step:
+            storage = f" in its {ordinal(step['storage'])} storage" if step.get("storage") else ""
+            phrase = f"element {step['element']} of {current(by_member=True)}{storage}"
+        elif "value" in step:
+            phrase = f"the value in {current()}"
+        elif "within" in step:
+            phrase = f"the `{type_name or 'object'}` in {current()}"
+        elif "buffer" in step:
+            phrase = f"the `{type_name or 'object'}` made in {current()}"
+        elif "pointee" in step:
+            verb = "owns" if step["pointee"] == "owns" else "points to"
+            nth = place.get("nth")
+            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
+                f"{current()} {verb}"
+    return current(by_member=place.get("by_member", False))
+
+
+def in_force(places, row):
+    """The place of `places` (each from a row on, in order) in force at
+    `row`: the last begun by then, or the first before any has."""
+    return next((place for place in reversed(places) if place["from"] <= row), places[0])
+
+
+def array_label(array):
+    return f"the array made by `new[]` in {array['function']}" + \
+        (f" #{array['number']}" if array.get("number") else "")
+
+
+def counted(label, number):
+    return label if number == 1 else f"{label} #{number}"
+
+
+class Names:
+    """The names of one record's objects, each at a row."""
+
+    def __init__(self, record):
+        self.objects = {entry["id"]: entry for entry in record["objects"]}
+
+    def of(self, number, row):
+        """The Markdown name of object `number` at `row`."""
+        entry = self.objects[number]
+        return self.place(in_force(entry["places"], row), row, entry["type"])
+
+    def place(self, place, row, type_name=None):
+        """The Markdown of a place of the record's at `row`: an object's
+        own (with its `type_name`) or one of its storage's fields."""
+        kind = place["kind"]
+        if kind == "variable":
+            return place_name(place, type_name)
+        if kind in ("object", "part", "capture", "bound"):
+            return self.through(place, row, type_name)
+        if kind == "counted":
+            return f"{place['label']} `{type_name}` #{place['number']}"
+        if kind == "exception":
+            return counted(f"the exception object `{type_name}`", place["number"])
+        if kind == "library":
+            return counted(f"the `{type_name}` that `{place['function']}` makes",
+                           place["number"])
+        if kind in ("array", "array element"):
+            return array_label(place) if kind == "array" else \
+                f"element {place['index']} of {array_label(place['array'])}"
+        if kind == "binding":
+            names = " and ".join(f"`{variable}`" for variable in place["variables"])
+            return f"the `{type_name}` whose members {place['function']}'s {names} name"
+        if kind == "tuple binding":
+            names = " and ".join(f"`{variable}`" for variable in place["variables"])
+            return f"the `{type_name}` from which `get` gives {place['function']}'s {names}"
+        if kind == "type":
+            return place["type"]
+        raise ValueError(f"no kind of place {kind!r}")
+
+    def through(self, place, row, type_name):
+        """A place named by other objects' or variables' names at `row`."""
+        if place["kind"] == "object":
+            return self.of(place["id"], row)
+        if place["kind"] == "part":
+            return part_name(place["path"], self.of(place["whole"], row))
+        if place["kind"] == "capture":
+            return f"the capture of `{place['variable']}` in {self.of(place['whole'], row)}"
+        return f"the temporary `{type_name}` bound to {self.joined(place['to'], row)}"
+
+    def joined(self, places, row):
+        """Several places that hold one object: "main's `r` = main's `s`"."""
+        return " = ".join(dict.fromkeys(self.place(place, row) for place in places))
+
+    def changes(self, number):
+        """Object `number`'s names, each from the row it comes in force at:
+        its own places' and those of the objects its name is made from."""
+        rows = sorted(self.turns(number))
+        names = []
+        for row in rows:
+            name = self.of(number, row)
+            if not names or names[-1]["name"] != name:
+                names.append({"from": row, "name": name})
+        return names
+
+    def turns(self, number):
+        """The rows at which object `number`'s name may change."""
+        turns = set()
+        for place in self.objects[number]["places"]:
+            turns.add(place["from"])
+            for other in (place.get("whole"), place.get("id")):
+                if other is not None:
+                    turns |= self.turns(other)
+        return turns
+
+
+def places_of(entry):
+    """Every place that `entry`'s record holds of it: its own, and those its
+    storage names (the container, owner or references that hold it)."""
+    storage = entry["storage"]
+    places = list(entry["places"]) + [storage[field] for field in ("owned_by", "range_of")
+                                      if storage.get(field)]
+    places += storage["bound_to"] or []
+    for place in list(places):
+        places += place.get("to", [])
+    return places
+
+
+def identity(names, number, row):
+    """What tells object `number` apart from the others of its run, and from
+    those of another run of the program, at `row`: its type and the place in
+    force, with the objects it names by id told by their own identity. A
+    variable's block is left out: another run of the program, changed by an
+    experiment, has the same variables on other lines."""
+    entry = names.objects[number]
+
+    def plain(place):
+        return {key: identity(names, value, row) if key in ("whole", "id") else
+                [plain(inner) for inner in value] if key == "to" else value
+                for key, value in place.items() if key not in ("from", "block")}
+    return json.dumps([entry["type"], plain(in_force(entry["places"], row))], sort_keys=True)
+
+
+def name_of(record, number, row):
+    """The Markdown name of `record`'s object `number` at `row`."""
+    return Names(record).of(number, row)
+
+
+def names_command(argv):
+    parser = errors.ArgumentParser(prog="python3 -m learn.record.naming",
+                                   description="prints the names of a record's objects, "
+                                   "each from the row it comes in force at")
+    parser.add_argument("record", help="the run's record (JSON)")
+    arguments = parser.parse_args(argv)
+    try:
+        with open(arguments.record, encoding="utf-8") as file:
+            record = record_format.validate(json.load(file))
+    except (OSError, UnicodeDecodeError, json.JSONDecodeError) as error:
+        raise record_format.RecordError(f"{arguments.record} is not a readable JSON record "
+                                        f"({error})") from None
+    names = Names(record)
+    print(json.dumps({entry["id"]: names.changes(entry["id"]) for entry in record["objects"]}))
+
+
+def main(argv=None):
+    return errors.report("learn.record.naming", names_command, argv)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
