@@ -208,8 +208,13 @@ class Names:
         if kind == "exception":
             return counted(f"the exception object `{type_name}`", place["number"])
         if kind == "library":
-            return counted(f"the `{type_name}` that `{place['function']}` makes",
-                           place["number"])
+            function = place["function"]
+            if function.split("::")[-1].startswith("_"):
+                # A name the implementation reserves for itself: the learner
+                # never wrote it, and it may change with the library's version.
+                return counted(f"the `{type_name}` that a function of the standard library "
+                               "makes", place["number"])
+            return counted(f"the `{type_name}` that `{function}` makes", place["number"])
         if kind in ("array", "array element"):
             return array_label(place) if kind == "array" else \
                 f"element {place['index']} of {array_label(place['array'])}"

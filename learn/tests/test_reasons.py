@@ -85,7 +85,7 @@ COPY_SOURCE = obj(3, "makeD's `s`", built=(1, 1), destroyed=(9, 9),
                   moves=[{"into": 4, "first": 3, "last": 3, "kind": "copy"}])
 # An object that a function of the library makes inside one of its own, which
 # the program does not call.
-SORTED = record_of([obj(1, "a `D` that `std::sort` makes", kind="library",
+SORTED = record_of([obj(1, "the `D` that `std::__insertion_sort` makes", kind="library",
                         function="std::__insertion_sort", built=(1, 1), destroyed=(2, 2))],
                    [reached(row(1, "D::D()", "constructor", 1, statement="std::sort(b, e);"),
                             "std::sort"),
