@@ -25,6 +25,7 @@ object the frames work on is; "names", the names that variables give at
 this write to objects seen before without one; "parameters", each by-value
 parameter of a class type of the frames' functions.
 """
+import functools
 from typing import (Annotated, Any, Literal, NotRequired, Optional, TypedDict, Union, get_args,
                     get_origin, get_type_hints, is_typeddict)
 
@@ -236,76 +237,104 @@ def kind_of(value):
     return "a JSON object" if isinstance(value, dict) else type(value).__name__
 
 
-def takes(hint, value):
-    """Whether `value` is of the kind of JSON value that `hint` describes, as
-    a first look: which of a union's choices to check it against."""
+def takes(hint):
+    """A test of whether a value is of the kind of JSON value that `hint`
+    describes, as a first look: which of a union's choices to check it
+    against."""
     origin = get_origin(hint)
     if origin is Annotated:
-        return takes(get_args(hint)[0], value)
+        return takes(get_args(hint)[0])
     if origin is Literal:
-        return any(takes(type(choice), value) for choice in get_args(hint))
+        kinds = tuple({type(choice) for choice in get_args(hint)})
+        return lambda value: any(takes(kind)(value) for kind in kinds)
     if origin is list:
-        return isinstance(value, list)
+        return lambda value: isinstance(value, list)
     if is_typeddict(hint):
-        return isinstance(value, dict)
+        return lambda value: isinstance(value, dict)
     # JSON's true is no number.
-    return isinstance(value, hint) and not (isinstance(value, bool) and hint is not bool)
+    return lambda value: isinstance(value, hint) and not (isinstance(value, bool) and
+                                                          hint is not bool)
 
 
-def check(where, value, hint, field=None):
-    """Raises FactsError unless `value` holds to `hint`; `where` names what
-    holds it, `field` its key there."""
-    inside = f"{where}'s {field}" if field else where
+def inside_of(where, field):
+    return f"{where}'s {field}" if field else where
+
+
+@functools.cache
+def checker(hint):
+    """A function (where, value, field) that raises FactsError unless `value`
+    holds to `hint`; `where` names what holds it, `field` its key there. Made
+    once for each hint, as a run's facts hold each thousands of times."""
     origin = get_origin(hint)
     if origin is NotRequired:
         # Whether it may be left out is its object's to check, not its own.
-        check(where, value, get_args(hint)[0], field)
-        return
+        return checker(get_args(hint)[0])
     if origin is Annotated:
-        hint, message = get_args(hint)
-        try:
-            check(where, value, hint, field)
-        except FactsError as error:
-            raise FactsError(f"{inside}: {message.format(value)}") from error
-        return
-    taken = [choice for choice in (get_args(hint) if origin is Union else (hint,))
-             if takes(choice, value)]
-    if not taken:
-        raise FactsError(f"{where}: '{field}' is {kind_of(value)}" if field else
-                         f"{where} is {kind_of(value)}")
-    # Of a union of objects, the first that the value holds to.
-    for choice in taken[:-1]:
-        try:
-            check_one(where, value, choice, field)
-            return
-        except FactsError:
-            pass
-    check_one(where, value, taken[-1], field)
+        inner, message = checker(get_args(hint)[0]), get_args(hint)[1]
+
+        def annotated(where, value, field):
+            try:
+                inner(where, value, field)
+            except FactsError as error:
+                raise FactsError(f"{inside_of(where, field)}: {message.format(value)}") \
+                    from error
+        return annotated
+    choices = [(takes(choice), one_checker(choice))
+               for choice in (get_args(hint) if origin is Union else (hint,))]
+
+    def union(where, value, field):
+        taken = [one for test, one in choices if test(value)] if len(choices) > 1 else \
+            [choices[0][1]] if choices[0][0](value) else []
+        if not taken:
+            raise FactsError(f"{where}: '{field}' is {kind_of(value)}" if field else
+                             f"{where} is {kind_of(value)}")
+        # Of a union of objects, the first that the value holds to.
+        for one in taken[:-1]:
+            try:
+                one(where, value, field)
+                return
+            except FactsError:
+                pass
+        taken[-1](where, value, field)
+    return union
 
 
-def check_one(where, value, hint, field):
-    """As `check`, against one of a union's choices, which takes `value`'s
-    kind of JSON value."""
-    inside = f"{where}'s {field}" if field else where
+def one_checker(hint):
+    """As `checker`, of one of a union's choices, for a value of the kind of
+    JSON value it takes."""
     origin = get_origin(hint)
     if origin is Literal:
-        if not any(value == choice and type(value) is type(choice) for choice in get_args(hint)):
-            raise FactsError(f"{inside}: {value!r} is none of {list(get_args(hint))}")
-    elif origin is list:
-        # A list's entries are named for it: "frames" holds frame 0, frame 1 ...
-        entry = (field or "entry").removesuffix("s")
-        for index, item in enumerate(value):
-            check(f"{where}'s {entry} {index}", item, get_args(hint)[0])
-    elif is_typeddict(hint):
-        fields = get_type_hints(hint, include_extras=True)
-        for name in [name for name in fields if name in hint.__required_keys__] + sorted(value):
-            if name not in value:
-                raise FactsError(f"{inside} lacks '{name}'")
-            if name not in fields:
-                raise FactsError(f"{inside} has '{name}', which no {hint.__name__} has")
-        for name, kind in fields.items():
-            if name in value:
-                check(inside, value[name], kind, name)
+        choices = get_args(hint)
+
+        def literal(where, value, field):
+            if not any(value == choice and type(value) is type(choice) for choice in choices):
+                raise FactsError(f"{inside_of(where, field)}: {value!r} is none of "
+                                 f"{list(choices)}")
+        return literal
+    if origin is list:
+        def entries(where, value, field):
+            # A list's entries are named for it: "frames" holds frame 0, frame 1 ...
+            entry = (field or "entry").removesuffix("s")
+            each = checker(get_args(hint)[0])
+            for index, item in enumerate(value):
+                each(f"{where}'s {entry} {index}", item, None)
+        return entries
+    if is_typeddict(hint):
+        hints = get_type_hints(hint, include_extras=True)
+        required = [name for name in hints if name in hint.__required_keys__]
+
+        def fields(where, value, field):
+            inside = inside_of(where, field)
+            for name in required + sorted(value):
+                if name not in value:
+                    raise FactsError(f"{inside} lacks '{name}'")
+                if name not in hints:
+                    raise FactsError(f"{inside} has '{name}', which no {hint.__name__} has")
+            for name, kind in hints.items():
+                if name in value:
+                    checker(kind)(inside, value[name], name)
+        return fields
+    return lambda where, value, field: None
 
 
 def validate(events):
@@ -315,7 +344,7 @@ def validate(events):
         where = f"event {number}"
         if not isinstance(event, dict) or event.get("kind") not in EVENTS:
             raise FactsError(f"{where} is of no kind of event: {str(event)[:80]}")
-        check(f"{where} ({event['kind']})", event, EVENTS[event["kind"]])
+        checker(EVENTS[event["kind"]])(f"{where} ({event['kind']})", event, None)
     return events
 
 

@@ -15,6 +15,9 @@ class Sources:
         self.project = pathlib.Path(project_root).resolve()
         manifest = self.root / "experiment.json"
         self.files, self.origins, self.changes = {}, {}, None
+        # Each file gdb names, as `relative` gave it: a run names a few files
+        # at each of its thousands of stops.
+        self.named = {}
         if manifest.is_file():
             files = json.loads(manifest.read_text(encoding="utf-8"))["files"]
             self.changes = {}
@@ -37,6 +40,11 @@ class Sources:
 
     def relative(self, file):
         """A file gdb names, relative to the source root (or the project)."""
+        if file not in self.named:
+            self.named[file] = self.relative_once(file)
+        return self.named[file]
+
+    def relative_once(self, file):
         path = pathlib.Path(file)
         if not path.is_absolute():
             return file
