@@ -8,12 +8,13 @@ the demonstration's own prose on its own run (see prose.py).
   unused(record) -> [(statement, key)] of reasons.json that no row uses
 """
 from learn.record import format as record_format
+from learn.record.shapes import Reason, Record
 
 from . import prose, rules
 from .facts import Facts
 
 
-def explain(record, statements=None):
+def explain(record: Record, statements: dict[str, dict[str, str]] | None = None) -> list[Reason]:
     """The reason of each of `record`'s rows, in order; `statements` is the
     program's prose (by default reasons.json's for the demonstration's own
     run, and none for any other)."""
@@ -21,7 +22,7 @@ def explain(record, statements=None):
     if statements is None:
         statements = prose.load() if prose.of_demonstration(record) else {}
     facts = Facts(record)
-    reasons = []
+    reasons: list[Reason] = []
     for row in record["rows"]:
         rule, text = rules.apply(row, facts)
         found = prose.key_of(row, facts.objects, statements)

@@ -18,6 +18,8 @@ from . import rows as row_rule
 from .lives import end_unseen, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import move_on_return, scope_at
+from .shapes import Record
+from .sources import Sources
 
 
 def frame_key(frame):
@@ -884,7 +886,9 @@ def role_of(path):
     return {"member": "".join(step_code(step) for step in path).lstrip(".")}
 
 
-def build_record(events, name, sources):
+def build_record(events: list[facts_format.Event], name: str, sources: Sources) -> Record:
     """The record of the run the probe's `events` describe."""
     facts_format.validate(events)
-    return record_format.validate(Builder(events, name, sources).build(events))
+    record: Record = Builder(events, name, sources).build(events)
+    record_format.validate(record)
+    return record
