@@ -70,13 +70,16 @@ def is_delete(row):
 
 def deleted_after_owner(_row, entry):
     """A heap object that a smart pointer owned, destroyed by a statement
-    that is a delete-expression, not through the smart pointer."""
+    that holds a delete-expression, where the record does not show the smart
+    pointer's function that reached it."""
     return (f"Now {entry['name']} is destroyed by the delete-expression of this row's statement, "
             "which runs the destructor of the object its operand points to and then frees its "
-            f"storage [expr.delete]. The record had seen the smart pointer "
-            f"{entry['storage']['owned_by']} own it, but no function of a smart pointer runs "
-            "here: a `std::unique_ptr` that `release` was called on gives up its ownership, "
-            "and destroys nothing [unique.ptr.single.modifiers].")
+            "storage [expr.delete]. The record had seen the smart pointer "
+            f"{entry['storage']['owned_by']} own it, and does not say whether it still did: a "
+            "`std::unique_ptr` destroyed or reset calls its deleter, which may be a function of "
+            "the program's own that runs this delete [unique.ptr.single.dtor], while one that "
+            "`release` was called on owns nothing after it and destroys nothing "
+            "[unique.ptr.single.modifiers].")
 
 
 def by_value_parameter(row, entry, facts):

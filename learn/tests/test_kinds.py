@@ -294,8 +294,8 @@ SAID = [
      "owners", 14, ["that full-expression is complete"], ["persists for the lifetime"]),
     ("what release let go is destroyed by the delete-expression, not by its smart pointer",
      "extended", 11, ["the delete-expression of this row's statement", "[expr.delete]",
-                      "no function of a smart pointer runs here"],
-     ["[unique.ptr.single.dtor]", "when it is reset or destroyed"]),
+                      "does not say whether it still did", "[unique.ptr.single.modifiers]"],
+     ["destroys what it owns", "when it is reset or destroyed"]),
     ("an assignment operator taking its parameter by value assigns from that parameter",
      "extended", 15, ["copy assignment operator of `Jar` assigns to main's `left` from "
                       "operator='s parameter `other`",
