@@ -17,12 +17,21 @@ def statement_of(facts, number):
 
 
 def made_and_ended(entry):
-    """The first rows of a temporary's construction and destruction, or None."""
+    """The first row of a temporary's statement's run that the record can
+    place its making at (its constructor's first, or the row after the one
+    after which a constructor that wrote nothing completed), and the row
+    that its destruction begins at; or None."""
     construction, destruction = entry["construction"], entry["destruction"]
     made = construction["first"] if construction and construction["first"] is not None \
-        else entry["born"]
+        else None if entry["born"] is None else entry["born"] + 1
     ended = destruction["first"] if destruction else entry["died"]
     return (made, ended) if made is not None and ended is not None else None
+
+
+def made_phrase(entry):
+    construction = entry["construction"]
+    return f"at row {construction['first']}" \
+        if construction and construction["first"] is not None else f"after row {entry['born']}"
 
 
 def outlives_statement(entry, facts):
@@ -55,10 +64,9 @@ def life_when_built(entry, facts):
 
 def destroyed(_row, entry):
     """The destruction of a temporary that outlived its statement."""
-    made, _ = made_and_ended(entry)
-    return (f"{EXTENDED} Made at row {made}, {entry['name']} is destroyed only now, after the "
-            "statement that made it, so a reference held it until now; the record does not say "
-            "which.")
+    return (f"{EXTENDED} Made {made_phrase(entry)}, {entry['name']} is destroyed only now, "
+            "after the statement that made it, so a reference held it until now; the record does "
+            "not say which.")
 
 
 def is_delete(row):
