@@ -267,9 +267,14 @@
     });
     // What this row finished: destructions that end here, and constructions
     // that an exception left.
-    const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === row : object.died === row));
-    if (ended.length) {
-      holder.append(element("p", { class: "gone", "data-ended": "destroyed" }, "Destroyed by this row: ",
+    // An object whose end no destructor's row shows (a trivial destructor, or
+    // a delete through a base) ended by this row, not necessarily at it.
+    const destroyed = record.objects.filter((object) => object.destruction && object.destruction.last === row);
+    const over = record.objects.filter((object) => !object.destruction && object.died === row);
+    for (const [ended, kind, said] of [[destroyed, "destroyed", "Destroyed by this row: "],
+      [over, "over", "No longer alive, with no row of its own destructor: "]]) {
+      if (!ended.length) continue;
+      holder.append(element("p", { class: "gone", "data-ended": kind }, said,
         ...ended.flatMap((object, i) => [i ? "; " : "", rich(nameOf(object.id, row))]), "."));
     }
     const abandoned = record.objects.filter((object) => object.construction && !object.construction.completed && object.construction.last === row);

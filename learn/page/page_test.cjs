@@ -179,8 +179,10 @@ function expectedObjects(record, row, steps) {
 // What the row's end says: destructions that end here, constructions left.
 function expectedGone(record, at) {
   const said = [];
-  const ended = record.objects.filter((object) => (object.destruction ? object.destruction.last === at : object.died === at));
-  if (ended.length) said.push(`Destroyed by this row: ${ended.map((object) => plain(nameAt(object, at))).join("; ")}.`);
+  const destroyed = record.objects.filter((object) => object.destruction && object.destruction.last === at);
+  const over = record.objects.filter((object) => !object.destruction && object.died === at);
+  if (destroyed.length) said.push(`Destroyed by this row: ${destroyed.map((object) => plain(nameAt(object, at))).join("; ")}.`);
+  if (over.length) said.push(`No longer alive, with no row of its own destructor: ${over.map((object) => plain(nameAt(object, at))).join("; ")}.`);
   for (const object of record.objects.filter((each) => each.construction && !each.construction.completed && each.construction.last === at)) {
     const exception = record.exceptions.find((each) => each.left.includes(object.id));
     said.push(`Left unfinished by this row: ${plain(nameAt(object, at))}: ${exception
@@ -852,6 +854,23 @@ const fixtures = [
       40: { "in single's made": ["single's frame", null] },
       41: { "in main's kept": ["main's frame", null], boxes: ["main's frame", "the heap"] },
       42: { gone: "Destroyed by this row: main's kept." },
+    },
+  },
+  {
+    record: "unseen",
+    // A trivial destructor writes nothing: the row after the end did not destroy it.
+    says: { 9: { gone: "No longer alive, with no row of its own destructor: main's spot." } },
+  },
+  {
+    record: "extended",
+    says: {
+      // A delete through a base whose destructor is not virtual runs no
+      // destructor of the whole, and frees its storage all the same.
+      7: {
+        gone: ["Destroyed by this row: Pot part of the Vase that breakage's pot points to.",
+          "No longer alive, with no row of its own destructor: the Vase that breakage's pot points to."],
+      },
+      8: { nowhere: "the Vase that breakage's pot points to" },
     },
   },
   {

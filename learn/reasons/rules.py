@@ -9,7 +9,7 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import library, operations, tryblock
+from . import library, operations, outlives, tryblock
 from .operations import own_parts
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
@@ -178,7 +178,7 @@ def moved_before(entry):
             "destroyed like any other object.")
 
 
-def storage_note(row, entry):
+def storage_note(row, entry, facts=None):
     """What a copy's or move's target is, where its storage says more than a local."""
     storage = entry["storage"]
     held = library.storage_note(row, entry)
@@ -195,7 +195,9 @@ def storage_note(row, entry):
         return (f" It is a temporary bound to the reference {storage['bound_to']}, so it lives "
                 "as long as the reference [class.temporary].")
     if kind == "temporary":
-        return (" It is a temporary, destroyed at the end of the full-expression that made it "
+        return (" It is a temporary. " + outlives.life_when_built(entry, facts)
+                if facts and outlives.outlives_statement(entry, facts) else
+                " It is a temporary, destroyed at the end of the full-expression that made it "
                 "[class.temporary].")
     if kind == "heap":
         return " It has dynamic storage duration: it lives until something destroys it."
@@ -316,7 +318,7 @@ def copy_or_move(row, entry, facts):
         text += (" As a part, it is built before the body of "
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
-    return text + own_parts(row, entry) + storage_note(row, entry) + \
+    return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
         operations.closure_copied(entry) + lifetime_begins(entry, row)
 
 
@@ -341,7 +343,7 @@ def temporary_built(row, entry, facts):
     bound = entry["storage"]["bound_to"]
     life = (f"This one is bound to the reference {bound}, so it lives as long as the reference, "
             "not only to the end of the full-expression that made it." if bound else
-            "This one lives until the end of the full-expression that made it.")
+            outlives.life_when_built(entry, facts))
     return ("A temporary is an object that no declaration names: one is made when a prvalue "
             "is materialised, for instance to bind a reference to it, or because its value is "
             f"discarded [class.temporary]. {life}" + (own_parts(row, entry, facts) or
@@ -430,9 +432,12 @@ def assigned(row, entry, facts):
     operator = {"copy": "copy assignment operator", "move": "move assignment operator"}.get(
         kind, "assignment operator")
     source = facts.objects.get(row["moved_from"])
-    given = f" from {source['name']}" if source else ""
+    given, why = (f" from {source['name']}", "") if source else \
+        outlives.parameter_source(row, entry, facts) or ("", "")
+    if why:
+        operator = "copy assignment operator"
     return (f"The {operator} of {code(entry['type'])} assigns to {entry['name']}{given} "
-            "[class.copy.assign]. An assignment gives an object that already exists a new "
+            f"[class.copy.assign].{why} An assignment gives an object that already exists a new "
             "value: it builds no object, and ends none.")
 
 
@@ -916,6 +921,9 @@ def special_destructor_rule(row, entry, facts):
         (OWNED["closure"] if storage.get("owner") == "closure" else None)
     if special:
         return special
+    if storage.get("owner") == "smart pointer" and not row["running"].get("via") and \
+            outlives.is_delete(row):
+        return "heap-destroyed", with_ends(outlives.deleted_after_owner)
     held = held_rule(row, entry)
     if held:
         return held
@@ -942,6 +950,8 @@ def destructor_rule(row, entry, facts):
     if storage["kind"] == "temporary":
         if storage["bound_to"]:
             return "bound-temporary-destroyed", bound_temporary_destroyed
+        if outlives.outlives_statement(entry, facts):
+            return "bound-temporary-destroyed", with_ends(outlives.destroyed)
         return "temporary-destroyed", temporary_destroyed
     if storage.get("owner") in OWNED:
         return OWNED[storage["owner"]]

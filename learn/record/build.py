@@ -15,7 +15,7 @@ from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
-from .lives import end_unseen, move_between
+from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import move_on_return, scope_at
 from .shapes import Record
@@ -474,6 +474,8 @@ class Builder:
             self.resolve(entry, counts)
         for entry in self.objects:
             set_life(entry)
+        begin_aggregates(self.objects)
+        end_with_deleted_parts(self.objects)
         end_unseen(self.objects, rows, self.context.recursive)
         for entry in reversed(self.objects):
             whole = by_id_of(self.objects, entry["whole"])

@@ -44,3 +44,35 @@ def end_unseen(objects, rows, recursive):
             root = by_id[root["whole"]]
         if root is not entry and entry["died"] is None and entry["born"] is not None:
             entry["died"] = root["died"]
+
+
+def begin_aggregates(objects):
+    """An aggregate has no constructor: its lifetime begins once its
+    initialisation completes [basic.life], its bases and members each
+    initialised in order from the braced list [dcl.init.aggr], so after the
+    last of its parts that the record sees built; never where one of them
+    was left unfinished."""
+    for entry in objects:
+        if not entry.get("aggregate") or entry["born"] is not None or \
+                entry["construction"] is not None:
+            continue
+        parts = [part for part in objects if part["whole"] == entry["id"]]
+        if parts and all(part["born"] is not None for part in parts):
+            entry["born"] = max(part["born"] for part in parts)
+
+
+def end_with_deleted_parts(objects):
+    """A heap object whose own destructor never ran while one of its parts'
+    did, as where a delete-expression destroys it through a pointer to a base
+    class whose destructor is not virtual (undefined behaviour [expr.delete]):
+    that delete-expression frees its storage all the same, and it is not
+    alive after it [basic.life]."""
+    for entry in objects:
+        if entry["whole"] is not None or entry["storage"]["kind"] != "heap" or \
+                entry["born"] is None or entry["destruction"] is not None or \
+                entry["died"] is not None:
+            continue
+        ends = [part["destruction"]["first"] for part in objects
+                if part["whole"] == entry["id"] and part["destruction"] is not None]
+        if ends:
+            entry["died"] = min(ends)

@@ -1,7 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json, throwing.json, workshop.json, owners.json and shifts.json, of the
-fixtures of those names): each
+operations.json, throwing.json, workshop.json, owners.json, shifts.json and
+extended.json, of the fixtures of those names): each
 row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -125,6 +125,17 @@ ROWS = {
         (36, "the `Chip` in anything's `box`", "box.reset();", "any-reset"),
         (37, "the `Chip` in anything's `box`", "box.emplace<Chip>(22);", "any-emplaced"),
         (38, "the `Chip` in anything's `box`", "}", "any-destroyed"),
+    ],
+    "extended": [
+        (0, "temporary `Seed` #1", "const int& weight = Seed(1).weight;", "temporary-built"),
+        (1, "temporary `Seed` #2", "Basket basket{Seed(2), 3};", "temporary-built"),
+        (3, "Root part of main's `plant`", "Plant plant{{}, Seed(4)};", "aggregate-member-built"),
+        (7, "Pot part of the `Vase` that breakage's `pot` points to", "delete pot;",
+         "part-destroyed-without-whole"),
+        (11, "the `Seed` that letGo's `owner` owns", "delete loose;", "heap-destroyed"),
+        (15, "main's `left`", "left = right;", "copy-assigned"),
+        (22, "temporary `Seed` #2", "}", "bound-temporary-destroyed"),
+        (23, "temporary `Seed` #1", "}", "bound-temporary-destroyed"),
     ],
     "shifts": [
         (1, "element 0 of wall's `bricks` in its 2nd storage", "bricks.reserve(4);", "reallocated"),
@@ -268,6 +279,28 @@ SAID = [
      ["constructor runs its own body"]),
     ("a row the statement writes alone says so",
      "owners", 13, ["The statement writes this row itself."], ["constructor"]),
+    ("a temporary held through a reference to its member outlives its statement",
+     "extended", 0, ["destroyed only at row 23, after the statement that made it",
+                     "or to a subobject of it", "persists for the lifetime of the reference",
+                     "[class.temporary]", "does not say which reference holds it"],
+     ["lives until the end of the full-expression"]),
+    ("a temporary held by an aggregate's reference member outlives its statement",
+     "extended", 1, ["destroyed only at row 22", "a reference member of an aggregate"],
+     ["lives until the end of the full-expression"]),
+    ("an extended temporary's end is the reference's, not its full-expression's",
+     "extended", 22, ["Made at row 1, temporary `Seed` #2 is destroyed only now",
+                      "[class.temporary]"], ["that full-expression is complete"]),
+    ("a temporary that dies in its own statement still lives to its full-expression's end",
+     "owners", 14, ["that full-expression is complete"], ["persists for the lifetime"]),
+    ("what release let go is destroyed by the delete-expression, not by its smart pointer",
+     "extended", 11, ["the delete-expression of this row's statement", "[expr.delete]",
+                      "does not say whether it still did", "[unique.ptr.single.modifiers]"],
+     ["destroys what it owns", "when it is reset or destroyed"]),
+    ("an assignment operator taking its parameter by value assigns from that parameter",
+     "extended", 15, ["copy assignment operator of `Jar` assigns to main's `left` from "
+                      "operator='s parameter `other`",
+                      "the copy constructor built it from main's `right` at row 14",
+                      "taken by value is a copy assignment operator [class.copy.assign]"], []),
 ]
 
 
@@ -307,6 +340,22 @@ class KindsTest(unittest.TestCase):
                     self.assertNotIn("__", records.name_at(record, entry))
             for reason in reasons.explain(record):
                 self.assertNotIn("`__", reason["text"])
+
+    def test_lives_that_no_constructor_or_destructor_of_their_own_bounds(self):
+        # run, object, (born, died): an aggregate's life begins after its
+        # last part is built; a whole deleted through a base whose destructor
+        # is not virtual is not alive after that delete.
+        cases = [
+            ("extended", "main's `plant`", (4, 20)),
+            ("extended", "the `Vase` that breakage's `pot` points to", (6, 7)),
+        ]
+        for name, target, life in cases:
+            with self.subTest(run=name, object=target):
+                record = recorded(name)
+                found = [entry for entry in record["objects"]
+                         if entry["born"] is not None and
+                         records.name_at(record, entry, entry["born"]) == target]
+                self.assertEqual([(entry["born"], entry["died"]) for entry in found], [life])
 
     def test_a_returned_object_belongs_to_its_caller_once_the_call_returned(self):
         # run, object, its scopes: (from row, function); the caller's begins

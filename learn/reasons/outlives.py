@@ -1,0 +1,120 @@
+"""What the record tells of an object beyond its own row's operation, where
+the row alone would mislead: a temporary that outlives the statement that
+made it, the source of an assignment operator that takes its parameter by
+value, and a delete-expression of an object a smart pointer once owned."""
+import re
+
+# A reference that holds a temporary, and why it outlives its full-expression.
+EXTENDED = ("A temporary outlives the full-expression that made it only where a reference is "
+            "bound to it, or to a subobject of it (one of its members, say), and then persists "
+            "for the lifetime of the reference; a reference member of an aggregate that a "
+            "braced list initialises is such a reference [class.temporary].")
+
+
+def statement_of(facts, number):
+    row = facts.rows.get(number)
+    return None if row is None else (row["file"], row["line"], row["function"], row["statement"])
+
+
+def made_and_ended(entry):
+    """The first row of a temporary's statement's run that the record can
+    place its making at (its constructor's first, or the row after the one
+    after which a constructor that wrote nothing completed), and the row
+    that its destruction begins at; or None."""
+    construction, destruction = entry["construction"], entry["destruction"]
+    made = construction["first"] if construction and construction["first"] is not None \
+        else None if entry["born"] is None else entry["born"] + 1
+    ended = destruction["first"] if destruction else entry["died"]
+    return (made, ended) if made is not None and ended is not None else None
+
+
+def made_phrase(entry):
+    construction = entry["construction"]
+    return f"at row {construction['first']}" \
+        if construction and construction["first"] is not None else f"after row {entry['born']}"
+
+
+def outlives_statement(entry, facts):
+    """Whether the record has a temporary that no reference it names holds
+    destroyed at a row of another statement of its own function than the
+    statement that made it: the first row of that function from its
+    construction on (a constructor of another function may write before)."""
+    rows = made_and_ended(entry)
+    function = entry["storage"]["function"]
+    if entry["storage"]["kind"] != "temporary" or entry["storage"]["bound_to"] or \
+            rows is None or function is None:
+        return False
+    made, ended = rows
+    own = next((number for number in range(made, ended + 1)
+                if number in facts.rows and facts.rows[number]["function"] == function), None)
+    if own is None or own == ended or facts.rows[ended]["function"] != function:
+        return False
+    return statement_of(facts, own) != statement_of(facts, ended) and \
+        facts.rows[own]["statement"] is not None
+
+
+def life_when_built(entry, facts):
+    """What a temporary's construction row says of how long it lives."""
+    if not outlives_statement(entry, facts):
+        return "This one lives until the end of the full-expression that made it."
+    _, ended = made_and_ended(entry)
+    return (f"The record has this one destroyed only at row {ended}, after the statement that "
+            f"made it. {EXTENDED} The record does not say which reference holds it.")
+
+
+def destroyed(_row, entry):
+    """The destruction of a temporary that outlived its statement."""
+    return (f"{EXTENDED} Made {made_phrase(entry)}, {entry['name']} is destroyed only now, "
+            "after the statement that made it, so a reference held it until now; the record does "
+            "not say which.")
+
+
+def is_delete(row):
+    """Whether the row's statement holds a delete-expression."""
+    statement = row["statement"] or ""
+    return re.search(r"\bdelete\b", statement) is not None and \
+        re.search(r"=\s*delete\s*;", statement) is None
+
+
+def deleted_after_owner(_row, entry):
+    """A heap object that a smart pointer owned, destroyed by a statement
+    that holds a delete-expression, where the record does not show the smart
+    pointer's function that reached it."""
+    return (f"Now {entry['name']} is destroyed by the delete-expression of this row's statement, "
+            "which runs the destructor of the object its operand points to and then frees its "
+            "storage [expr.delete]. The record had seen the smart pointer "
+            f"{entry['storage']['owned_by']} own it, and does not say whether it still did: a "
+            "`std::unique_ptr` destroyed or reset calls its deleter, which may be a function of "
+            "the program's own that runs this delete [unique.ptr.single.dtor], while one that "
+            "`release` was called on owns nothing after it and destroys nothing "
+            "[unique.ptr.single.modifiers].")
+
+
+def by_value_parameter(row, entry, facts):
+    """The parameter of the assignment operator running in `row` that it
+    takes by value, of its own class, alive at the row; or None."""
+    function = row["running"]["name"].split("(", 1)[0].rsplit("::", 1)[-1]
+    return next((other for other in facts.objects.values()
+                 if other["storage"]["kind"] == "parameter" and other["whole"] is None and
+                 other["storage"]["function"] == function and other["type"] == entry["type"] and
+                 other["born"] is not None and other["born"] < row["row"] and
+                 (other["died"] is None or other["died"] > row["row"])), None)
+
+
+def parameter_source(row, entry, facts):
+    """Where an assignment whose operator takes its parameter by value gets
+    its value: (" from" that parameter, what it was built from, and why that
+    operator is a copy assignment operator), or None."""
+    parameter = by_value_parameter(row, entry, facts)
+    if parameter is None:
+        return None
+    made = next(((source, move) for source in facts.objects.values()
+                 for move in source["moves"] if move["into"] == parameter["id"]), None)
+    built = parameter["construction"]["first"] if parameter["construction"] else parameter["born"]
+    origin = (f"the {made[1]['kind']} constructor built it from {made[0]['name']}"
+              if made else "it was built")
+    return (f" from {parameter['name']}",
+            f" That parameter takes its argument by value: {origin} at row {built}, as a call "
+            "initialises each parameter from its argument [expr.call]. An `operator=` whose one "
+            f"parameter is a `{entry['type']}` taken by value is a copy assignment operator "
+            "[class.copy.assign].")
