@@ -3,6 +3,7 @@ program go on: at each write(2), and at the start of each constructor and
 destructor of the program's own classes and where a constructor returns to.
 Run inside gdb only."""
 import pathlib
+import re
 
 import gdb  # pylint: disable=import-error
 
@@ -107,6 +108,44 @@ class Completion(gdb.FinishBreakpoint):
         pass
 
 
+# A goto statement, where a line holds one: its code is the jump.
+GOTO = re.compile(r"^[^\"'/]*\bgoto\s+\w+\s*;")
+
+
+class JumpStop(gdb.Breakpoint):
+    """A `goto` of the program's own: the destructors that run next are
+    those of the blocks it leaves, though g++ puts their code on the
+    closing brace of each, shared with the other ways out of it."""
+
+    def __init__(self, location, probe):
+        super().__init__(location, internal=True)
+        self.probe = probe
+
+    def stop(self):
+        frame = gdb.newest_frame()
+        this = self.probe.this_of(frame)
+        sal = frame.find_sal()
+        file, line = self.probe.files.place(sal.symtab, sal.line)
+        self.probe.emit({"kind": "jump", "function": self.probe.function_facts(
+            frame, this[1] if this else None)["name"], "file": file, "line": line})
+        return False
+
+
+def follow_jumps(files, probe):
+    """A breakpoint at each `goto` of the program's own source `files`."""
+    for file in files:
+        try:
+            lines = pathlib.Path(file).read_text(encoding="utf-8", errors="replace").split("\n")
+        except OSError:
+            continue
+        for number, text in enumerate(lines, 1):
+            if GOTO.search(text):
+                try:
+                    JumpStop(f"{file}:{number}", probe)
+                except (gdb.error, RuntimeError):
+                    continue
+
+
 class Members:
     """The constructors and destructors of the program's own classes, each
     stopped at where it starts and a constructor where it returns to, so
@@ -125,13 +164,15 @@ class Members:
         """A breakpoint at the start of each, found from the program's own
         functions as gdb lists them."""
         listed = gdb.execute("info functions -n", to_string=True)
-        ours, found = False, []
+        ours, found, files = False, [], []
         for line in listed.splitlines():
             if line.startswith("File "):
                 # A file named relative to where it was compiled may be ours;
                 # an absolute one is ours only under our roots.
                 file = line[len("File "):].rstrip(":")
                 ours = not pathlib.Path(file).is_absolute() or self.probe.files.ours_path(file)
+                if self.probe.files.ours_path(file):
+                    files.append(file)
                 continue
             name = declared_name(line.split(":", 1)[-1]) if ours and line.strip() else None
             if special_member(name):
@@ -147,6 +188,7 @@ class Members:
             if not any(self.probe.files.ours_path(location.fullname)
                        for location in start.locations):
                 start.delete()
+        follow_jumps(files, self.probe)
 
     def started(self, kind):
         """At a constructor's start, its object, function and frame; at a
