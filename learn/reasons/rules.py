@@ -870,10 +870,10 @@ def built_from_rule(row, entry, facts):
 
 def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
-    if whole["construction"] and not whole["construction"]["completed"]:
-        return "unfinished-part-destroyed", unfinished_part_destroyed
     if operations.unwinding_constructor(row, whole):
         return "unfinished-part-destroyed", try_block_part_destroyed
+    if whole["construction"] and not whole["construction"]["completed"]:
+        return "unfinished-part-destroyed", unfinished_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
         return "part-destroyed-without-whole", part_destroyed_without_whole
     if entry["role"] and entry["role"].get("virtual"):
