@@ -108,8 +108,11 @@ class Completion(gdb.FinishBreakpoint):
         pass
 
 
-# A goto statement, where a line holds one: its code is the jump.
+# A line that holds a goto statement.
 GOTO = re.compile(r"^[^\"'/]*\bgoto\s+\w+\s*;")
+# An unconditional jump, x86-64's or AArch64's: a goto's own code, where an
+# `if` on its line jumps only on a condition.
+JUMP = re.compile(r"^\s*(jmp|b)\s")
 
 
 class JumpStop(gdb.Breakpoint):
@@ -140,10 +143,29 @@ def follow_jumps(files, probe):
             continue
         for number, text in enumerate(lines, 1):
             if GOTO.search(text):
-                try:
-                    JumpStop(f"{file}:{number}", probe)
-                except (gdb.error, RuntimeError):
-                    continue
+                for address in jumps_on(file, number):
+                    JumpStop(f"*{address:#x}", probe)
+
+
+def jumps_on(file, line):
+    """The addresses of the unconditional jumps in the code of `line`."""
+    try:
+        _, places = gdb.decode_line(f"{file}:{line}")
+    except (gdb.error, RuntimeError):
+        return []
+    found = []
+    for place in places or ():
+        if place.symtab is None or place.line != line:
+            continue
+        architecture = gdb.selected_inferior().architecture()
+        for entry in place.symtab.linetable().line(line) or ():
+            end = gdb.find_pc_line(entry.pc).last
+            if end is None:
+                continue
+            found += [instruction["addr"] for instruction in
+                      architecture.disassemble(entry.pc, end)
+                      if JUMP.match(instruction["asm"])]
+    return sorted(set(found))
 
 
 class Members:
