@@ -1,6 +1,7 @@
 """Which function and block hold an automatic object at a row: the
 places that hold it, each from a row on, as a returned object moves from the
 callee's local to its caller's variable."""
+import functools
 import re
 
 from .members import split_scope
@@ -39,9 +40,11 @@ def move_on_return(scopes, rows):
 CONDITION = re.compile(r"\b(?:for|if|while|switch|catch)\s*\(")
 
 
+@functools.lru_cache(maxsize=16)
 def brace_pairs(text):
-    """[(opening offset, closing offset)] of the braces of C++ source `text`,
-    past comments and string and character literals."""
+    """((opening offset, closing offset), ...) of the braces of C++ source
+    `text`, past comments and string and character literals: read once for
+    all the blocks of a file."""
     pairs, opened, index = [], [], 0
     while index < len(text):
         char = text[index]
@@ -68,7 +71,7 @@ def brace_pairs(text):
         elif char == "}" and opened:
             pairs.append((opened.pop(), index))
         index += 1
-    return pairs
+    return tuple(pairs)
 
 
 def declared_block(text, line, variable):

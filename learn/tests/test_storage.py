@@ -137,7 +137,7 @@ class BlockTest(unittest.TestCase):
                          [(1, 12), (2, 6), (3, 3), (7, 10)])
 
     def test_raw_strings_hold_no_braces(self):
-        self.assertEqual(brace_pairs('auto s = R"x({)x"; {}'), [(19, 20)])
+        self.assertEqual(brace_pairs('auto s = R"x({)x"; {}'), ((19, 20),))
 
 
 class FunctionNameTest(unittest.TestCase):
