@@ -91,6 +91,7 @@
     if (kind === "frame") return `${owner}'s frame`;
     if (kind === "temporary") return `temporaries made in ${owner}`;
     if (kind === "exception") return "the exception objects";
+    if (kind === "thread") return "thread storage";
     return kind === "static" ? "static storage" : "the heap";
   }
 
@@ -103,7 +104,8 @@
   }
   const rank = (key) => {
     const [kind, owner] = key.split(/:(.*)/s);
-    if (kind === "static") return [2, 0, 0];
+    if (kind === "thread") return [2, 0, 0];
+    if (kind === "static") return [2, 1, 0];
     if (kind === "heap") return [3, 0, 0];
     const first = boxes.findIndex((other) => other.endsWith(`:${owner}`));
     return [owner === "main" ? 0 : 1, first, kind === "frame" ? 0 : 1];

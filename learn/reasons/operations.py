@@ -61,10 +61,10 @@ def built_by(move, target):
 
 def unwinding_constructor(row, whole):
     """Whether the stack unwinding that runs `row` passes out of the body of
-    the constructor of `whole`, whose construction the record holds complete:
+    the constructor of `whole` into a handler of its function-try-block:
     its construction holds the row, which its destruction does not, and the
-    constructor writes on, as only a handler of its function-try-block can
-    once its parts are destroyed."""
+    constructor writes on, as only such a handler can once its parts are
+    destroyed."""
     construction, destruction = whole["construction"], whole["destruction"]
     return row["unwinding"] is not None and holds(construction, row["row"]) and \
         construction["last"] > row["row"] and \

@@ -9,7 +9,7 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import library, operations, outlives, tryblock
+from . import library, operations, outlives, threads, tryblock
 from .operations import own_parts
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
@@ -28,6 +28,8 @@ RULES = {
     "static-initialised": ("[basic.start.dynamic]",
                            CPPREFERENCE + "language/initialization#Dynamic_initialization"),
     "local-static-initialised": ("[stmt.dcl]", CPPREFERENCE + "language/storage_duration"),
+    "thread-initialised": ("[basic.stc.thread]", CPPREFERENCE + "language/storage_duration"),
+    "thread-destroyed": ("[basic.start.term]", CPPREFERENCE + "language/storage_duration"),
     "temporary-built": ("[class.temporary]",
                         CPPREFERENCE + "language/lifetime#Temporary_object_lifetime"),
     "parameter-built": ("[expr.call]",
@@ -178,6 +180,15 @@ def moved_before(entry):
             "destroyed like any other object.")
 
 
+DURATION_NOTES = {
+    "heap": " It has dynamic storage duration: it lives until something destroys it.",
+    "static": " It has static storage duration.",
+    "thread": " It has thread storage duration [basic.stc.thread].",
+    "exception": (" It is the exception object: a `throw` copy-initialises it from its operand, "
+                  "in memory the implementation allocates in a way the standard leaves "
+                  "unspecified [except.throw].")}
+
+
 def storage_note(row, entry, facts=None):
     """What a copy's or move's target is, where its storage says more than a local."""
     storage = entry["storage"]
@@ -199,14 +210,8 @@ def storage_note(row, entry, facts=None):
                 if facts and outlives.outlives_statement(entry, facts) else
                 " It is a temporary, destroyed at the end of the full-expression that made it "
                 "[class.temporary].")
-    if kind == "heap":
-        return " It has dynamic storage duration: it lives until something destroys it."
-    if kind == "static":
-        return " It has static storage duration."
-    if kind == "exception":
-        return (" It is the exception object: a `throw` copy-initialises it from its operand, "
-                "in memory the implementation allocates in a way the standard leaves "
-                "unspecified [except.throw].")
+    if kind in DURATION_NOTES:
+        return DURATION_NOTES[kind]
     if kind == "library":
         return (f" It is made in the frame of {library.frame(row, entry)}, in the standard "
                 "library: a local variable of it or a temporary it makes; the record cannot tell "
@@ -803,13 +808,17 @@ def unknown(row, _entry, _facts):
 CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
                     "temporary": temporary_built, "heap": heap_built,
                     "exception": exception_built, "placed": placement_built,
+                    "thread": threads.initialised,
                     "library": library_built}
 DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "unnamed": unnamed_destroyed, "static": static_destroyed,
+                  "thread": lambda row, entry, _: threads.destroyed(row, entry) +
+                  destruction_goes_on(entry, row),
                   "heap": heap_destroyed}
 # The rule's names of the roots' kinds where they are not "KIND-built" or
 # "KIND-destroyed".
-BUILT_NAMES = {"exception": "exception-object-built", "placed": "placement-built"}
+BUILT_NAMES = {"exception": "exception-object-built", "placed": "placement-built",
+               "thread": "thread-initialised"}
 DESTROYED_OTHERS = {"exception": ("exception-object-destroyed", exception_destroyed),
                     "placed": ("explicitly-destroyed", explicitly_destroyed),
                     "library": ("library-destroyed", library_destroyed)}
@@ -866,10 +875,10 @@ def built_from_rule(row, entry, facts):
 
 def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
-    if whole["construction"] and not whole["construction"]["completed"]:
-        return "unfinished-part-destroyed", unfinished_part_destroyed
     if operations.unwinding_constructor(row, whole):
         return "unfinished-part-destroyed", try_block_part_destroyed
+    if whole["construction"] and not whole["construction"]["completed"]:
+        return "unfinished-part-destroyed", unfinished_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
         return "part-destroyed-without-whole", part_destroyed_without_whole
     if entry["role"] and entry["role"].get("virtual"):

@@ -17,7 +17,7 @@ from . import format as record_format
 from . import rows as row_rule
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
-from .scopes import move_on_return, scope_at
+from .scopes import function_name, move_on_return, scope_at
 from .shapes import Record
 from .sources import Sources
 
@@ -52,11 +52,6 @@ def library_function(name):
 def assignment(frame):
     """Whether a frame's function is its class's assignment operator."""
     return frame["this"] is not None and "::operator=(" in frame["function"]["name"]
-
-
-def unqualified(name):
-    """'D::useU(U&)' -> 'useU', 'makeD()' -> 'makeD'."""
-    return name.split("(")[0].split("::")[-1]
 
 
 class Builder:
@@ -271,6 +266,7 @@ class Builder:
             rows_of.setdefault(owner, []).append((number, text))
         rows, last_row, write_index = [], 0, -1
         ended = {"status": None, "signal": None, "stopped": None}
+        jumps = jumps_of(events)
         for event in events:
             if event["kind"] == "throw":
                 self.throw(event, last_row)
@@ -288,7 +284,7 @@ class Builder:
                 own = rows_of.get(write_index, [])
                 first = own[0][0] if own else last_row
                 last = own[-1][0] if own else last_row
-                rows += self.write(event, own, first, last)
+                rows += self.write(event, own, (first, last), jumps.get(write_index))
                 last_row = last
         if self.throwing is not None:  # never caught: every constructor it met was left
             self.leave(self.throwing, set())
@@ -340,7 +336,7 @@ class Builder:
             cause, _ = self.cause(event["frames"])
             self.learn_place(entry, next((facts for facts in event["objects"]
                                           if object_key(facts) == key), {}),
-                             unqualified(cause["function"]["name"])
+                             function_name(cause["function"]["name"])
                              if cause and not cause["function"]["artificial"] else None,
                              next_row)
         if event["kind"] == "constructed":
@@ -357,15 +353,17 @@ class Builder:
         if event["kind"] == "destroy" and entry["_destroyed"] is None:
             entry["_destroyed"] = next_row
 
-    def write(self, event, own, first, last):
-        """The rows `own` that a write made, from `first` to `last`; the
-        objects its frames work on learn their places, spans and moves."""
+    def write(self, event, own, span, jump):
+        """The rows `own` that a write made, over `span` (first, last); the
+        objects its frames work on learn their places, spans and moves;
+        `jump` is the `goto` that ran just before, if any."""
+        first, last = span
         frames = [frame for frame in event["frames"] if not frame["function"]["deleting"]]
         for frame in frames:
             self.seen_files.add(self.sources.relative(frame["file"]))
         phase = self.phase(frames)
         cause, chain = self.cause(frames)
-        cause_function = unqualified(cause["function"]["name"]) \
+        cause_function = function_name(cause["function"]["name"]) \
             if cause and not cause["function"]["artificial"] else None
         built = self.track_objects(event, frames, (first, last), cause_function)
         self.track_moves(chain, built, first, last)
@@ -378,6 +376,11 @@ class Builder:
         unwinding = self.throwing["id"] if self.throwing is not None and innermost and \
             innermost["function"]["kind"] == "destructor" else None
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
+        if jump is not None and cause is not None and innermost is not None and \
+                innermost["function"]["kind"] == "destructor" and \
+                cause["function"]["name"] == jump["function"]:
+            # Leaving a block by a `goto`: the jump is the statement.
+            place = (self.sources.relative(jump["file"]), jump["line"])
         return [{"row": number, "text": text, "file": place[0], "line": place[1],
                  "statement": self.sources.statement(*place) if cause else None,
                  "function": cause_function, "phase": phase,
@@ -417,7 +420,7 @@ class Builder:
                 self.add_place(entry, self.unseen_parameters.pop(key), rows[0])
             built[key] = entry
             if caller is not None and not outer:
-                self.arrays.track(entry, frame, caller, unqualified(caller["function"]["name"]))
+                self.arrays.track(entry, frame, caller, function_name(caller["function"]["name"]))
             if constructing and not outer:
                 # No constructor of a whole runs around it: a member so built
                 # is one of an aggregate's, initialised by its initializer.
@@ -569,8 +572,8 @@ class Builder:
             # returned into it.
             entry["places"] = calls_places(entry, direct + ranges, self.context)
             first = direct[0]
-            kind = {"static": "static", "parameter": "parameter"}.get(first["storage"],
-                                                                      "automatic")
+            kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
+                else "automatic"
             owner = owned_by = None
             if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
                 # A container's element lives in the storage the container
@@ -628,6 +631,21 @@ class Builder:
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
+
+def jumps_of(events):
+    """{index of a write: the `goto` that ran before it} for the writes
+    between a `goto` and the next event that is neither a write nor a
+    destructor's start: those of the destructors of the blocks it leaves."""
+    jumps, jump, index = {}, None, -1
+    for event in events:
+        if event["kind"] == "write":
+            index += 1
+            if jump is not None:
+                jumps[index] = jump
+        elif event["kind"] != "destroy":
+            jump = event if event["kind"] == "jump" else None
+    return jumps
+
 
 def date_places(entry, rows):
     """Gives each of `entry`'s places the row it is in force from: the row

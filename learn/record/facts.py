@@ -115,7 +115,7 @@ class Place(TypedDict):
     refers: the declaration's own variable)."""
     variable: str
     function: Optional[str]
-    storage: Annotated[Literal["automatic", "parameter", "static", "reference"],
+    storage: Annotated[Literal["automatic", "parameter", "static", "thread", "reference"],
                        "no storage {!r}"]
     declared: Optional[int]
     block: Optional[list[int]]
@@ -174,6 +174,8 @@ class Throw(TypedDict):
     names: NotRequired[list[Named]]
     parameters: NotRequired[list[Named]]
     thrown: NotRequired[Optional[int]]
+    # `throw;`: the exception being handled is thrown again.
+    rethrow: NotRequired[bool]
 
 
 class Catch(TypedDict):
@@ -210,6 +212,14 @@ class Assign(TypedDict):
     source: Optional[Moved]
 
 
+class Jump(TypedDict):
+    """A `goto` of the program's own runs, in the function so named."""
+    kind: Literal["jump"]
+    function: str
+    file: str
+    line: int
+
+
 class End(TypedDict):
     kind: Literal["end"]
     status: Optional[int]
@@ -222,7 +232,8 @@ class Error(TypedDict):
     message: str
 
 
-Event = Union[Start, Write, Throw, Catch, Construct, Constructed, Destroy, Assign, End, Error]
+Event = Union[Start, Write, Throw, Catch, Construct, Constructed, Destroy, Assign, Jump, End,
+              Error]
 # Each event's type by its "kind".
 EVENTS: dict[str, Any] = {get_args(get_type_hints(event)["kind"])[0]: event
                           for event in get_args(Event)}

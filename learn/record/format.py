@@ -39,8 +39,8 @@ An object:
                caller's variable once the call returned. Its kinds:
                  "variable": {"variable" (null for a range-for's range, which
                    has "range": true), "function" (null for a global),
-                   "storage": "automatic", "parameter", "static" or
-                   "reference", "call": which call of the function (from 1),
+                   "storage": "automatic", "parameter", "static", "thread"
+                   or "reference", "call": which call of the function (from 1),
                    "block", "path": the steps from the variable to the object,
                    each {"member": NAME}, {"index": N}, {"base": CLASS},
                    {"capture": NAME} (a lambda's capture of NAME),
@@ -77,7 +77,8 @@ An object:
                in the block of those lines, or of F's body where null; or, with
                "owner" "standard object", inside the storage of the variable
                "owned_by" names, as an optional's value is), "parameter" (of F),
-               "static" (a global, or a static local of F), "heap" ("owned_by":
+               "static" (a global, or a static local of F), "thread" (a
+               `thread_local` variable, global or a local of F), "heap" ("owned_by":
                the container whose element it is, or the smart pointer that owns
                it, and "owner" which of the two; else both null), "temporary"
                (in F's frame; "bound_to": the reference that
@@ -166,7 +167,7 @@ from learn.errors import LearnError
 
 FORMAT = 3
 
-STORAGE_KINDS = ("automatic", "parameter", "static", "heap", "temporary", "unnamed",
+STORAGE_KINDS = ("automatic", "parameter", "static", "thread", "heap", "temporary", "unnamed",
                  "exception", "library", "placed")
 PHASES = ("before main", "main", "after main")
 KINDS = ("constructor", "destructor", "member", "function")
@@ -180,7 +181,7 @@ OBJECT_FIELDS = {"id": int, "type": str, "places": list, "storage": dict,
                  "born": (int, type(None)), "died": (int, type(None)), "moves": list}
 EXCEPTION_FIELDS = {"id": int, "type": (str, type(None)), "thrown": dict,
                     "caught": (dict, type(None)), "left": list}
-PLACE_STORAGES = ("automatic", "parameter", "static", "reference")
+PLACE_STORAGES = ("automatic", "parameter", "static", "thread", "reference")
 PLACE_FIELDS = {
     "variable": {"variable": (str, type(None)), "function": (str, type(None)), "storage": str,
                  "call": int, "block": (list, type(None)), "path": list},

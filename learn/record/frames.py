@@ -1,14 +1,27 @@
 """What the probe reads under gdb of where an object is, beyond its
-variables: the frame whose storage holds a place on the stack, the block of
-a frame's function, the virtual bases of a class, the exception object
+variables: the frame whose storage holds a place on the stack and the line
+it is at, the block of a frame's function and the braces of a block, the
+type of an exception, the virtual bases of a class, the exception object
 being thrown, the standard library's function whose frame holds a local,
 and the names the compiler and its runtime give to a
 range-for's range and to an array's operator new and delete."""
+import pathlib
 import re
 
 import gdb  # pylint: disable=import-error
 
+from learn.record.scopes import declared_block
 from learn.record.stops import ARGUMENT_REGISTERS
+
+
+def rethrown_by_own_code(files):
+    """Whether the program's own `throw;` called __cxa_rethrow, not the
+    runtime's std::terminate, which rethrows to tell what it ends on."""
+    caller = gdb.newest_frame().older()
+    while caller is not None and (caller.name() or "").endswith("__cxa_rethrow"):
+        caller = caller.older()  # AddressSanitizer's own stands in front
+    return caller is not None and caller.function() is not None and \
+        files.ours(caller.find_sal().symtab)
 
 
 def exception_object():
@@ -18,6 +31,18 @@ def exception_object():
     if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
         return None
     return int(frame.read_register(registers[0]))
+
+
+def lasting(symbol):
+    """"static" or "thread" for a variable of static or thread storage
+    duration, else None. gdb reads a `thread_local`'s address by a
+    computation that needs no frame (the thread's own storage), an automatic
+    variable's by one that needs its frame."""
+    if symbol.addr_class == gdb.SYMBOL_LOC_STATIC:
+        return "static"
+    if symbol.addr_class == gdb.SYMBOL_LOC_COMPUTED and not symbol.needs_frame:
+        return "thread"
+    return None
 
 
 # g++'s reference to a range-for's range; its other names only reach into it.
@@ -41,6 +66,35 @@ def function_block(frame):
     while block is not None and block.function is None:
         block = block.superblock
     return block
+
+
+# Instructions that may end the straight run of code from a call (x86-64's
+# and AArch64's returns and jumps): past one, the code that follows in memory
+# may not be what runs next.
+LEAVES = re.compile(r"^\s*(ret|j[a-z]+|b|b\.[a-z]+|br|bx|blr|cbn?z|tbn?z|hlt|ud2)\b")
+
+
+def line_of(frame):
+    """The line of the statement whose call of a constructor `frame` is
+    at. g++ gives the code that builds a braced list's elements the line of
+    the function's closing brace, though the statement that follows it in
+    the same straight run of code is the one they belong to; a call from the
+    closing brace itself runs on to a jump or the function's return first."""
+    sal = frame.find_sal()
+    block = function_block(frame)
+    if block is None or sal.symtab is None or frame.pc() >= block.end:
+        return sal.line
+    closing = gdb.find_pc_line(block.end - 1).line
+    if sal.line != closing:
+        return sal.line
+    architecture, address = frame.architecture(), frame.pc()
+    for instruction in architecture.disassemble(address, block.end - 1, 64):
+        if LEAVES.match(instruction["asm"]):
+            break
+        line = gdb.find_pc_line(instruction["addr"]).line
+        if line != closing:
+            return line if 0 < line < closing else sal.line
+    return sal.line
 
 
 def virtual_bases(value_type):
@@ -76,3 +130,63 @@ def library_holding(address, files, names):
         return None
     name = names.short(frame.function().name).split("(")[0]
     return re.sub(r"<.*>$", "", name) if name.startswith("std::") else None
+
+
+def braces_around(symbol, files, texts):
+    """[first, last] lines, in the sources as built, of the braces around
+    a variable's declaration, or None; `texts` keeps each file's text read."""
+    if not symbol.is_variable or symbol.name.startswith("__") or not symbol.line or \
+            symbol.symtab is None:
+        return None
+    name = symbol.symtab.fullname()
+    if name not in texts:
+        try:
+            texts[name] = pathlib.Path(name).read_text(encoding="utf-8", errors="replace")
+        except OSError:
+            texts[name] = ""
+    span = declared_block(texts[name], symbol.line, symbol.name)
+    return span and [files.place(symbol.symtab, line)[1] for line in span]
+
+
+def code_lines(block, files):
+    """[first, last] line of a block's code, in the sources as built."""
+    first = gdb.find_pc_line(block.start)
+    last = gdb.find_pc_line(block.end - 1)
+    return [files.place(first.symtab, first.line)[1], files.place(last.symtab, last.line)[1]]
+
+
+def type_named(info, names):
+    """The type that the type_info at `info` names, demangled by gdb and
+    shortened by `names`, or None."""
+    try:
+        pointer = gdb.lookup_type("char").pointer()
+        # A type_info is its virtual table's address, then its mangled name.
+        name_at = gdb.Value(info + pointer.sizeof).cast(pointer.pointer()).dereference()
+        mangled = name_at.string()
+        said = gdb.execute(f"demangle -l c++ -- _ZTS{mangled.lstrip('*')}",
+                           to_string=True).strip()
+    except (gdb.error, gdb.MemoryError, UnicodeDecodeError):
+        return None
+    prefix = "typeinfo name for "
+    return names.short(said[len(prefix):]) if said.startswith(prefix) else None
+
+
+def thrown_type(names):
+    """The type being thrown, from the type_info that __cxa_throw is
+    given, or None where it cannot be read."""
+    frame = gdb.newest_frame()
+    registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+    # AddressSanitizer stands its own __cxa_throw in front of the runtime's.
+    if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
+        return None
+    return type_named(int(frame.read_register(registers[1])), names)
+
+
+def handled_type(names):
+    """The type of the exception being handled, as `throw;` rethrows it,
+    from the C++ runtime's own answer; None where it cannot be read."""
+    try:
+        info = int(gdb.parse_and_eval("(long)__cxa_current_exception_type()"))
+    except (gdb.error, RuntimeError):
+        return None
+    return type_named(info, names) if info else None

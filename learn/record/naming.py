@@ -24,6 +24,8 @@ from learn.record import format as record_format
 
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
+# How a variable's name says its storage, after its function's.
+QUALIFIERS = {"parameter": " parameter", "static": " static", "thread": " thread_local"}
 
 
 def ordinal(number):
@@ -119,12 +121,8 @@ def place_name(place, type_name=None):
     `p` owns" (its "nth"); with "by_member", a member by its variable:
     "`spares` of main's `garage`"."""
     owner = place["function"]
-    if place["storage"] == "parameter":
-        owner = f"{owner}'s parameter"
-    elif place["storage"] == "static" and owner:
-        owner = f"{owner}'s static"
-    elif owner:
-        owner = f"{owner}'s"
+    if place["storage"] == "parameter" or owner:
+        owner = f"{owner}'s" + QUALIFIERS.get(place["storage"], "")
     code, phrase = place["variable"] or "", None
     call = f" in its {ordinal(place.get('call', 1))} call" if place.get("recursive") else ""
 

@@ -51,12 +51,15 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
 from learn.record import facts as facts_format
 from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,
-                                 exception_object, frame_at, function_block,
-                                 library_holding, plain, virtual_bases)
+                                 braces_around, code_lines, exception_object, frame_at,
+                                 function_block, handled_type, lasting, library_holding,
+                                 line_of, plain, rethrown_by_own_code, thrown_type,
+                                 virtual_bases)
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import split_scope, vector_bounds
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
+from learn.record.scopes import function_name
 from learn.record.symbols import Files, Names
 
 STDOUT = 1
@@ -107,6 +110,8 @@ class Places:
     def __init__(self, files, names):
         self.files, self.names = files, names
         self.blocks = {}       # a block -> its variables
+        self.spans = {}        # a block -> its lines
+        self.texts = {}        # a source file -> its text
         self.globals = {}      # a file -> its variables of static storage
         self.by_value = {}     # (function, class) -> whether it takes the class by value
         # a function's start -> ({line: addresses it calls}, {line: "new[]", "delete[]"})
@@ -297,11 +302,18 @@ class Places:
         return None
 
     def block_lines(self, block):
-        """[first, last] line of a block, in the sources as built."""
-        first = gdb.find_pc_line(block.start)
-        last = gdb.find_pc_line(block.end - 1)
-        return [self.files.place(first.symtab, first.line)[1],
-                self.files.place(last.symtab, last.line)[1]]
+        """[first, last] line of a block, in the sources as built: from its
+        opening brace to its closing one, found in the source around one of
+        its variables' declarations. Its code alone does not say: a switch's
+        body's code begins at its first case's, and a block's at its first
+        statement's."""
+        key = (block.start, block.end)
+        if key not in self.spans:
+            self.spans[key] = next(
+                (span for span in (braces_around(symbol, self.files, self.texts)
+                                   for symbol in block) if span is not None),
+                None) or code_lines(block, self.files)
+        return self.spans[key]
 
     def block_variables(self, block, function):
         """The variables a block declares, as (symbol, facts), read once."""
@@ -313,10 +325,9 @@ class Places:
                         symbol.type is None or \
                         symbol.name.startswith("__") and symbol.name != RANGE:
                     continue
-                static = symbol.addr_class == gdb.SYMBOL_LOC_STATIC
                 facts = {"variable": symbol.name, "function": function,
-                         "storage": "static" if static else
-                         "parameter" if symbol.is_argument else "automatic",
+                         "storage": lasting(symbol) or
+                         ("parameter" if symbol.is_argument else "automatic"),
                          # A range-for's range is bound on the for's own line.
                          "declared": self.files.place(symbol.symtab, symbol.line or
                                                       gdb.find_pc_line(block.start).line),
@@ -384,7 +395,8 @@ class Places:
         if file not in self.globals:
             self.globals[file] = [
                 (symbol, {"variable": split_scope(symbol.name)[-1], "function": None,
-                          "storage": "static", "declared": symbol.line, "block": None,
+                          "storage": lasting(symbol) or "static", "declared": symbol.line,
+                          "block": None,
                           "body": False, "call": 1})
                 for scope in (block.static_block, block.global_block) for symbol in scope
                 if symbol.is_variable and symbol.type is not None and
@@ -455,7 +467,7 @@ class Places:
         seen when it dies, after its function has returned."""
         found = []
         for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
-            function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
+            function = function_name(self.names.short(frame.function().name))
             for symbol, facts, _ in self.variables(frame, function, call):
                 if facts["storage"] != "parameter" or \
                         plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
@@ -474,7 +486,7 @@ class Places:
         and their files' globals: the variable and the steps from it, or None."""
         candidates = []
         for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
-            function = split_scope(self.names.short(frame.function().name).split("(")[0])[-1]
+            function = function_name(self.names.short(frame.function().name))
             candidates += [(symbol, facts, frame, whole)
                            for symbol, facts, whole in self.variables(frame, function, call)]
         for _, frame, _, _ in frames:
@@ -529,7 +541,7 @@ class Places:
         frame = frame_at(address)
         while frame is not None:
             if frame.function() is not None and self.files.ours(frame.find_sal().symtab):
-                return self.names.short(frame.function().name).split("(")[0].split("::")[-1]
+                return function_name(self.names.short(frame.function().name))
             frame = frame.older()
         return None
 
@@ -565,7 +577,7 @@ def still_stands(facts, frames, names):
         return False  # a move hands what a smart pointer owns on to another
     if variable is None or variable["storage"] not in ("automatic", "parameter"):
         return True
-    running = {(split_scope(names.short(frame.function().name).split("(")[0])[-1], call)
+    running = {(function_name(names.short(frame.function().name)), call)
                for (_, frame, _, _), call in zip(frames, call_numbers(frames))}
     return (variable["function"], variable.get("call", 1)) in running
 
@@ -665,7 +677,10 @@ class Probe:
                 source = self.source_of(frame, this[1]) \
                     if this and (facts["kind"] == "constructor" or
                                  "::operator=(" in facts["name"]) else None
-                file, line = self.files.place(sal.symtab, sal.line)
+                # The constructor of ours that this frame calls, if any.
+                builds = bool(found) and found[-1][0]["function"]["kind"] == "constructor" \
+                    and found[-1][0]["via"] is None
+                file, line = self.files.place(sal.symtab, line_of(frame) if builds else sal.line)
                 # A constructor's frame tells one call from another: an
                 # exception may leave it, and a second call at the same
                 # place builds another object.
@@ -769,26 +784,6 @@ class Probe:
         if kind == "write":
             self.forget_destroyed(frames)
 
-    def exception_type(self):
-        """The type being thrown, from the type_info that __cxa_throw is
-        given, demangled by gdb; None where it cannot be read."""
-        frame = gdb.newest_frame()
-        registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
-        # AddressSanitizer stands its own __cxa_throw in front of the runtime's.
-        if registers is None or not (frame.name() or "").endswith("__cxa_throw"):
-            return None
-        try:
-            info = int(frame.read_register(registers[1]))
-            pointer = gdb.lookup_type("char").pointer()
-            # A type_info is its virtual table's address, then its mangled name.
-            name_at = gdb.Value(info + pointer.sizeof).cast(pointer.pointer()).dereference()
-            mangled = name_at.string()
-            said = run(f"demangle -l c++ -- _ZTS{mangled.lstrip('*')}").strip()
-        except (gdb.error, gdb.MemoryError, UnicodeDecodeError):
-            return None
-        prefix = "typeinfo name for "
-        return self.names.short(said[len(prefix):]) if said.startswith(prefix) else None
-
     def start(self):
         settings = self.settings
         run("set pagination off")
@@ -831,6 +826,12 @@ class Probe:
         except (gdb.error, RuntimeError):
             run("catch throw")
             catches[gdb.breakpoints()[-1].number] = "throw"
+        try:
+            gdb.Breakpoint("*__cxa_rethrow", internal=True)
+            catches[gdb.breakpoints()[-1].number] = "rethrow"
+        except (gdb.error, RuntimeError):
+            run("catch rethrow")
+            catches[gdb.breakpoints()[-1].number] = "rethrow"
         run("catch catch")
         catches[gdb.breakpoints()[-1].number] = "catch"
         catches[catch_writes(self)] = "write"
@@ -902,19 +903,24 @@ class Probe:
         what = catches.get(stop.breakpoints[0].number)
         if what == "catch" and in_the_runtime():
             return None  # no handler: the runtime takes it on its way to std::terminate
-        if what == "throw":
-            thrown = self.exception_type()
-            self.guard.allocation_failed |= thrown == "std::bad_alloc"
-            self.event(what, exception=thrown, thrown=exception_object())
-            return None
-        if what == "catch":
-            self.event(what, exception=None)
+        if what in ("throw", "rethrow", "catch"):
+            self.exception_stop(what)
             return None
         if isinstance(stop.breakpoints[0], WriteStop):
             stop.breakpoints[0].raise_error()
             return "output"
         entering[0] = not entering[0]  # a system call stops on entry and on return
         return "output" if entering[0] and self.written() else None
+
+    def exception_stop(self, what):
+        if what == "throw":
+            thrown = thrown_type(self.names)
+            self.guard.allocation_failed |= thrown == "std::bad_alloc"
+            self.event(what, exception=thrown, thrown=exception_object())
+        elif what == "rethrow" and rethrown_by_own_code(self.files):
+            self.event("throw", exception=handled_type(self.names), thrown=None, rethrow=True)
+        elif what == "catch":
+            self.event(what, exception=None)
 
     def written(self):
         """Records a write(2) the program is entering, if it is to standard

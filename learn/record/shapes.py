@@ -5,8 +5,8 @@ what each field means; learn/tests/test_shapes.py holds these types to its
 field lists, to recorded runs and to their reasons."""
 from typing import Literal, NotRequired, Optional, TypedDict, Union
 
-StorageKind = Literal["automatic", "parameter", "static", "heap", "temporary", "unnamed",
-                      "exception", "library", "placed"]
+StorageKind = Literal["automatic", "parameter", "static", "thread", "heap", "temporary",
+                      "unnamed", "exception", "library", "placed"]
 Phase = Literal["before main", "main", "after main"]
 OperationKind = Literal["constructor", "destructor", "member", "function"]
 
@@ -37,7 +37,7 @@ class VariablePlace(TypedDict):
     kind: Literal["variable"]
     variable: Optional[str]
     function: Optional[str]
-    storage: Literal["automatic", "parameter", "static", "reference"]
+    storage: Literal["automatic", "parameter", "static", "thread", "reference"]
     call: int
     block: Optional[list[int]]
     path: list[Step]

@@ -3,6 +3,7 @@ program go on: at each write(2), and at the start of each constructor and
 destructor of the program's own classes and where a constructor returns to.
 Run inside gdb only."""
 import pathlib
+import re
 
 import gdb  # pylint: disable=import-error
 
@@ -107,6 +108,66 @@ class Completion(gdb.FinishBreakpoint):
         pass
 
 
+# A line that holds a goto statement.
+GOTO = re.compile(r"^[^\"'/]*\bgoto\s+\w+\s*;")
+# An unconditional jump, x86-64's or AArch64's: a goto's own code, where an
+# `if` on its line jumps only on a condition.
+JUMP = re.compile(r"^\s*(jmp|b)\s")
+
+
+class JumpStop(gdb.Breakpoint):
+    """A `goto` of the program's own: the destructors that run next are
+    those of the blocks it leaves, though g++ puts their code on the
+    closing brace of each, shared with the other ways out of it."""
+
+    def __init__(self, location, probe):
+        super().__init__(location, internal=True)
+        self.probe = probe
+
+    def stop(self):
+        frame = gdb.newest_frame()
+        this = self.probe.this_of(frame)
+        sal = frame.find_sal()
+        file, line = self.probe.files.place(sal.symtab, sal.line)
+        self.probe.emit({"kind": "jump", "function": self.probe.function_facts(
+            frame, this[1] if this else None)["name"], "file": file, "line": line})
+        return False
+
+
+def follow_jumps(files, probe):
+    """A breakpoint at each `goto` of the program's own source `files`."""
+    for file in files:
+        try:
+            lines = pathlib.Path(file).read_text(encoding="utf-8", errors="replace").split("\n")
+        except OSError:
+            continue
+        for number, text in enumerate(lines, 1):
+            if GOTO.search(text):
+                for address in jumps_on(file, number):
+                    JumpStop(f"*{address:#x}", probe)
+
+
+def jumps_on(file, line):
+    """The addresses of the unconditional jumps in the code of `line`."""
+    try:
+        _, places = gdb.decode_line(f"{file}:{line}")
+    except (gdb.error, RuntimeError):
+        return []
+    found = []
+    for place in places or ():
+        if place.symtab is None or place.line != line:
+            continue
+        architecture = gdb.selected_inferior().architecture()
+        for entry in place.symtab.linetable().line(line) or ():
+            end = gdb.find_pc_line(entry.pc).last
+            if end is None:
+                continue
+            found += [instruction["addr"] for instruction in
+                      architecture.disassemble(entry.pc, end)
+                      if JUMP.match(instruction["asm"])]
+    return sorted(set(found))
+
+
 class Members:
     """The constructors and destructors of the program's own classes, each
     stopped at where it starts and a constructor where it returns to, so
@@ -125,13 +186,15 @@ class Members:
         """A breakpoint at the start of each, found from the program's own
         functions as gdb lists them."""
         listed = gdb.execute("info functions -n", to_string=True)
-        ours, found = False, []
+        ours, found, files = False, [], []
         for line in listed.splitlines():
             if line.startswith("File "):
                 # A file named relative to where it was compiled may be ours;
                 # an absolute one is ours only under our roots.
                 file = line[len("File "):].rstrip(":")
                 ours = not pathlib.Path(file).is_absolute() or self.probe.files.ours_path(file)
+                if self.probe.files.ours_path(file):
+                    files.append(file)
                 continue
             name = declared_name(line.split(":", 1)[-1]) if ours and line.strip() else None
             if special_member(name):
@@ -147,6 +210,7 @@ class Members:
             if not any(self.probe.files.ours_path(location.fullname)
                        for location in start.locations):
                 start.delete()
+        follow_jumps(files, self.probe)
 
     def started(self, kind):
         """At a constructor's start, its object, function and frame; at a

@@ -14,7 +14,7 @@ def check_phrases(test, text, has, lacks):
         test.assertNotIn(phrase, text)
 
 
-VARIABLE = re.compile(r"(?:(\w+)'s (static |parameter )?)?`(\w+)(?:\[(\d+)\])?`$")
+VARIABLE = re.compile(r"(?:(\w+)'s (static |parameter |thread_local )?)?`(\w+)(?:\[(\d+)\])?`$")
 PHRASES = [(re.compile(r"element (\d+) of (.+)$"), lambda found: {"element": int(found)}),
            (re.compile(r"the `\w+` that (.+) owns$"), lambda _: {"pointee": "owns"}),
            (re.compile(r"the `\w+` in (.+)$"), lambda _: {"within": True})]
@@ -24,7 +24,7 @@ COUNTED = re.compile(r"(temporary|unnamed|heap|static) `\w+` #(\d+)$")
 def place_of(name, storage="automatic"):
     """The record's place of a test's object named `name`, of the few forms
     the tests name their objects by: "f's `p`", "f's static `once`", "`g`",
-    "makeD's `two[1]`", "element 0 of main's `v`", "the `D` that main's `p`
+    "makeD's `two[1]`", "f's thread_local `t`", "element 0 of main's `v`", "the `D` that main's `p`
     owns", "the `D` in main's `maybe`", "heap `D` #1", "the `D` that
     `std::swap` makes", "the exception object `D`", "the temporary `D` bound
     to main's `r`"."""
@@ -48,8 +48,10 @@ def place_of(name, storage="automatic"):
     if found is None:
         raise ValueError(f"a test's object named {name!r}, of no form place_of knows")
     function, qualifier, variable, index = found.groups()
+    qualifier = (qualifier or "").strip()
     return {"kind": "variable", "variable": variable, "function": function,
-            "storage": (qualifier or "").strip() or storage, "call": 1, "block": None,
+            "storage": {"thread_local": "thread"}.get(qualifier, qualifier) or storage,
+            "call": 1, "block": None,
             "path": [{"index": int(index)}] if index else []}
 
 

@@ -42,7 +42,7 @@ class FactsTest(unittest.TestCase):
         del frame_without_line["line"]
         cases = [
             ("no kind", [{"data": "x"}], "event 1 is of no kind of event"),
-            ("an unknown kind", [{"kind": "jump"}], "no kind of event"),
+            ("an unknown kind", [{"kind": "leap"}], "no kind of event"),
             ("a field missing", [{"kind": "write", "data": "x", "frames": []}],
              "event 1 (write) lacks 'objects'"),
             ("a field of the wrong type", [a_write(data=b"x")],

@@ -129,6 +129,18 @@ CASES = [
         [obj(1, "f's static `once`", kind="static", function="f", built=(1, 1))],
         [row(1, "D::D()", "constructor", 1)]),
      1, "local-static-initialised", ["first time control passes through its declaration"], []),
+    # A thread_local is neither static nor automatic: its own thread's.
+    ("a global thread_local, initialised at its first use", record_of(
+        [obj(1, "`t`", kind="thread", function=None, built=(1, 1))],
+        [row(1, "D::D()", "constructor", 1)]),
+     1, "thread-initialised", ["thread storage duration", "[basic.stc.thread]",
+                               "first odr-use", "[basic.start.dynamic]"],
+     ["static storage duration", "before `main`"]),
+    ("a thread_local local of a function", record_of(
+        [obj(1, "f's thread_local `t`", kind="thread", function="f", built=(1, 1))],
+        [row(1, "D::D()", "constructor", 1)]),
+     1, "thread-initialised", ["first time control passes through its declaration in `f`",
+                               "[stmt.dcl]"], ["[basic.start.dynamic]", "static local"]),
     ("a temporary bound to a reference, built", record_of(
         [obj(1, "the temporary `D` bound to main's `r`", kind="temporary", built=(1, 1),
              bound_to="main's `r`")], [row(1, "D::D()", "constructor", 1)]),
@@ -212,6 +224,12 @@ CASES = [
      9, "static-destroyed", ["reverse order of the completion of their constructors",
                              "completed at row 2", "`main` has returned"],
      ["reverse order of their construction"]),
+    ("a thread_local after main", record_of(
+        [obj(1, "`t`", kind="thread", function=None, built=(2, 2), destroyed=(9, 9))],
+        [row(9, "D::~D()", "destructor", 1, phase="after main")]),
+     9, "thread-destroyed", ["thread storage duration", "before any object with static storage "
+                             "duration is destroyed", "completed at row 2", "`main` has returned"],
+     ["Objects with static storage duration are destroyed"]),
     ("a heap object that nothing is seen to own", record_of(
         [obj(1, "heap `D` #1", kind="heap", function=None, built=(1, 1),
              destroyed=(2, 2))], [row(2, "D::~D()", "destructor", 1)]),
