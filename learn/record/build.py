@@ -656,11 +656,12 @@ def variables_seen(objects):
 def before_held(entry, rows, counts, declared):
     """An object that a pointer or a smart pointer is first seen to hold
     only after the row that makes it (a `std::make_unique`'s, before the
-    smart pointer it returns exists), or a container in a variable first
-    seen after that row (a container that a move of its whole hands on), is
-    not yet theirs before: it is named by what makes it, the function of
-    the standard library the program called, or else only as a heap
-    object."""
+    smart pointer it returns is put in a vector), or a container in a
+    variable first seen after that row (a container that a move of its
+    whole hands on), is not yet theirs before: it is named by what makes
+    it, the function of the standard library the program called, or else
+    only as a heap object. One made by the declaration of the variable that
+    holds it next is named by that variable from the start."""
     construction = entry["construction"]
     first = entry["places"][0]
     if construction is None or construction["first"] is None or first["kind"] != "variable" or \
@@ -671,13 +672,18 @@ def before_held(entry, rows, counts, declared):
             declared.get((first["function"], first["call"], first["variable"]), 0) >
             construction["first"]):
         return
-    via = next((row["running"]["via"] for row in rows
-                if row["row"] == construction["first"] and row["running"] is not None and
-                row["running"].get("via")), None)
+    made = next(row for row in rows if row["row"] == construction["first"])
+    if made["function"] == first["function"] and any(
+            (place["function"], place["call"], place["variable"], place["declared"]) ==
+            (first["function"], first["call"], first["variable"], made["line"])
+            for place in entry["_places"]):
+        # Made by the declaration of the variable that then holds it, for it.
+        return
+    via = made["running"].get("via") if made["running"] is not None else None
     key = ("library", via, entry["type"]) if via else ("heap", entry["type"])
     counts[key] = counts.get(key, 0) + 1
-    made = {"kind": "library", "function": via} if via else {"kind": "counted", "label": "heap"}
-    entry["places"].insert(0, {"from": construction["first"], **made, "number": counts[key]})
+    maker = {"kind": "library", "function": via} if via else {"kind": "counted", "label": "heap"}
+    entry["places"].insert(0, {"from": construction["first"], **maker, "number": counts[key]})
 
 
 def called_through(entry, rows):

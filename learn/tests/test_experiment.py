@@ -164,18 +164,19 @@ class DiffTest(Runs):
                       "+  D built  ← temporary `D` #1\n+  D gone   ← temporary `D` #1\n", diff)
 
     def test_a_row_is_of_the_place_in_force_there(self):
-        # handover's Token is main's `first`'s from the row after
-        # `std::make_unique` makes it until a move hands it to `second`: a
-        # run where `first` is called `spare` differs only there.
+        # handover's Token is main's `first`'s until a move hands it to
+        # `second`: a run where `first` is called `spare` differs only there.
         base = TESTDATA / "handover.json"
         other = json.loads(base.read_text(encoding="utf-8"))
         for place in other["objects"][0]["places"]:
-            if place.get("variable") == "first":
+            if place["variable"] == "first":
                 place["variable"] = "spare"
         (self.work / "other.json").write_text(json.dumps(other))
         diff, _ = compare.change(base, "other", self.work / "other.json")
         self.assertEqual([line for line in diff.splitlines() if line[:1] in "-+"][2:],
-                         ["-Token shown    ← the `Token` that main's `first` owns",
+                         ["-Token made     ← the `Token` that main's `first` owns",
+                          "-Token shown    ← the `Token` that main's `first` owns",
+                          "+Token made     ← the `Token` that main's `spare` owns",
                           "+Token shown    ← the `Token` that main's `spare` owns"])
 
     def test_a_document_labels_the_objects_and_lists_them_after_the_diff(self):

@@ -87,7 +87,7 @@ class PlacesTest(unittest.TestCase):
             "the `Token` that main's `second` owns"
         old, new = "in its 1st storage", "in its 2nd storage"
         cases = [
-            (0, "Token made", "the `Token` that `std::make_unique` makes", None),
+            (0, "Token made", first, None),
             (1, "Token shown", first, None),
             # Moved from `first` to `second` by the row before, which writes nothing.
             (2, "Token shown", second, None),
@@ -141,19 +141,20 @@ class PlacesTest(unittest.TestCase):
             (14, "Coin 6 made", "the `Coin` that `std::make_unique` makes #2", None),
             (15, "Coin 5 gone", f"the `Coin` that {box} in its 1st storage owns", None),
             (16, "erased", None, None),
-            (17, "Coin 8 made", "Coin part of heap `Gold` #1", None),
-            (18, "Gold 8 made", "heap `Gold` #1", None),
+            # Made by the declaration of the pointer that then points to it.
+            (17, "Coin 8 made", f"Coin part of the `Gold` that {loose}", None),
+            (18, "Gold 8 made", f"the `Gold` that {loose}", None),
             (19, "Gold 8 gone", f"the `Gold` that {loose}", None),
             (20, "Coin 8 gone", f"Coin part of the `Gold` that {loose}", None),
             # Made where the deleted one was: `loose` no longer points to anything.
-            (21, "Coin 9 made", "Coin part of heap `Gold` #2", None),
-            (22, "Gold 9 made", "heap `Gold` #2", None),
+            (21, "Coin 9 made", "Coin part of heap `Gold` #1", None),
+            (22, "Gold 9 made", "heap `Gold` #1", None),
             # Made in `first`'s vector, which the move of `first` hands to `second`.
             (23, "Coin 10 made", "the `Coin` that `std::vector::emplace_back` makes", None),
             (24, "done", None, None),
             (25, "Coin 10 gone", "element 0 of `coins` of main's `second`", None),
-            (26, "Gold 9 gone", "heap `Gold` #2", None),
-            (27, "Coin 9 gone", "Coin part of heap `Gold` #2", None),
+            (26, "Gold 9 gone", "heap `Gold` #1", None),
+            (27, "Coin 9 gone", "Coin part of heap `Gold` #1", None),
             # The erase moved it, with its owner, to element 0.
             (28, "Coin 6 gone", f"the `Coin` that {box} in its 2nd storage owns", None),
             (29, "Coin 1 gone", f"element 0 of {row}", None),
@@ -175,9 +176,7 @@ class PlacesTest(unittest.TestCase):
         record = recorded("handover")
         explained = reasons.explain(record)
         cases = [
-            # Made inside `std::make_unique`, before the smart pointer it returns exists.
-            (0, ["`std::make_unique` makes"], ["main's `first`", "main's `second`"]),
-            (1, ["main's `first`"], ["main's `second`"]),
+            (0, ["main's `first`"], ["main's `second`"]),
             (3, ["forge's `made`"], ["main's `kept`"]),
             (13, ["so main's `kept` is destroyed"], ["forge's `made`"]),
             (14, ["smart pointer main's `second` owns it"], ["main's `first`"]),
@@ -188,10 +187,9 @@ class PlacesTest(unittest.TestCase):
         names = make_page.page_data(record)["names"]
         token = record["rows"][0]["object"]
         self.assertEqual([name["name"] for name in names[token]["names"]],
-                         ["the `Token` that `std::make_unique` makes",
-                          "the `Token` that main's `first` owns",
+                         ["the `Token` that main's `first` owns",
                           "the `Token` that main's `second` owns"])
-        self.assertEqual([name["from"] for name in names[token]["names"]], [0, 1, 2])
+        self.assertEqual(names[token]["names"][1]["from"], 2)
 
     def test_objects_that_write_nothing_live_from_construction_to_destruction(self):
         record = recorded("silent")
