@@ -600,6 +600,17 @@ class Builder:
         region = entry["_region"] or "stack"
         if region == "stack" and name_bound_element(entry, reached, self.context):
             return
+        listed = [place for place in reached if place["storage"] == "reference" and
+                  any("element" in step for step in place["path"])]
+        if region == "stack" and listed:
+            # An element of what a reference refers to, on the stack: of the
+            # array behind a std::initializer_list, which lives as long as
+            # the list, and the list as long as the reference bound to it.
+            entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
+                                "block": None, "bound_to": [mark({**listed[0], "path": []})],
+                                "owned_by": None, "owner": None}
+            entry["places"] = [mark(listed[0])]
+            return
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
             bound = list({repr(marked): marked for marked in map(mark, references)}.values())

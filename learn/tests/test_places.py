@@ -11,7 +11,8 @@ handover.cpp's: objects whose place changes during their lives, a
 `std::unique_ptr`'s object moved to another, an object returned by the named
 return value optimisation, and a vector's elements moved to new storage.
 makers.json is makers.cpp's: objects made before what holds them holds them,
-and the elements of a map, a tuple and what `std::sort` keeps aside."""
+the elements of a map, a tuple and an initializer_list, and what `std::sort`
+keeps aside."""
 import json
 import pathlib
 import unittest
@@ -119,6 +120,7 @@ class PlacesTest(unittest.TestCase):
         objects = record_format.by_id(record)
         row, box = "main's `row`", "element 0 of main's `box`"
         sort, loose = "the `Coin` made within `std::sort`", "main's `loose` points to"
+        ranged = "the range of main's `for` on line 58"
         cases = [
             # A map's element is a pair; the Coin is its mapped value.
             (0, "Coin 70 made", "`second` of element 0 of main's `byNumber`", None),
@@ -152,17 +154,21 @@ class PlacesTest(unittest.TestCase):
             # Made in `first`'s vector, which the move of `first` hands to `second`.
             (23, "Coin 10 made", "the `Coin` that `std::vector::emplace_back` makes", None),
             (24, "done", None, None),
-            (25, "Coin 10 gone", "element 0 of `coins` of main's `second`", None),
-            (26, "Gold 9 gone", "heap `Gold` #1", None),
-            (27, "Coin 9 gone", "Coin part of heap `Gold` #1", None),
+            # Of the array behind the range's initializer_list.
+            (25, "Coin 11 made", f"element 0 of {ranged}", None),
+            (26, "at 11", None, None),
+            (27, "Coin 11 gone", f"element 0 of {ranged}", None),
+            (28, "Coin 10 gone", "element 0 of `coins` of main's `second`", None),
+            (29, "Gold 9 gone", "heap `Gold` #1", None),
+            (30, "Coin 9 gone", "Coin part of heap `Gold` #1", None),
             # The erase moved it, with its owner, to element 0.
-            (28, "Coin 6 gone", f"the `Coin` that {box} in its 2nd storage owns", None),
-            (29, "Coin 1 gone", f"element 0 of {row}", None),
-            (30, "Coin 2 gone", f"element 1 of {row}", None),
-            (31, "Coin 4 gone", "element 0 of main's `both`", None),
-            (32, "Coin 3 gone", "element 1 of main's `both`", None),
-            (33, "Coin 3 gone", "main's `spare`", None),
-            (34, "Coin 70 gone", "`second` of element 0 of main's `byNumber`", None),
+            (31, "Coin 6 gone", f"the `Coin` that {box} in its 2nd storage owns", None),
+            (32, "Coin 1 gone", f"element 0 of {row}", None),
+            (33, "Coin 2 gone", f"element 1 of {row}", None),
+            (34, "Coin 4 gone", "element 0 of main's `both`", None),
+            (35, "Coin 3 gone", "element 1 of main's `both`", None),
+            (36, "Coin 3 gone", "main's `spare`", None),
+            (37, "Coin 70 gone", "`second` of element 0 of main's `byNumber`", None),
         ]
         self.assertEqual([(row["row"], row["text"]) for row in record["rows"]],
                          [case[:2] for case in cases])
