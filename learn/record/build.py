@@ -473,8 +473,10 @@ class Builder:
         counts = {}
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
         number_the_reached(self.objects)
+        declared = variables_seen(self.objects)
         for entry in self.objects:
             self.resolve(entry, counts)
+            before_held(entry, rows, counts, declared)
         for entry in self.objects:
             set_life(entry)
         begin_aggregates(self.objects)
@@ -495,6 +497,7 @@ class Builder:
             if "scopes" in entry:
                 move_on_return(entry["scopes"], rows)
             date_places(entry, rows)
+            called_through(entry, rows)
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
@@ -604,6 +607,17 @@ class Builder:
         region = entry["_region"] or "stack"
         if region == "stack" and name_bound_element(entry, reached, self.context):
             return
+        listed = [place for place in reached if place["storage"] == "reference" and
+                  any("element" in step for step in place["path"])]
+        if region == "stack" and listed:
+            # An element of what a reference refers to, on the stack: of the
+            # array behind a std::initializer_list, which lives as long as
+            # the list, and the list as long as the reference bound to it.
+            entry["storage"] = {"kind": "temporary", "function": entry["_made_in"],
+                                "block": None, "bound_to": [mark({**listed[0], "path": []})],
+                                "owned_by": None, "owner": None}
+            entry["places"] = [mark(listed[0])]
+            return
         references = [place for place in reached if place["storage"] == "reference"]
         if region == "stack" and references:
             bound = list({repr(marked): marked for marked in map(mark, references)}.values())
@@ -658,6 +672,64 @@ def date_places(entry, rows):
     for earlier, later in zip(entry["places"], entry["places"][1:]):
         if returned(earlier, later):
             move_on_return([earlier, later], rows)
+
+
+def variables_seen(objects):
+    """The row each variable that holds an object of the program's own
+    classes was first seen at, by its function, call and name."""
+    seen = {}
+    for entry in objects:
+        for since, place in zip(entry["_since"], entry["_places"]):
+            if entry["_inside"] is None and not place["path"] and not indirect(place):
+                key = (place["function"], place["call"], place["variable"])
+                seen[key] = min(seen.get(key, since), since)
+    return seen
+
+
+def before_held(entry, rows, counts, declared):
+    """An object that a pointer or a smart pointer is first seen to hold
+    only after the row that makes it (a `std::make_unique`'s, before the
+    smart pointer it returns is put in a vector), or a container in a
+    variable first seen after that row (a container that a move of its
+    whole hands on), is not yet theirs before: it is named by what makes
+    it, the function of the standard library the program called, or else
+    only as a heap object. One made by the declaration of the variable that
+    holds it next is named by that variable from the start."""
+    construction = entry["construction"]
+    first = entry["places"][0]
+    if construction is None or construction["first"] is None or first["kind"] != "variable" or \
+            first.get("from", 0) <= construction["first"]:
+        return
+    if not any("pointee" in step for step in first["path"]) and not (
+            any("element" in step for step in first["path"]) and
+            declared.get((first["function"], first["call"], first["variable"]), 0) >
+            construction["first"]):
+        return
+    made = next(row for row in rows if row["row"] == construction["first"])
+    if made["function"] == first["function"] and any(
+            (place["function"], place["call"], place["variable"], place["declared"]) ==
+            (first["function"], first["call"], first["variable"], made["line"])
+            for place in entry["_places"]):
+        # Made by the declaration of the variable that then holds it, for it.
+        return
+    via = made["running"].get("via") if made["running"] is not None else None
+    key = ("library", via, entry["type"]) if via else ("heap", entry["type"])
+    counts[key] = counts.get(key, 0) + 1
+    maker = {"kind": "library", "function": via} if via else {"kind": "counted", "label": "heap"}
+    entry["places"].insert(0, {"from": construction["first"], **maker, "number": counts[key]})
+
+
+def called_through(entry, rows):
+    """Gives the place of an object that a function of the standard library
+    makes in its own frame the function the program called to get there,
+    as the rows that work on the object say it (`std::sort`, where the
+    library's own helper made it)."""
+    if entry["places"][0]["kind"] != "library":
+        return
+    via = next((row["running"]["via"] for row in rows if row["object"] == entry["id"] and
+                row["running"] is not None and row["running"].get("via")), None)
+    if via is not None:
+        entry["places"][0]["via"] = via
 
 
 def returned(earlier, later):
@@ -730,8 +802,32 @@ def number_the_reached(objects):
         if entry["_inside"] is None and places and all(indirect(place) for place in places):
             groups.setdefault(repr(places[0]), []).append(entry)
     for entries in groups.values():
+        if entries[0]["_places"][0]["path"][-1:] == [{"pointee": "points"}]:
+            # A pointer whose object was deleted holds an invalid pointer
+            # value: the object made next at its address is not its, unless
+            # it was given that object again, which its address cannot tell.
+            entries = [entries[0]] + [entry for earlier, entry in zip(entries, entries[1:])
+                                      if not ended_before(earlier, entry) or
+                                      unplace(entry, entries[0]["_places"][0])]
         for number, entry in enumerate(entries, 1):
             entry["_nth"] = ordinal(number) if len(entries) > 1 else None
+
+
+def ended_before(earlier, later):
+    """Whether `earlier`'s destruction began before `later`'s construction."""
+    return earlier["destruction"] is not None and later["construction"] is not None and \
+        earlier["destruction"]["first"] is not None and \
+        later["construction"]["first"] is not None and \
+        earlier["destruction"]["first"] < later["construction"]["first"]
+
+
+def unplace(entry, place):
+    """Drops `place` from those `entry` was seen at. Returns False."""
+    kept = [(since, other) for since, other in zip(entry["_since"], entry["_places"])
+            if other != place]
+    entry["_since"], entry["_places"] = [since for since, _ in kept], \
+        [other for _, other in kept]
+    return False
 
 
 def mark_alive(objects, rows):

@@ -82,9 +82,11 @@ class Index(TypedDict):
 
 class Element(TypedDict):
     """An element of a container, and the address of the storage it is in
-    where the container's elements are found through it."""
+    where the container's elements are found through it; in a map, which
+    member of the element's pair of key and mapped value."""
     element: int
     storage: NotRequired[int]
+    pair: NotRequired[Literal["first", "second"]]
 
 
 class Value(TypedDict):

@@ -45,7 +45,8 @@ An object:
                    each {"member": NAME}, {"index": N}, {"base": CLASS},
                    {"capture": NAME} (a lambda's capture of NAME),
                    {"element": N} (with "storage": which storage of the vector,
-                   from 1, where it had more than one), {"value": true} (an
+                   from 1, where it had more than one; in a map, with "pair":
+                   "first" or "second", its key or mapped value), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
                    {"buffer": true} (a placement in an array), {"pointee":
                    "owns" or "points"}}, with "recursive": true where locals
@@ -59,7 +60,9 @@ An object:
                    those references
                  "counted": {"label": "temporary", "unnamed", "static" or
                    "heap", "number": its number among those of its type}
-                 "exception": {"number"}; "library": {"function", "number"}
+                 "exception": {"number"}; "library": {"function", "number",
+                   and "via": the function the program called to reach it, where
+                   a row says it}
                  "array element": {"index": N, "array": an "array" place}
                  "binding": {"function", "variables": [NAME, ...]}: the
                    unnamed variable of a structured binding declaration

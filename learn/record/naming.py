@@ -17,6 +17,7 @@ only reads them:
 """
 
 import json
+import re
 import sys
 
 from learn import errors
@@ -151,8 +152,7 @@ def place_name(place, type_name=None):
         elif "base" in step:
             phrase = f"{step['base']} part of {current()}"
         elif "element" in step:
-            storage = f" in its {ordinal(step['storage'])} storage" if step.get("storage") else ""
-            phrase = f"element {step['element']} of {current(by_member=True)}{storage}"
+            phrase = element_name(step, current(by_member=True))
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:
@@ -165,6 +165,24 @@ def place_name(place, type_name=None):
             phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
                 f"{current()} {verb}"
     return current(by_member=place.get("by_member", False))
+
+
+def element_name(step, container):
+    """'element 0 of main's `v` in its 2nd storage'; a map's element is a
+    pair of its key and its mapped value: '`second` of element 0 of ...'."""
+    storage = f" in its {ordinal(step['storage'])} storage" if step.get("storage") else ""
+    name = f"element {step['element']} of {container}{storage}"
+    return f"`{step['pair']}` of {name}" if step.get("pair") else name
+
+
+def plain_function(name):
+    """A function's name without its template arguments, even where the
+    name was cut among them: 'std::swap<Coin>' -> 'std::swap'."""
+    while True:
+        plainer = re.sub(r"<[^<>]*>", "", name)
+        if plainer == name:
+            return name.split("<")[0].split("(")[0]
+        name = plainer
 
 
 def in_force(places, row):
@@ -206,11 +224,14 @@ class Names:
         if kind == "exception":
             return counted(f"the exception object `{type_name}`", place["number"])
         if kind == "library":
-            function = place["function"]
+            function = plain_function(place["function"])
             if function.split("::")[-1].startswith("_"):
                 # A name the implementation reserves for itself: the learner
                 # never wrote it, and it may change with the library's version.
-                return counted(f"the `{type_name}` that a function of the standard library "
+                # The function the program called is one it wrote.
+                return counted(f"the `{type_name}` made within `{place['via']}`"
+                               if place.get("via") else
+                               f"the `{type_name}` that a function of the standard library "
                                "makes", place["number"])
             return counted(f"the `{type_name}` that `{function}` makes", place["number"])
         if kind in ("array", "array element"):

@@ -250,6 +250,9 @@ class Places:
             printer = gdb.default_visualizer(value)
             children = list(itertools.islice(printer.children(), CHILDREN)) \
                 if printer and hasattr(printer, "children") else []
+            # A map's printer gives each element's key and mapped value as
+            # two children in turn; the element itself is their pair.
+            pairs = hasattr(printer, "display_hint") and printer.display_hint() == "map"
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
             return None
         for index, (label, child) in enumerate(children):
@@ -260,8 +263,11 @@ class Places:
                 continue
             if rest and "pointee" in rest[0]:
                 return [{"pointee": "owns"}] + rest[1:]
+            # By its place among the children, not by its label: a tuple's
+            # printer numbers its elements from 1.
             step = {"value": True} if "contained value" in label else \
-                {"element": int(label.strip("[]")) if label.strip("[]").isdigit() else index}
+                {"element": index // 2, "pair": ("first", "second")[index % 2]} if pairs else \
+                {"element": index}
             return [step] + rest
         return None
 

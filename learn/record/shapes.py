@@ -19,7 +19,8 @@ class Exit(TypedDict):
 
 class Step(TypedDict, total=False):
     """One step of a path from a variable to an object: exactly one of its
-    keys but "storage" (which storage of a vector, from 1) and "virtual"."""
+    keys but "storage" (which storage of a vector, from 1), "pair" and
+    "virtual"."""
     member: str
     index: int
     base: str
@@ -27,6 +28,7 @@ class Step(TypedDict, total=False):
     capture: str
     element: int
     storage: int
+    pair: str
     value: bool
     within: bool
     buffer: bool
@@ -85,6 +87,7 @@ class LibraryPlace(TypedDict):
     kind: Literal["library"]
     function: str
     number: int
+    via: NotRequired[str]
 
 
 class ArrayPlace(TypedDict):

@@ -115,7 +115,7 @@ ROWS = {
         (11, "element 0 of keep's `kept`", "kept.insert(three);", "copied"),
         (14, "temporary `Step` #1", "std::cout << \"twice \" << twice(4) << \"\\n\";",
          "temporary-destroyed"),
-        (19, "heap `Lamp` #1", "void many() { auto lamps = std::make_unique<Lamp[]>(2); }",
+        (19, "heap `Lamp` #2", "void many() { auto lamps = std::make_unique<Lamp[]>(2); }",
          "owned-destroyed"),
         (20, "the `Lamp` that many's `lamps` owns",
          "void many() { auto lamps = std::make_unique<Lamp[]>(2); }", "owned-destroyed"),

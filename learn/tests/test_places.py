@@ -9,7 +9,10 @@ and destructors write nothing. held.json is held.cpp's: objects that a class's
 own members hold, and a vector's inside a vector. handover.json is
 handover.cpp's: objects whose place changes during their lives, a
 `std::unique_ptr`'s object moved to another, an object returned by the named
-return value optimisation, and a vector's elements moved to new storage."""
+return value optimisation, and a vector's elements moved to new storage.
+makers.json is makers.cpp's: objects made before what holds them holds them,
+the elements of a map, a tuple and an initializer_list, and what `std::sort`
+keeps aside."""
 import json
 import pathlib
 import unittest
@@ -27,6 +30,12 @@ RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 def recorded(name):
     return record_format.validate(json.loads((RECORDS / f"{name}.json").read_text(
         encoding="utf-8")))
+
+
+def held_from(entry):
+    """The row from which a variable holds or reaches `entry`: what
+    `std::make_unique` makes is named by what makes it until then."""
+    return next(place["from"] for place in entry["places"] if place["kind"] == "variable")
 
 
 class PlacesTest(unittest.TestCase):
@@ -106,6 +115,69 @@ class PlacesTest(unittest.TestCase):
                                   if row[field] else None
                                   for field in ("object", "moved_from")], [name, source])
 
+    def test_an_object_is_named_by_what_holds_it_only_once_it_does(self):
+        record = recorded("makers")
+        objects = record_format.by_id(record)
+        row, box = "main's `row`", "element 0 of main's `box`"
+        sort, loose = "the `Coin` made within `std::sort`", "main's `loose` points to"
+        ranged = "the range of main's `for` on line 58"
+        cases = [
+            # A map's element is a pair; the Coin is its mapped value.
+            (0, "Coin 70 made", "`second` of element 0 of main's `byNumber`", None),
+            (1, "Coin 3 made", "main's `spare`", None),
+            (2, "Coin 4 made", "temporary `Coin` #1", None),
+            # A tuple's elements from 0, as `std::get` counts them.
+            (3, "Coin 3 copied", "element 1 of main's `both`", "main's `spare`"),
+            (4, "Coin 4 moved", "element 0 of main's `both`", "temporary `Coin` #1"),
+            (5, "Coin 4 gone", "temporary `Coin` #1", None),
+            (6, "Coin 2 made", f"element 0 of {row}", None),
+            (7, "Coin 1 made", f"element 1 of {row}", None),
+            # Made by a function whose name the library reserves: by the one called.
+            (8, "Coin 1 moved", sort, f"element 1 of {row}"),
+            (9, "Coin 2 assigned", f"element 1 of {row}", f"element 0 of {row}"),
+            (10, "Coin 1 assigned", f"element 0 of {row}", sort),
+            (11, "Coin 1 gone", sort, None),
+            (12, "sorted", None, None),
+            # Made before the smart pointer that will own it exists, or is in the vector.
+            (13, "Coin 5 made", "the `Coin` that `std::make_unique` makes", None),
+            (14, "Coin 6 made", "the `Coin` that `std::make_unique` makes #2", None),
+            (15, "Coin 5 gone", f"the `Coin` that {box} in its 1st storage owns", None),
+            (16, "erased", None, None),
+            # Made by the declaration of the pointer that then points to it.
+            (17, "Coin 8 made", f"Coin part of the `Gold` that {loose}", None),
+            (18, "Gold 8 made", f"the `Gold` that {loose}", None),
+            (19, "Gold 8 gone", f"the `Gold` that {loose}", None),
+            (20, "Coin 8 gone", f"Coin part of the `Gold` that {loose}", None),
+            # Made where the deleted one was: `loose` no longer points to anything.
+            (21, "Coin 9 made", "Coin part of heap `Gold` #1", None),
+            (22, "Gold 9 made", "heap `Gold` #1", None),
+            # Made in `first`'s vector, which the move of `first` hands to `second`.
+            (23, "Coin 10 made", "the `Coin` that `std::vector::emplace_back` makes", None),
+            (24, "done", None, None),
+            # Of the array behind the range's initializer_list.
+            (25, "Coin 11 made", f"element 0 of {ranged}", None),
+            (26, "at 11", None, None),
+            (27, "Coin 11 gone", f"element 0 of {ranged}", None),
+            (28, "Coin 10 gone", "element 0 of `coins` of main's `second`", None),
+            (29, "Gold 9 gone", "heap `Gold` #1", None),
+            (30, "Coin 9 gone", "Coin part of heap `Gold` #1", None),
+            # The erase moved it, with its owner, to element 0.
+            (31, "Coin 6 gone", f"the `Coin` that {box} in its 2nd storage owns", None),
+            (32, "Coin 1 gone", f"element 0 of {row}", None),
+            (33, "Coin 2 gone", f"element 1 of {row}", None),
+            (34, "Coin 4 gone", "element 0 of main's `both`", None),
+            (35, "Coin 3 gone", "element 1 of main's `both`", None),
+            (36, "Coin 3 gone", "main's `spare`", None),
+            (37, "Coin 70 gone", "`second` of element 0 of main's `byNumber`", None),
+        ]
+        self.assertEqual([(row["row"], row["text"]) for row in record["rows"]],
+                         [case[:2] for case in cases])
+        for (number, _, name, source), made in zip(cases, record["rows"]):
+            with self.subTest(row=number):
+                self.assertEqual([records.name_at(record, objects[made[field]], number)
+                                  if made[field] else None
+                                  for field in ("object", "moved_from")], [name, source])
+
     def test_each_stage_shows_the_name_in_force_at_its_row(self):
         record = recorded("handover")
         explained = reasons.explain(record)
@@ -173,15 +245,16 @@ class PlacesTest(unittest.TestCase):
             ("reprint's `copy`", None, None),
         ]
         names = naming.Names(record)
-        self.assertEqual([(records.name_at(record, entry), entry["storage"]["owned_by"] and
+        self.assertEqual([(records.name_at(record, entry, held_from(entry)),
+                           entry["storage"]["owned_by"] and
                            names.place(entry["storage"]["owned_by"], 0),
                            entry["storage"]["owner"]) for entry in record["objects"]
                           if entry["type"] == "Page"], cases)
 
     def test_a_pointers_objects_one_after_another_are_numbered(self):
         record = recorded("held")
-        self.assertEqual([records.name_at(record, entry) for entry in record["objects"]
-                          if entry["type"] == "Tag"],
+        self.assertEqual([records.name_at(record, entry, held_from(entry))
+                          for entry in record["objects"] if entry["type"] == "Tag"],
                          ["the 1st `Tag` that main's `label` owns",
                           "the 2nd `Tag` that main's `label` owns"])
 
