@@ -10,6 +10,7 @@ the record cannot tell which rule applies, the text says what is known and no
 more."""
 
 from . import library, operations, outlives, threads, tryblock
+from .library import code
 from .operations import own_parts
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
@@ -111,10 +112,6 @@ RULES = {
     "unknown": (None, None),
     **library.RULES,
 }
-
-
-def code(text):
-    return f"`{text}`"
 
 
 def place(where):

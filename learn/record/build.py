@@ -15,6 +15,7 @@ from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
+from .holders import before_held, called_through, date_places, indirect, variables_seen
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, move_on_return, scope_at
@@ -661,86 +662,6 @@ def jumps_of(events):
     return jumps
 
 
-def date_places(entry, rows):
-    """Gives each of `entry`'s places the row it is in force from: the row
-    it was first seen at, the object's first sight for a place of no row of
-    its own, and for the caller's variable that a callee returned it to,
-    the first row of the caller's after the callee's place began."""
-    first = entry["_since"][0] if entry["_since"] else 0
-    entry["places"] = [{"from": first, **place} if "from" not in place else place
-                       for place in entry["places"]]
-    for earlier, later in zip(entry["places"], entry["places"][1:]):
-        if returned(earlier, later):
-            move_on_return([earlier, later], rows)
-
-
-def variables_seen(objects):
-    """The row each variable that holds an object of the program's own
-    classes was first seen at, by its function, call and name."""
-    seen = {}
-    for entry in objects:
-        for since, place in zip(entry["_since"], entry["_places"]):
-            if entry["_inside"] is None and not place["path"] and not indirect(place):
-                key = (place["function"], place["call"], place["variable"])
-                seen[key] = min(seen.get(key, since), since)
-    return seen
-
-
-def before_held(entry, rows, counts, declared):
-    """An object that a pointer or a smart pointer is first seen to hold
-    only after the row that makes it (a `std::make_unique`'s, before the
-    smart pointer it returns is put in a vector), or a container in a
-    variable first seen after that row (a container that a move of its
-    whole hands on), is not yet theirs before: it is named by what makes
-    it, the function of the standard library the program called, or else
-    only as a heap object. One made by the declaration of the variable that
-    holds it next is named by that variable from the start."""
-    construction = entry["construction"]
-    first = entry["places"][0]
-    if construction is None or construction["first"] is None or first["kind"] != "variable" or \
-            first.get("from", 0) <= construction["first"]:
-        return
-    if not any("pointee" in step for step in first["path"]) and not (
-            any("element" in step for step in first["path"]) and
-            declared.get((first["function"], first["call"], first["variable"]), 0) >
-            construction["first"]):
-        return
-    made = next(row for row in rows if row["row"] == construction["first"])
-    if made["function"] == first["function"] and any(
-            (place["function"], place["call"], place["variable"], place["declared"]) ==
-            (first["function"], first["call"], first["variable"], made["line"])
-            for place in entry["_places"]):
-        # Made by the declaration of the variable that then holds it, for it.
-        return
-    via = made["running"].get("via") if made["running"] is not None else None
-    key = ("library", via, entry["type"]) if via else ("heap", entry["type"])
-    counts[key] = counts.get(key, 0) + 1
-    maker = {"kind": "library", "function": via} if via else {"kind": "counted", "label": "heap"}
-    entry["places"].insert(0, {"from": construction["first"], **maker, "number": counts[key]})
-
-
-def called_through(entry, rows):
-    """Gives the place of an object that a function of the standard library
-    makes in its own frame the function the program called to get there,
-    as the rows that work on the object say it (`std::sort`, where the
-    library's own helper made it)."""
-    if entry["places"][0]["kind"] != "library":
-        return
-    via = next((row["running"]["via"] for row in rows if row["object"] == entry["id"] and
-                row["running"] is not None and row["running"].get("via")), None)
-    if via is not None:
-        entry["places"][0]["via"] = via
-
-
-def returned(earlier, later):
-    """Whether an object held by the variable place `earlier` is held by
-    `later`, of another function, as what the first returned to it: no
-    pointer or reference hands it on."""
-    return earlier["kind"] == later["kind"] == "variable" and \
-        earlier["function"] != later["function"] and \
-        not any("pointee" in step for place in (earlier, later) for step in place["path"])
-
-
 def first_seen(entry, place):
     """The row `entry` was first seen at in `place`."""
     return entry["_since"][entry["_places"].index(place)]
@@ -986,12 +907,6 @@ def bound_name(part):
 def by_id_of(objects, number):
     return next((entry for entry in objects if entry["id"] == number), None) \
         if number is not None else None
-
-
-def indirect(place):
-    """Whether a place only reaches the object, through a reference or a
-    pointer, rather than holding it."""
-    return place["storage"] == "reference" or any("pointee" in step for step in place["path"])
 
 
 def role_of(path):
