@@ -164,7 +164,7 @@ async function testWidth(context, origin, width, shots) {
   await page.waitForFunction(() => document.body.dataset.state === "ready");
   const examples = await page.$$eval("#example option", (options) => options.map((option) => option.textContent));
   check(examples.some((title) => title.startsWith("The demonstration")), "no demonstration among the examples");
-  check(examples.some((title) => title.startsWith("Experiment second-member")), "no experiment among the examples");
+  check(examples.some((title) => title.startsWith("Experiment ")), "no experiment among the examples");
   for (const problem of await page.evaluate(readLayout, smallestText)) fail(`on opening: ${problem}`);
   for (const problem of await axeProblems(page)) fail(`on opening: ${problem}`);
   await shot("start");

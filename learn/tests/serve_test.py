@@ -168,17 +168,19 @@ class Answers(unittest.TestCase):
                 self.assertTrue(holds(last), {key: str(value)[:300] for key, value in last.items()})
 
     def test_experiments_answered(self):
-        edit = (ROOT / "learn" / "experiments" / "second-member.edit").read_text(encoding="utf-8")
+        # The drop-in of the tools' own tests, not one of the documents' experiments, so that
+        # a change of the demonstration's experiments leaves this test as it is.
+        edit = (ROOT / "learn" / "tests" / "other-d.edit").read_text(encoding="utf-8")
         cases = [
             ("an experiment, beside the program's run", edit,
              lambda last: "page" in last and "Experiment:" in last["page"]
-             and "second_" in last["page"]),
-            ("an edit that matches no line", edit.replace("after C c_;", "after C nothing_;"),
+             and "D other;" in last["page"]),
+            ("an edit that matches no line", edit.replace("after D d;", "after D nothing_;"),
              lambda last: "error" in last and "nothing_" in last["error"]),
         ]
         for name, text, holds in cases:
             with self.subTest(name):
-                last = answer_of(self.port, text, "second-member", "experiment")
+                last = answer_of(self.port, text, "other-d", "experiment")
                 self.assertTrue(holds(last), {key: str(value)[:300] for key, value in last.items()})
 
     def test_bad_requests_answered_in_a_plain_line(self):

@@ -53,7 +53,9 @@ class RowListTest(unittest.TestCase):
         self.assertEqual(first[:3], ["- **Row 1**: `row 1`",
                                      "  Object: makeD's `d`",
                                      "  Source: `D d;` at `main.cpp:3`, via `D::D()`"])
-        self.assertTrue(first[3].startswith("  Why: A constructor runs its own body"))
+        # The rule's words are the reasons' own: the list only puts them under the row,
+        # with the rule's section, so a reworded rule leaves this test as it is.
+        self.assertRegex(first[3], r"^  Why: .*\[class\.base\.init\]")
         self.assertTrue(first[3].endswith(
             "([cppreference](https://en.cppreference.com/w/cpp/language/initializer_list"
             "#Initialization_order))"))
