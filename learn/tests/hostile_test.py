@@ -119,10 +119,18 @@ def reap_all(deadline):
 
 
 def children_of(pid):
+    """The children of process `pid`, or none where it has gone: a run's
+    processes may end at any moment, even while their threads are listed."""
     found = []
-    for task in pathlib.Path(f"/proc/{pid}/task").glob("*/children"):
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for task in tasks:
         try:
-            found += [int(child) for child in task.read_text(encoding="utf-8").split()]
+            found += [int(child) for child in
+                      pathlib.Path(f"/proc/{pid}/task/{task}/children").read_text(
+                          encoding="utf-8").split()]
         except OSError:
             continue
     return found
@@ -239,8 +247,10 @@ class Hostile(unittest.TestCase):
                    "signal": expected.get("signal"), "name": name}
         answer = subprocess.run([sys.executable, "-m", "learn.tests.hostile_test"],
                                 input=json.dumps(request), capture_output=True, text=True,
-                                check=True, cwd=compiling.PROJECT).stdout
-        return json.loads(answer), learner, tmpdir, unique
+                                check=False, cwd=compiling.PROJECT)
+        # The harness's own failure, with its traceback, never only its status.
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        return json.loads(answer.stdout), learner, tmpdir, unique
 
     def check(self, mode, env, name):
         said, learner, tmpdir, unique = self.run_case(mode, env, name)
