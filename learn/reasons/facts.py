@@ -41,12 +41,18 @@ class Shown(Mapping):
 
 class Facts:
     """What the rules read of one record: its objects by id as the row being
-    explained shows them (`at`), its exceptions by id, and its rows by
-    number."""
+    explained shows them (`at`), the parts of each whole by its id, its
+    exceptions by id, and its rows by number."""
 
     def __init__(self, record):
         self.names = Names(record)
         self.objects = Shown(self.names, 0)
+        # Asked of a whole at its rows: looked up, never searched for among
+        # every object of a run of thousands.
+        self.parts = {}
+        for entry in record["objects"]:
+            if entry["whole"] is not None:
+                self.parts.setdefault(entry["whole"], []).append(entry)
         self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
         self.rows = {row["row"]: row for row in record["rows"]}
 

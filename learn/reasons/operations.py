@@ -12,10 +12,9 @@ def own_parts(row, entry, facts=None):
     if not construction or construction["first"] is None or construction["first"] >= row["row"]:
         return ""
     if facts is not None and not any(
-            part["whole"] == entry["id"] and part["construction"] and
-            part["construction"]["first"] is not None and
+            part["construction"] and part["construction"]["first"] is not None and
             construction["first"] <= part["construction"]["first"] < row["row"]
-            for part in facts.objects.values()):
+            for part in facts.parts.get(entry["id"], [])):
         return (f" Its construction began at row {construction['first']}: what its constructor "
                 "called wrote the rows before this one, and now its constructor's body writes "
                 "this row.")
@@ -37,12 +36,13 @@ def writers_within(row, objects):
             if holds(entry[field], row["row"])]
 
 
-def also_written(row, objects):
+def also_written(row, facts):
     """What else writes in a row whose first character the statement wrote."""
     done = {"constructor": "built", "destructor": "destroyed"}
-    return "".join(f" The {operation} of {entry['name']} writes in this row too, itself or "
-                   f"through what it calls: that object is {done[operation]} within this row."
-                   for entry, operation in writers_within(row, objects))
+    return "".join(f" The {operation} of {facts.objects[entry['id']]['name']} writes in this row "
+                   f"too, itself or through what it calls: that object is {done[operation]} "
+                   "within this row."
+                   for entry, operation in writers_within(row, facts.names.objects.values()))
 
 
 def dies_in_statement(row, source, facts):
@@ -76,10 +76,9 @@ def unwound_out_of(entry, facts, before):
     `entry`'s constructor destroyed a part of it, while the record holds the
     construction complete: a handler of the constructor's function-try-block
     writes on after it, and the constructor never completes."""
-    return any(part["whole"] == entry["id"] and part["destruction"] and
-               part["destruction"]["first"] < before and
+    return any(part["destruction"] and part["destruction"]["first"] < before and
                unwinding_constructor(facts.rows[part["destruction"]["first"]], entry)
-               for part in facts.objects.values())
+               for part in facts.parts.get(entry["id"], []))
 
 
 def left_alive(row, facts):

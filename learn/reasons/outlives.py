@@ -94,11 +94,12 @@ def by_value_parameter(row, entry, facts):
     """The parameter of the assignment operator running in `row` that it
     takes by value, of its own class, alive at the row; or None."""
     function = row["running"]["name"].split("(", 1)[0].rsplit("::", 1)[-1]
-    return next((other for other in facts.objects.values()
-                 if other["storage"]["kind"] == "parameter" and other["whole"] is None and
-                 other["storage"]["function"] == function and other["type"] == entry["type"] and
-                 other["born"] is not None and other["born"] < row["row"] and
-                 (other["died"] is None or other["died"] > row["row"])), None)
+    found = next((other for other in facts.names.objects.values()
+                  if other["storage"]["kind"] == "parameter" and other["whole"] is None and
+                  other["storage"]["function"] == function and other["type"] == entry["type"] and
+                  other["born"] is not None and other["born"] < row["row"] and
+                  (other["died"] is None or other["died"] > row["row"])), None)
+    return None if found is None else facts.objects[found["id"]]
 
 
 def parameter_source(row, entry, facts):
@@ -108,7 +109,7 @@ def parameter_source(row, entry, facts):
     parameter = by_value_parameter(row, entry, facts)
     if parameter is None:
         return None
-    made = next(((source, move) for source in facts.objects.values()
+    made = next(((facts.objects[source["id"]], move) for source in facts.names.objects.values()
                  for move in source["moves"] if move["into"] == parameter["id"]), None)
     built = parameter["construction"]["first"] if parameter["construction"] else parameter["born"]
     origin = (f"the {made[1]['kind']} constructor built it from {made[0]['name']}"

@@ -977,7 +977,7 @@ def apply(row, facts):
 def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
-        also = operations.also_written(row, facts.objects.values())
+        also = operations.also_written(row, facts)
         return "write", ("The statement writes the start of this row itself." + also if also
                          else "The statement writes this row itself.")
     entry = facts.objects.get(row["object"])
