@@ -260,7 +260,7 @@ class Builder:
                 "line": frame["line"], "function": frame["function"]["name"]}
 
     def build(self, events):
-        writes = [event for event in events if event["kind"] == "write"]
+        writes = [event for event in events if event["kind"] in facts_format.OUTPUT]
         split = row_rule.split([write["data"] for write in writes])
         rows_of = {}
         for number, text, owner in split:
@@ -280,6 +280,8 @@ class Builder:
                 self.member(event, last_row if rows else None)
             elif event["kind"] == "end":
                 ended = {key: event[key] for key in ("status", "signal", "stopped")}
+            elif event["kind"] == "more":
+                write_index += 1  # it owns no row: its row's first write read the frames
             elif event["kind"] == "write":
                 write_index += 1
                 own = rows_of.get(write_index, [])
@@ -653,7 +655,7 @@ def jumps_of(events):
     destructor's start: those of the destructors of the blocks it leaves."""
     jumps, jump, index = {}, None, -1
     for event in events:
-        if event["kind"] == "write":
+        if event["kind"] in facts_format.OUTPUT:
             index += 1
             if jump is not None:
                 jumps[index] = jump

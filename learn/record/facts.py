@@ -9,6 +9,9 @@ The facts are one JSON object a line, an event, in the order they happened:
   start        where main is defined, or null
   write        the bytes written to standard output, with the frames and
                objects of that moment
+  more         bytes that go on a row an earlier write began and begin no
+               row of their own (rows.continues_row), without frames: the
+               row's are its first write's
   throw        the type thrown and the exception object's address, each null
                where unknown
   catch        the frames of the handler
@@ -168,6 +171,11 @@ class Write(TypedDict):
     parameters: NotRequired[list[Named]]
 
 
+class More(TypedDict):
+    kind: Literal["more"]
+    data: str
+
+
 class Throw(TypedDict):
     kind: Literal["throw"]
     exception: Optional[str]
@@ -234,8 +242,10 @@ class Error(TypedDict):
     message: str
 
 
-Event = Union[Start, Write, Throw, Catch, Construct, Constructed, Destroy, Assign, Jump, End,
+Event = Union[Start, Write, More, Throw, Catch, Construct, Constructed, Destroy, Assign, Jump, End,
               Error]
+# The kinds of event that carry the output's bytes.
+OUTPUT = ("write", "more")
 # Each event's type by its "kind".
 EVENTS: dict[str, Any] = {get_args(get_type_hints(event)["kind"])[0]: event
                           for event in get_args(Event)}
@@ -258,8 +268,8 @@ def takes(hint):
     if origin is Annotated:
         return takes(get_args(hint)[0])
     if origin is Literal:
-        kinds = tuple({type(choice) for choice in get_args(hint)})
-        return lambda value: any(takes(kind)(value) for kind in kinds)
+        tests = tuple(takes(kind) for kind in {type(choice) for choice in get_args(hint)})
+        return lambda value: any(test(value) for test in tests)
     if origin is list:
         return lambda value: isinstance(value, list)
     if is_typeddict(hint):
@@ -269,15 +279,23 @@ def takes(hint):
                                                           hint is not bool)
 
 
+def named(where):
+    """The text of `where`, the path to a value as a tuple: a key, or
+    (a list's entry, its index), each inside the one before."""
+    return "'s ".join(part if isinstance(part, str) else f"{part[0]} {part[1]}"
+                      for part in where)
+
+
 def inside_of(where, field):
-    return f"{where}'s {field}" if field else where
+    return where + (field,) if field else where
 
 
 @functools.cache
 def checker(hint):
     """A function (where, value, field) that raises FactsError unless `value`
-    holds to `hint`; `where` names what holds it, `field` its key there. Made
-    once for each hint, as a run's facts hold each thousands of times."""
+    holds to `hint`; `where` is the path to what holds it (see `named`),
+    `field` its key there. Made once for each hint, as a run's facts hold
+    each thousands of times; a path is made text only for a fault."""
     origin = get_origin(hint)
     if origin is NotRequired:
         # Whether it may be left out is its object's to check, not its own.
@@ -289,18 +307,37 @@ def checker(hint):
             try:
                 inner(where, value, field)
             except FactsError as error:
-                raise FactsError(f"{inside_of(where, field)}: {message.format(value)}") \
+                raise FactsError(f"{named(inside_of(where, field))}: {message.format(value)}") \
                     from error
         return annotated
     choices = [(takes(choice), one_checker(choice))
                for choice in (get_args(hint) if origin is Union else (hint,))]
 
+    def refused(where, value, field):
+        raise FactsError(f"{named(where)}: '{field}' is {kind_of(value)}" if field else
+                         f"{named(where)} is {kind_of(value)}")
+
+    if all(one is nothing for _, one in choices):
+        # Numbers, strings and null: their kind is all there is to check.
+        tests = tuple(test for test, _ in choices)
+
+        def plain(where, value, field):
+            if not any(test(value) for test in tests):
+                refused(where, value, field)
+        return plain
+    if len(choices) == 1:
+        (test, one), = choices
+
+        def only(where, value, field):
+            if not test(value):
+                refused(where, value, field)
+            one(where, value, field)
+        return only
+
     def union(where, value, field):
-        taken = [one for test, one in choices if test(value)] if len(choices) > 1 else \
-            [choices[0][1]] if choices[0][0](value) else []
+        taken = [one for test, one in choices if test(value)]
         if not taken:
-            raise FactsError(f"{where}: '{field}' is {kind_of(value)}" if field else
-                             f"{where} is {kind_of(value)}")
+            refused(where, value, field)
         # Of a union of objects, the first that the value holds to.
         for one in taken[:-1]:
             try:
@@ -321,7 +358,7 @@ def one_checker(hint):
 
         def literal(where, value, field):
             if not any(value == choice and type(value) is type(choice) for choice in choices):
-                raise FactsError(f"{inside_of(where, field)}: {value!r} is none of "
+                raise FactsError(f"{named(inside_of(where, field))}: {value!r} is none of "
                                  f"{list(choices)}")
         return literal
     if origin is list:
@@ -330,24 +367,38 @@ def one_checker(hint):
             entry = (field or "entry").removesuffix("s")
             each = checker(get_args(hint)[0])
             for index, item in enumerate(value):
-                each(f"{where}'s {entry} {index}", item, None)
+                each(where + ((entry, index),), item, None)
         return entries
     if is_typeddict(hint):
-        hints = get_type_hints(hint, include_extras=True)
-        required = [name for name in hints if name in hint.__required_keys__]
+        return fields_checker(hint)
+    return nothing
 
-        def fields(where, value, field):
-            inside = inside_of(where, field)
-            for name in required + sorted(value):
-                if name not in value:
-                    raise FactsError(f"{inside} lacks '{name}'")
-                if name not in hints:
-                    raise FactsError(f"{inside} has '{name}', which no {hint.__name__} has")
-            for name, kind in hints.items():
-                if name in value:
-                    checker(kind)(inside, value[name], name)
-        return fields
-    return lambda where, value, field: None
+
+def nothing(*_):
+    """The check of a value whose kind of JSON value is all its hint says."""
+
+
+def fields_checker(hint):
+    """As `checker`, of a JSON object that the TypedDict `hint` describes."""
+    hints = get_type_hints(hint, include_extras=True)
+    required = [name for name in hints if name in hint.__required_keys__]
+    # Made at the first check, as a hint may hold itself.
+    checks = []
+
+    def fields(where, value, field):
+        if not checks:
+            checks.extend((name, checker(kind)) for name, kind in hints.items())
+        inside = inside_of(where, field)
+        for name in required:
+            if name not in value:
+                raise FactsError(f"{named(inside)} lacks '{name}'")
+        if not value.keys() <= hints.keys():
+            unknown = min(name for name in value if name not in hints)
+            raise FactsError(f"{named(inside)} has '{unknown}', which no {hint.__name__} has")
+        for name, check in checks:
+            if name in value:
+                check(inside, value[name], name)
+    return fields
 
 
 def validate(events):
@@ -357,7 +408,7 @@ def validate(events):
         where = f"event {number}"
         if not isinstance(event, dict) or event.get("kind") not in EVENTS:
             raise FactsError(f"{where} is of no kind of event: {str(event)[:80]}")
-        checker(EVENTS[event["kind"]])(f"{where} ({event['kind']})", event, None)
+        checker(EVENTS[event["kind"]])((f"{where} ({event['kind']})",), event, None)
     return events
 
 

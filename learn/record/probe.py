@@ -4,11 +4,12 @@ gdb starts the program with standard output unbuffered from its first
 instruction (before static initialisation), so that every write(2) to it
 leaves while its writer is still on the stack, and stops at each one, at each
 throw and at each catch. At each stop the probe reads the frames of the
-program's own sources and writes one event, a line of JSON, to the facts
-file: what was written, the frames (function, its class and kind from gdb's
-types, file and line, `this`, a move's source) and, for every object seen,
-where it is: inside which object of an outer frame, which variable, or what
-points at it. It also stops where each constructor and destructor of the
+program's own sources and writes one event, a line of JSON, to the facts file
+(a write that only goes on with a row an earlier one began is kept for its
+bytes alone): what was written, the frames (function, its class and kind from
+gdb's types, file and line, `this`, a move's source) and, for every object
+seen, where it is: inside which object of an outer frame, which variable, or
+what points at it. It also stops where each constructor and destructor of the
 program's own classes starts, and where a constructor returns to, so that an
 object is followed whether or not it writes (learn/record/stops.py). What
 these facts mean is worked out outside gdb (learn/record/build.py), where it
@@ -57,6 +58,7 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,
                                  virtual_bases)
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import split_scope, vector_bounds
+from learn.record.output import Output
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
 from learn.record.scopes import function_name
@@ -601,11 +603,12 @@ class Probe:
         self.located = {}      # (address, type) -> where, for named objects alive
         self.unnamed = {}      # (address, type) -> type, for unnamed objects alive
         self.facts = facts
-        self.bytes = self.newlines = 0
-        self.row_zero = False
+        self.output = Output(settings["max_rows"], settings["max_bytes"])
+        self.writing = False  # whether the last event was a write
         self.guard = Guard(settings)
 
     def emit(self, event):
+        self.writing = event["kind"] in facts_format.OUTPUT
         self.facts.write(json.dumps(event) + "\n")
 
     # -- frames ---------------------------------------------------------------
@@ -931,34 +934,29 @@ class Probe:
     def written(self):
         """Records a write(2) the program is entering, if it is to standard
         output; returns whether the output is now past its limits."""
-        frame = gdb.newest_frame()
-        registers = ARGUMENT_REGISTERS.get(frame.architecture().name())
+        architecture = gdb.selected_inferior().architecture().name()
+        registers = ARGUMENT_REGISTERS.get(architecture)
         if registers is None:
-            raise ProbeError(f"cannot read the arguments of write(2) on "
-                             f"{frame.architecture().name()}")
-        fd, buffer, size = (int(frame.read_register(r)) for r in registers)
+            raise ProbeError(f"cannot read the arguments of write(2) on {architecture}")
+        # Read as registers, not through a frame: a write that goes on with
+        # a row reads no frame at all, and making the newest costs more than
+        # the rest of such a stop.
+        fd, buffer, size = (int(gdb.parse_and_eval(f"${register}")) for register in registers)
         if fd != STDOUT or size == 0:
             return False
         # The bytes as written, one character each: the record reads them as UTF-8.
         data = bytes(gdb.selected_inferior().read_memory(buffer, size)).decode("latin-1")
-        if self.bytes == 0:
-            self.row_zero = not data.startswith("\n")
-        # The newline that closes the last row kept (an empty row 0 is no
-        # row); whatever comes after it is past the limit.
-        limit = self.settings["max_rows"] + (0 if self.row_zero else 1)
-        if self.newlines >= limit:
+        kept = self.output.within(data)
+        if kept is None:
             return True
-        cut = -1
-        for _ in range(limit - self.newlines):
-            cut = data.find("\n", cut + 1)
-            if cut < 0:
-                break
-        kept = data if cut < 0 else data[:cut + 1]
-        self.event("write", data=kept)
-        self.bytes += len(kept)
-        self.newlines += kept.count("\n")
-        return len(kept) < len(data) or self.bytes > self.settings["max_bytes"]
-
+        if self.writing and self.output.continues_row(kept):
+            # Nothing has happened since the write before, and the row's
+            # frames are its first write's: a row written a piece at a time
+            # costs one reading of the stack.
+            self.emit({"kind": "more", "data": kept})
+        else:
+            self.event("write", data=kept)
+        return self.output.add(kept, data)
 
 def main():
     settings = json.loads(pathlib.Path(os.environ["LEARN_PROBE_SETTINGS"]).read_text(

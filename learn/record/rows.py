@@ -10,6 +10,7 @@ ends the lines; an empty row, to the write of the newline that closes it.
 
   "\\n  a" "\\n  b"  -> rows 1 "  a" (write 0), 2 "  b" (write 1)
   "a\\n" "b\\n"      -> rows 0 "a" (write 0), 1 "b" (write 1)
+  "a" "b\\n" "c\\n"   -> rows 0 "ab" (write 0), 1 "c" (write 2): write 1 owns none
 """
 
 
@@ -34,6 +35,19 @@ def split(chunks):
     if text:
         rows.append((number, text, owner))
     return rows
+
+
+def continues_row(last, chunk):
+    """Whether `chunk`, written after output whose last character is `last`
+    (None before any), owns no row: it goes on with a row that holds text
+    already, and any newline it holds is its last character. A `last` that
+    is not ASCII may be part of a character that `chunk` ends, which would
+    move into it, so such a chunk is never said to own none.
+
+      last "a", chunk "b\\n" -> True    last "a", chunk "b\\nc" -> False
+      last "\\n", chunk "b"  -> False   last None, chunk "b"    -> False
+    """
+    return last is not None and last != "\n" and last.isascii() and "\n" not in chunk[:-1]
 
 
 def of_transcript(transcript):

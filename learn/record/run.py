@@ -12,6 +12,7 @@ from learn import sandbox
 from learn.errors import CANNOT_RUN
 
 from . import build
+from . import facts as facts_format
 from .sources import Sources
 from .format import RecordError
 
@@ -154,7 +155,7 @@ def record(program, name=None, source_root=None, time_limit=TIME_LIMIT,
 def record_of(events, stdout, stderr, name, sources):
     """The record of the run that the probe's `events` describe, whose
     standard output and error were `stdout` and `stderr` (bytes)."""
-    writes = [event for event in events if event["kind"] == "write"]
+    writes = [event for event in events if event["kind"] in facts_format.OUTPUT]
     written = b"".join(write["data"].encode("latin-1") for write in writes)
     stopped = next(event for event in events if event["kind"] == "end")["stopped"]
     if stopped is None and stdout != written:

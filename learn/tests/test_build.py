@@ -111,6 +111,21 @@ class LivesTest(Fixture):
                           records.name_at(record, part), part["whole"]),
                          ("main's `h`", 1, "`c` of main's `h`", 1))
 
+    def test_a_row_written_in_pieces_is_its_first_write_s(self):
+        # The probe reads the frames at a row's first write only; the rest
+        # come as bytes, and the record is the one that reading them all makes.
+        d = where(D1, variable=local("d"))
+        first = write("\n  D ", [frame("D::D()", 9, D1, "constructor"), main_frame(2)], [d])
+        rest = [("default", [frame("D::D()", 9, D1, "constructor"), main_frame(2)]),
+                (" construction\n", [frame("D::D()", 9, D1, "constructor"), main_frame(2)])]
+        whole = self.run_events(first, *(write(data, frames, [d]) for data, frames in rest))
+        pieces = self.run_events(write("\n  D ", [frame("D::D()", 9, D1, "constructor"),
+                                                  main_frame(2)], [d]),
+                                 *({"kind": "more", "data": data} for data, _ in rest))
+        self.assertEqual(pieces, whole)
+        self.assertEqual([(row["row"], row["text"], row["object"]) for row in pieces["rows"]],
+                         [(1, "  D default construction", 1)])
+
     def test_one_delete_is_one_destructor(self):
         record = self.run_events(write("\n  D destruction", [
             frame("D::~D()", 9, D1, "destructor"),

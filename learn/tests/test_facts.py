@@ -28,6 +28,7 @@ class FactsTest(unittest.TestCase):
         events = [
             {"kind": "start", "main": {"file": "/main.cpp", "line": 1}},
             a_write(),
+            {"kind": "more", "data": " and more\n"},
             {"kind": "construct", "this": facts.reference(0x20, "demo::D", 8, "D"),
              "function": a_frame()["function"], "frame": 96,
              "source": facts.moved(facts.reference(0x10, "demo::D", 8, "D"), "copy")},
@@ -66,6 +67,8 @@ class FactsTest(unittest.TestCase):
                                 "variable": facts.place("d", "main", "register", 3, None,
                                                         True)}])],
              "no storage 'register'"),
+            ("the rest of a row with frames", [{"kind": "more", "data": "x", "frames": []}],
+             "has 'frames'"),
             ("a construct without its frame",
              [{"kind": "construct", "this": facts.reference(1, "D", 8, "D"),
                "function": a_frame()["function"], "source": None}],

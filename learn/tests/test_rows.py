@@ -1,7 +1,9 @@
 """How output is cut into rows, and which write owns each."""
+import itertools
+import random
 import unittest
 
-from learn.record import rows
+from learn.record import rows, run
 
 
 class SplitTest(unittest.TestCase):
@@ -33,6 +35,46 @@ class SplitTest(unittest.TestCase):
         chunks = ["\n  Title", "\n  ==", "\n  x", "\n\n"]
         self.assertEqual(rows.of_transcript("".join(chunks)),
                          [(number, text) for number, text, _ in rows.split(chunks)])
+
+
+class ContinuesRowTest(unittest.TestCase):
+    def test_which_writes_own_no_row(self):
+        cases = [
+            # (what, the last character before, the write, whether it owns no row)
+            ("the middle of a line", "a", "b", True),
+            ("the end of a line", "a", "b\n", True),
+            ("a newline alone after text", "a", "\n", True),
+            ("text after its newline begins a row", "a", "b\nc", False),
+            ("an empty row it closes", "a", "\n\n", False),
+            ("after a newline, the next row", "\n", "b", False),
+            ("the first write", None, "b", False),
+            # A byte of a character the write may end: the character moves
+            # into the write, and may begin the row.
+            ("after a byte that is not ASCII", "\xc3", "\xa9\n", False),
+        ]
+        for name, last, chunk, expected in cases:
+            with self.subTest(name):
+                self.assertIs(rows.continues_row(last, chunk), expected)
+
+    def test_a_write_said_to_own_no_row_owns_none_in_any_output(self):
+        # Every split into writes of many outputs, whose bytes the record
+        # reads as UTF-8 as it does a run's: the probe reads no frames at
+        # such a write, so it must own no row at all.
+        pieces = ["a", "b", "\n", "\xc3", "\xa9"]
+        generator = random.Random(7)
+        outputs = ["".join(generator.choice(pieces) for _ in range(generator.randint(1, 9)))
+                   for _ in range(400)]
+        for output in outputs:
+            for cuts in itertools.combinations(range(1, len(output)), min(2, len(output) - 1)):
+                chunks = [output[start:end] for start, end in
+                          zip((0, *cuts), (*cuts, len(output)))]
+                writes = [{"data": chunk} for chunk in chunks]
+                run.as_text(writes)
+                owners = {owner for _, _, owner in rows.split([each["data"] for each in writes])}
+                for index, chunk in enumerate(chunks[1:], 1):
+                    if rows.continues_row(chunks[index - 1][-1], chunk):
+                        with self.subTest(chunks=chunks, index=index):
+                            self.assertNotIn(index, owners)
 
 
 if __name__ == "__main__":
