@@ -1,9 +1,10 @@
 """How fast the learner's recorder is against its floor: gdb alone stopping
-at each write of the same program and reading its frames there, which any
-recorder of this kind must do. Prints both times and their ratio, the events
-the recorder stopped at, and the time to page a learner's program of some
-5,000 rows with many variables (bench/record_rows.cpp); it measures and
-asserts nothing.
+at each write of the same program, as any recorder of this kind must, and
+reading its frames there. Prints both times and their ratio, the events the
+recorder stopped at ("more" is a write that goes on with a row, where it
+reads no frames), and the time to page a learner's program of some 5,000
+rows with many variables (bench/record_rows.cpp); it measures and asserts
+nothing.
 
   python3 bench/record_speed.py [--repeat N]
 """
