@@ -812,6 +812,8 @@ const fixtures = [
         gone: ["Destroyed by this row: e of main's bad.", "Left unfinished by this row: main's bad: exception 1 left its constructor, so its lifetime never began."],
         "not drawn": "main's bad",
       },
+      // Written in pieces: the record knows the statement of the first only.
+      23: { running: "nothing called: main writes the start of this row itself" },
       24: { "object the temporary Car bound to main's r": ["lives as long as the reference main's r", "this row works on it"] },
     },
   },

@@ -978,8 +978,8 @@ def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
         also = operations.also_written(row, facts)
-        return "write", ("The statement writes the start of this row itself." + also if also
-                         else "The statement writes this row itself.")
+        return "write", ("The statement writes the start of this row itself." + also
+                         if also or row["writes"] > 1 else "The statement writes this row itself.")
     entry = facts.objects.get(row["object"])
     if running["kind"] == "function":
         return "function-call", (f"{code(running['name'])}, called from the statement, writes "

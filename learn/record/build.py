@@ -261,10 +261,9 @@ class Builder:
 
     def build(self, events):
         writes = [event for event in events if event["kind"] in facts_format.OUTPUT]
-        split = row_rule.split([write["data"] for write in writes])
         rows_of = {}
-        for number, text, owner in split:
-            rows_of.setdefault(owner, []).append((number, text))
+        for number, text, owner, last in row_rule.spans([write["data"] for write in writes]):
+            rows_of.setdefault(owner, []).append((number, text, last - owner + 1))
         rows, last_row, write_index = [], 0, -1
         ended = {"status": None, "signal": None, "stopped": None}
         jumps = jumps_of(events)
@@ -391,8 +390,8 @@ class Builder:
                  "running": running_of(chain[-1], moved_kind, self.sources) if chain else None,
                  "object": target["id"] if target else None,
                  "moved_from": moved["id"] if moved else None,
-                 "unwinding": unwinding, "alive": []}
-                for number, text in own]
+                 "unwinding": unwinding, "writes": writes, "alive": []}
+                for number, text, writes in own]
 
     def track_objects(self, event, frames, rows, cause_function):
         """{key: object} of each object the frames work on, outermost first,

@@ -163,12 +163,16 @@ A row:
                or null
   unwinding    the id of the exception whose unwinding runs this row's
                destructor, or null
+  writes       how many writes hold the row's text: 1 where one wrote it
+               whole; more where it was written a piece at a time, whose
+               frames are those of the first (the later ones may be another
+               statement's)
   alive        the ids of the objects alive after this row
 """
 
 from learn.errors import LearnError
 
-FORMAT = 3
+FORMAT = 4
 
 STORAGE_KINDS = ("automatic", "parameter", "static", "thread", "heap", "temporary", "unnamed",
                  "exception", "library", "placed")
@@ -199,7 +203,8 @@ PLACE_FIELDS = {
 ROW_FIELDS = {"row": int, "text": str, "file": (str, type(None)), "line": (int, type(None)),
               "statement": (str, type(None)), "function": (str, type(None)), "phase": str,
               "chain": list, "running": (dict, type(None)), "object": (int, type(None)),
-              "moved_from": (int, type(None)), "unwinding": (int, type(None)), "alive": list}
+              "moved_from": (int, type(None)), "unwinding": (int, type(None)), "writes": int,
+              "alive": list}
 
 
 class RecordError(LearnError):

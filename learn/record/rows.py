@@ -17,23 +17,35 @@ ends the lines; an empty row, to the write of the newline that closes it.
 def split(chunks):
     """[(row, text, index of the chunk that owns it)] of the output that
     `chunks`, the texts of its writes in order, make together."""
+    return [(number, text, owner) for number, text, owner, _ in spans(chunks)]
+
+
+def spans(chunks):
+    """As `split`, each row with the index of the last chunk that holds its
+    text (its owner's, for an empty row): a row from owner to last was
+    written a piece at a time, by last - owner + 1 writes.
+
+      "a" "b\\n" "c" -> (0, "ab", 0, 1), (1, "c", 2, 2)
+      "\\n  a" "\\n  b" -> (1, "  a", 0, 0), (2, "  b", 1, 1): a newline is no text
+    """
     total = sum(len(chunk) for chunk in chunks)
-    rows, number, text, owner, position = [], 0, "", None, 0
+    rows, number, text, owner, last, position = [], 0, "", None, None, 0
     for index, chunk in enumerate(chunks):
         for char in chunk:
             position += 1
             if char != "\n":
                 if owner is None:
                     owner = index
-                text += char
+                text, last = text + char, index
                 continue
             if text or number > 0:
-                rows.append((number, text, owner if owner is not None else index))
+                whose = owner if owner is not None else index
+                rows.append((number, text, whose, last if last is not None else whose))
             if position == total:
                 return rows
-            number, text, owner = number + 1, "", None
+            number, text, owner, last = number + 1, "", None, None
     if text:
-        rows.append((number, text, owner))
+        rows.append((number, text, owner, last))
     return rows
 
 

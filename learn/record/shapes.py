@@ -239,6 +239,7 @@ class Row(TypedDict):
     object: Optional[int]
     moved_from: Optional[int]
     unwinding: Optional[int]
+    writes: int
     alive: list[int]
 
 

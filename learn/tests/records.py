@@ -82,7 +82,7 @@ def a_row(number, text, **fields):
     say otherwise."""
     row = {"row": number, "text": text, "file": "main.cpp", "line": 1, "statement": "f();",
            "function": "main", "phase": "main", "chain": [], "running": None, "object": None,
-           "moved_from": None, "unwinding": None, "alive": []}
+           "moved_from": None, "unwinding": None, "writes": 1, "alive": []}
     row.update(fields)
     return row
 

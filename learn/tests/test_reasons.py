@@ -52,7 +52,8 @@ def row(number, running=None, kind=None, target=None, moved_from=None, unwinding
             "statement": statement, "function": "makeD", "phase": phase,
             "chain": [running] if running else [],
             "running": {"name": running, "kind": kind, "class": None} if running else None,
-            "object": target, "moved_from": moved_from, "unwinding": unwinding, "alive": []}
+            "object": target, "moved_from": moved_from, "unwinding": unwinding, "writes": 1,
+            "alive": []}
 
 
 def reached(row_, via):
@@ -103,6 +104,9 @@ UNWOUND_OWNER = obj(1, "makeD's `d`", built=(1, 1), destroyed=(3, 3))
 CASES = [
     ("a write of the statement itself", record_of([], [row(1)]), 1, "write",
      ["writes this row itself"], []),
+    # Only a row's first write is read: a later one may be another statement's.
+    ("a row written in pieces", record_of([], [{**row(1), "writes": 2}]), 1, "write",
+     ["writes the start of this row itself"], ["writes this row itself"]),
     ("a function the statement calls", record_of([], [row(1, "f()", "function")]), 1,
      "function-call", ["`f()`"], []),
     ("a member function", record_of([D], [row(1, "D::use()", "member", 1)]), 1,
