@@ -31,6 +31,22 @@ class SplitTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(rows.split(chunks), expected)
 
+    def test_the_writes_that_hold_each_row_s_text(self):
+        cases = [
+            # Two statements, one row: its text is in both writes.
+            ("a row in two writes", ["end", " of main\n"], [(0, "end of main", 0, 1)]),
+            # The newline that ends a row is none of its text.
+            ("a newline written before the next row", ["\n  a", "\n  b"],
+             [(1, "  a", 0, 0), (2, "  b", 1, 1)]),
+            ("an empty row is its closing write's", ["a\n", "\n", "b"],
+             [(0, "a", 0, 0), (1, "", 1, 1), (2, "b", 2, 2)]),
+            ("a row in three writes, then one", ["a", "b", "c\nd\n"],
+             [(0, "abc", 0, 2), (1, "d", 2, 2)]),
+        ]
+        for name, chunks, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(rows.spans(chunks), expected)
+
     def test_a_transcript_splits_as_its_writes_do(self):
         chunks = ["\n  Title", "\n  ==", "\n  x", "\n\n"]
         self.assertEqual(rows.of_transcript("".join(chunks)),
