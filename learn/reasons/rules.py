@@ -616,11 +616,12 @@ def static_destroyed(row, entry, facts):
 
 
 def heap_destroyed(row, entry, facts):
-    return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block "
-            "or full-expression ends its life: something destroys it, a delete-expression "
-            "[expr.delete] or what owns it on its behalf. The record sees nothing that owns "
-            "it, so it does not say which." + during_unwinding(row, facts)
-            + destruction_goes_on(entry, row))
+    said = outlives.deleted(entry) if outlives.deleted_by_statement(row) else (
+        f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block or "
+        "full-expression ends its life: something destroys it, a delete-expression "
+        "[expr.delete] or what owns it on its behalf. The record sees nothing that owns it, "
+        "so it does not say which.")
+    return said + during_unwinding(row, facts) + destruction_goes_on(entry, row)
 
 
 def element_destroyed(row, entry, facts):
@@ -874,7 +875,7 @@ def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     if operations.unwinding_constructor(row, whole):
         return "unfinished-part-destroyed", try_block_part_destroyed
-    if whole["construction"] and not whole["construction"]["completed"]:
+    if operations.never_completed(row, whole):
         return "unfinished-part-destroyed", unfinished_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
         return "part-destroyed-without-whole", part_destroyed_without_whole

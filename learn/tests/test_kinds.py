@@ -1,7 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json, throwing.json, workshop.json, owners.json, shifts.json and
-extended.json, of the fixtures of those names): each
+operations.json, throwing.json, workshop.json, owners.json, shifts.json,
+extended.json and teardown.json, of the fixtures of those names): each
 row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -152,6 +152,18 @@ ROWS = {
         (16, "heap `Mould` #1", "Mould* mould = new Mould;", "heap-built"),
         (21, "main's static `kept`", "std::exit(0);", "static-destroyed"),
     ],
+    "teardown": [
+        (2, "main's `drive`", "Gate drive(5);", "delegating-unwound"),
+        # The destructor that the delegating constructor's exception runs
+        # destroys the parts, whether or not it writes.
+        (3, "`top` of main's `drive`", "Gate drive(5);", "part-destroyed"),
+        (7, "`pin` of main's `latch`", "Latch latch(true);", "part-destroyed"),
+        (11, "the `Gate` that main's `loose` points to", "delete loose;", "heap-destroyed"),
+        (12, "`top` of the `Gate` that main's `loose` points to", "delete loose;",
+         "part-destroyed"),
+        # Deleted by the destructor of what the statement deletes.
+        (14, "heap `Hinge` #1", "delete shed;", "heap-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -301,6 +313,18 @@ SAID = [
                       "operator='s parameter `other`",
                       "the copy constructor built it from main's `right` at row 14",
                       "taken by value is a copy assignment operator [class.copy.assign]"], []),
+    ("the destructor that a delegating constructor's exception runs destroys the parts",
+     "teardown", 3, ["after the body of `Gate`'s destructor has run",
+                     "The destruction of main's `drive` began at row 2 and ends at row 3"],
+     ["No destructor", "never began"]),
+    ("a silent destructor that a delegating constructor's exception runs is still told",
+     "teardown", 7, ["destructor of main's `latch` writes nothing of its own",
+                     "the object's destructor is invoked [except.ctor]"], ["No destructor"]),
+    ("a heap object that the statement deletes is destroyed by its delete-expression",
+     "teardown", 11, ["the delete-expression of this row's statement", "[expr.delete]"],
+     ["sees nothing that owns it"]),
+    ("a heap object deleted by another's destructor is not said to be the statement's",
+     "teardown", 14, ["sees nothing that owns it"], ["this row's statement"]),
 ]
 
 
