@@ -90,6 +90,16 @@ def deleted(entry):
             "storage [expr.delete].")
 
 
+def heap_end(row, entry):
+    """What ends a heap object that the record sees nothing own."""
+    if deleted_by_statement(row):
+        return deleted(entry)
+    return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block or "
+            "full-expression ends its life: something destroys it, a delete-expression "
+            "[expr.delete] or what owns it on its behalf. The record sees nothing that owns it, "
+            "so it does not say which.")
+
+
 def deleted_after_owner(_row, entry):
     """A heap object that a smart pointer owned, destroyed by a statement
     that holds a delete-expression, where the record does not show the smart

@@ -616,12 +616,8 @@ def static_destroyed(row, entry, facts):
 
 
 def heap_destroyed(row, entry, facts):
-    said = outlives.deleted(entry) if outlives.deleted_by_statement(row) else (
-        f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block or "
-        "full-expression ends its life: something destroys it, a delete-expression "
-        "[expr.delete] or what owns it on its behalf. The record sees nothing that owns it, "
-        "so it does not say which.")
-    return said + during_unwinding(row, facts) + destruction_goes_on(entry, row)
+    return outlives.heap_end(row, entry) + during_unwinding(row, facts) + \
+        destruction_goes_on(entry, row)
 
 
 def element_destroyed(row, entry, facts):
@@ -861,7 +857,8 @@ OWNED_BUILT = {"container": ("element-built", element_built),
 def built_from_rule(row, entry, facts):
     """The rule of a constructor that builds `entry` from the row's source."""
     source = facts.objects[row["moved_from"]]
-    if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
+    if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic" \
+            and entry["whole"] is None:
         return "handler-parameter-built", handler_parameter_built
     if element_of_same(source, entry, facts) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated

@@ -163,6 +163,10 @@ ROWS = {
          "part-destroyed"),
         # Deleted by the destructor of what the statement deletes.
         (14, "heap `Hinge` #1", "delete shed;", "heap-destroyed"),
+        # A handler's parameter is copied from the exception object, and its
+        # member from the exception object's, by its copy constructor.
+        (17, "`bell` of main's `heard`", "} catch (Alarm heard) {", "copied"),
+        (18, "main's `heard`", "} catch (Alarm heard) {", "handler-parameter-built"),
     ],
 }
 
@@ -323,6 +327,10 @@ SAID = [
     ("a heap object that the statement deletes is destroyed by its delete-expression",
      "teardown", 11, ["the delete-expression of this row's statement", "[expr.delete]"],
      ["sees nothing that owns it"]),
+    ("a member of a handler's parameter is no handler's parameter",
+     "teardown", 17, ["builds `bell` of main's `heard` from `bell` of the exception object",
+                      "before the body of `Alarm`'s constructor runs"],
+     ["The handler's parameter `bell`"]),
     ("a heap object deleted by another's destructor is not said to be the statement's",
      "teardown", 14, ["sees nothing that owns it"], ["this row's statement"]),
 ]
