@@ -491,7 +491,9 @@ def reallocated(row, entry, facts):
             "them only where the move constructor cannot throw, or where there is no copy "
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
             f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
-            f"{entry['name']}, in the new storage, from {source['name']}, in the old.")
+            f"{entry['name']}, in the new storage, from {source['name']}, in the old."
+            + (f" That it copies says that the move constructor of {code(entry['type'])} is not "
+               "`noexcept`, or that it has none the vector can use." if kind == "copy" else ""))
 
 
 # -- destructors ----------------------------------------------------------------
