@@ -71,6 +71,15 @@ def unwinding_constructor(row, whole):
         (destruction is None or destruction["first"] > row["row"])
 
 
+def never_completed(row, whole):
+    """Whether `whole`'s constructor never completed and no destructor of it
+    runs at `row`: where a delegating constructor throws after its target
+    completed, the destructor runs, and destroys the parts as any does."""
+    construction = whole["construction"]
+    return bool(construction) and not construction["completed"] and \
+        not holds(whole["destruction"], row["row"])
+
+
 def unwound_out_of(entry, facts, before):
     """Whether, before row `before`, the stack unwinding out of the body of
     `entry`'s constructor destroyed a part of it, while the record holds the

@@ -76,13 +76,35 @@ def is_delete(row):
         re.search(r"=\s*delete\s*;", statement) is None
 
 
+def deleted_by_statement(row):
+    """Whether a delete-expression of the row's statement calls the row's
+    destructor: the statement calls it itself, through no function of the
+    program's or the library's, and holds one."""
+    return is_delete(row) and not row["running"].get("via") and \
+        row["chain"] == [row["running"]["name"].rsplit("::", 1)[-1]]
+
+
+def deleted(entry):
+    return (f"Now {entry['name']} is destroyed by the delete-expression of this row's statement, "
+            "which runs the destructor of the object its operand points to and then frees its "
+            "storage [expr.delete].")
+
+
+def heap_end(row, entry):
+    """What ends a heap object that the record sees nothing own."""
+    if deleted_by_statement(row):
+        return deleted(entry)
+    return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block or "
+            "full-expression ends its life: something destroys it, a delete-expression "
+            "[expr.delete] or what owns it on its behalf. The record sees nothing that owns it, "
+            "so it does not say which.")
+
+
 def deleted_after_owner(_row, entry):
     """A heap object that a smart pointer owned, destroyed by a statement
     that holds a delete-expression, where the record does not show the smart
     pointer's function that reached it."""
-    return (f"Now {entry['name']} is destroyed by the delete-expression of this row's statement, "
-            "which runs the destructor of the object its operand points to and then frees its "
-            "storage [expr.delete]. The record had seen the smart pointer "
+    return (deleted(entry) + " The record had seen the smart pointer "
             f"{entry['storage']['owned_by']} own it, and does not say whether it still did: a "
             "`std::unique_ptr` destroyed or reset calls its deleter, which may be a function of "
             "the program's own that runs this delete [unique.ptr.single.dtor], while one that "

@@ -491,7 +491,9 @@ def reallocated(row, entry, facts):
             "them only where the move constructor cannot throw, or where there is no copy "
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
             f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
-            f"{entry['name']}, in the new storage, from {source['name']}, in the old.")
+            f"{entry['name']}, in the new storage, from {source['name']}, in the old."
+            + (f" That it copies says that the move constructor of {code(entry['type'])} is not "
+               "`noexcept`, or that it has none the vector can use." if kind == "copy" else ""))
 
 
 # -- destructors ----------------------------------------------------------------
@@ -616,11 +618,8 @@ def static_destroyed(row, entry, facts):
 
 
 def heap_destroyed(row, entry, facts):
-    return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, so no block "
-            "or full-expression ends its life: something destroys it, a delete-expression "
-            "[expr.delete] or what owns it on its behalf. The record sees nothing that owns "
-            "it, so it does not say which." + during_unwinding(row, facts)
-            + destruction_goes_on(entry, row))
+    return outlives.heap_end(row, entry) + during_unwinding(row, facts) + \
+        destruction_goes_on(entry, row)
 
 
 def element_destroyed(row, entry, facts):
@@ -860,7 +859,8 @@ OWNED_BUILT = {"container": ("element-built", element_built),
 def built_from_rule(row, entry, facts):
     """The rule of a constructor that builds `entry` from the row's source."""
     source = facts.objects[row["moved_from"]]
-    if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
+    if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic" \
+            and entry["whole"] is None:
         return "handler-parameter-built", handler_parameter_built
     if element_of_same(source, entry, facts) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated
@@ -874,7 +874,7 @@ def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     if operations.unwinding_constructor(row, whole):
         return "unfinished-part-destroyed", try_block_part_destroyed
-    if whole["construction"] and not whole["construction"]["completed"]:
+    if operations.never_completed(row, whole):
         return "unfinished-part-destroyed", unfinished_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
         return "part-destroyed-without-whole", part_destroyed_without_whole

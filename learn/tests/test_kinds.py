@@ -1,7 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json, throwing.json, workshop.json, owners.json, shifts.json and
-extended.json, of the fixtures of those names): each
+operations.json, throwing.json, workshop.json, owners.json, shifts.json,
+extended.json and teardown.json, of the fixtures of those names): each
 row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -152,6 +152,22 @@ ROWS = {
         (16, "heap `Mould` #1", "Mould* mould = new Mould;", "heap-built"),
         (21, "main's static `kept`", "std::exit(0);", "static-destroyed"),
     ],
+    "teardown": [
+        (2, "main's `drive`", "Gate drive(5);", "delegating-unwound"),
+        # The destructor that the delegating constructor's exception runs
+        # destroys the parts, whether or not it writes.
+        (3, "`top` of main's `drive`", "Gate drive(5);", "part-destroyed"),
+        (7, "`pin` of main's `latch`", "Latch latch(true);", "part-destroyed"),
+        (11, "the `Gate` that main's `loose` points to", "delete loose;", "heap-destroyed"),
+        (12, "`top` of the `Gate` that main's `loose` points to", "delete loose;",
+         "part-destroyed"),
+        # Deleted by the destructor of what the statement deletes.
+        (14, "heap `Hinge` #1", "delete shed;", "heap-destroyed"),
+        # A handler's parameter is copied from the exception object, and its
+        # member from the exception object's, by its copy constructor.
+        (17, "`bell` of main's `heard`", "} catch (Alarm heard) {", "copied"),
+        (18, "main's `heard`", "} catch (Alarm heard) {", "handler-parameter-built"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -242,7 +258,10 @@ SAID = [
      "owners", 12, ["start of this row", "constructor of temporary `Step` #1",
                     "built within this row"], ["writes this row itself"]),
     ("a vector's reserve reallocates, and copies where the move constructor may throw",
-     "shifts", 1, ["`reserve`", "[vector.capacity]", "copy constructor of `Brick`"], []),
+     "shifts", 1, ["`reserve`", "[vector.capacity]", "copy constructor of `Brick`",
+                   "the move constructor of `Brick` is not `noexcept`"], []),
+    ("a vector's growth that moves says nothing of why it would copy",
+     "operations", 15, ["move constructor"], ["That it copies"]),
     ("an insertion into the storage a vector has builds no new storage",
      "shifts", 4, ["move constructor of `Brick`", "element of the container wall's `bricks`"],
      ["new storage", "reallocat"]),
@@ -301,6 +320,22 @@ SAID = [
                       "operator='s parameter `other`",
                       "the copy constructor built it from main's `right` at row 14",
                       "taken by value is a copy assignment operator [class.copy.assign]"], []),
+    ("the destructor that a delegating constructor's exception runs destroys the parts",
+     "teardown", 3, ["after the body of `Gate`'s destructor has run",
+                     "The destruction of main's `drive` began at row 2 and ends at row 3"],
+     ["No destructor", "never began"]),
+    ("a silent destructor that a delegating constructor's exception runs is still told",
+     "teardown", 7, ["destructor of main's `latch` writes nothing of its own",
+                     "the object's destructor is invoked [except.ctor]"], ["No destructor"]),
+    ("a heap object that the statement deletes is destroyed by its delete-expression",
+     "teardown", 11, ["the delete-expression of this row's statement", "[expr.delete]"],
+     ["sees nothing that owns it"]),
+    ("a member of a handler's parameter is no handler's parameter",
+     "teardown", 17, ["builds `bell` of main's `heard` from `bell` of the exception object",
+                      "before the body of `Alarm`'s constructor runs"],
+     ["The handler's parameter `bell`"]),
+    ("a heap object deleted by another's destructor is not said to be the statement's",
+     "teardown", 14, ["sees nothing that owns it"], ["this row's statement"]),
 ]
 
 
