@@ -33,10 +33,12 @@ def bound_list(entry, facts):
 
 def copied_by_list(row, facts):
     """Whether `row` copies from a backing array: its constructor was reached
-    through a function of the standard library that takes the list."""
+    through a function of the standard library that takes a list of the
+    source's own type (not of a pair that holds it, say)."""
     source = facts.objects.get(row["moved_from"])
-    return bool(row["running"] and row["running"].get("from_list")) and source is not None and \
-        source["storage"]["kind"] == "temporary"
+    return bool(row["running"]) and source is not None and source["whole"] is None and \
+        source["storage"]["kind"] == "temporary" and \
+        row["running"].get("from_list") == source["type"]
 
 
 def copied_into(entry, facts):

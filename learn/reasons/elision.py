@@ -18,14 +18,25 @@ def returns(row):
     return RETURN.search(row["statement"] or "") is not None
 
 
+def called_in(row, entry):
+    """Whether `entry` is a parameter of a function that the row's statement
+    calls, as `return g(T(1));` initialises g's from its argument."""
+    storage = entry["storage"]
+    if storage["kind"] != "parameter" or not storage["function"]:
+        return False
+    name = storage["function"].rsplit("::", 1)[-1]
+    return re.search(rf"\b{re.escape(name)}\s*[(<]", row["statement"] or "") is not None
+
+
 def result_object(row, entry):
     """Whether `row`'s constructor, run by a `return` of the row's function
     with no object to copy or move from, builds a variable or a parameter of
-    another function: the call's result object."""
+    another function that the statement does not call: the call's result
+    object."""
     storage = entry["storage"]
     return row["moved_from"] is None and entry["whole"] is None and returns(row) and \
         storage["kind"] in ("automatic", "parameter") and \
-        storage["function"] not in (None, row["function"])
+        storage["function"] not in (None, row["function"]) and not called_in(row, entry)
 
 
 def built(row, entry, _facts):
@@ -40,12 +51,16 @@ def built(row, entry, _facts):
             "for it and nothing is copied or moved into it [dcl.init]." + given)
 
 
-def returned_parameter(row, entry, source):
+def returned_parameter(row, entry, source, facts):
     """Why the result object is built from a parameter that the row's
-    function returns, or ""."""
+    function returns by its name, or ""."""
     storage = source["storage"]
     if storage["kind"] != "parameter" or storage["function"] != row["function"] or \
-            not returns(row) or entry["storage"]["function"] == row["function"]:
+            entry["storage"]["function"] in (None, row["function"]) or called_in(row, entry):
+        return ""
+    variable = in_force(facts.names.objects[source["id"]]["places"], row["row"]).get("variable")
+    if not variable or not re.search(rf"\breturn\s+{re.escape(variable)}\s*;",
+                                     row["statement"] or ""):
         return ""
     chosen = ("so the move constructor is chosen" if row["running"]["name"].endswith("&&)")
               else "so a move constructor is chosen where one fits; here none does")

@@ -328,7 +328,8 @@ def copy_or_move(row, entry, facts):
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     kind = move["kind"] if move else "copy or move"
     text = (f"The {kind} constructor of {code(entry['type'])} builds {entry['name']} from "
-            f"{source['name']} [class.copy.ctor]." + elision.returned_parameter(row, entry, source))
+            f"{source['name']} [class.copy.ctor].")
+    text += elision.returned_parameter(row, entry, source, facts)
     if entry["whole"] is not None:
         whole = facts.objects[entry["whole"]]
         text += (" As a part, it is built before the body of "

@@ -698,10 +698,27 @@ def running_of(frame, source_kind, sources):
         running["assigns"] = source_kind
     if frame.get("via"):
         running["via"] = library_function(frame["via"])
-        if "std::initializer_list<" in frame["via"].split("(", 1)[-1]:
-            # Its parameter is a list: what it copies from is the list's.
-            running["from_list"] = True
+        element = list_element(frame["via"])
+        if element:
+            # Its parameter is a list: what it copies from may be the list's.
+            running["from_list"] = element
     return running
+
+
+def list_element(function):
+    """The element type of the std::initializer_list that a function's
+    parameters take ('std::vector<T>::vector(std::initializer_list<T>, ...)'
+    -> 'T'), or None."""
+    parameters = function.split("(", 1)[-1]
+    start = parameters.find("std::initializer_list<")
+    if start < 0:
+        return None
+    depth, begin = 1, start + len("std::initializer_list<")
+    for index in range(begin, len(parameters)):
+        depth += {"<": 1, ">": -1}.get(parameters[index], 0)
+        if depth == 0:
+            return parameters[begin:index].strip()
+    return None
 
 
 def name_apart(entry, counts):
