@@ -9,7 +9,7 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import library, operations, outlives, threads, tryblock
+from . import braced, contained, elision, library, operations, outlives, threads, tryblock
 from .library import code
 from .operations import own_parts
 
@@ -110,7 +110,7 @@ RULES = {
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
-    **library.RULES,
+    **library.RULES, **braced.RULES, **elision.RULES,
 }
 
 
@@ -202,6 +202,8 @@ def storage_note(row, entry, facts=None):
     if kind == "temporary" and storage["bound_to"]:
         return (f" It is a temporary bound to the reference {storage['bound_to']}, so it lives "
                 "as long as the reference [class.temporary].")
+    if kind == "temporary" and facts and braced.listed(entry, facts):
+        return " It is " + braced.note(entry, facts)
     if kind == "temporary":
         return (" It is a temporary. " + outlives.life_when_built(entry, facts)
                 if facts and outlives.outlives_statement(entry, facts) else
@@ -234,11 +236,23 @@ def library_built_rule(row, entry):
         else None
 
 
-def with_ends(core):
-    """The text of a rule of a destruction, made of `core`'s of (row, entry)
-    and what holds of any destruction."""
+def with_ends(core, *given):
+    """The text of a rule of a destruction, made of `core`'s of (row, entry,
+    *given) and what holds of any destruction."""
     def text(row, entry, facts):
-        return core(row, entry) + during_unwinding(row, facts) + destruction_goes_on(entry, row)
+        return core(row, entry, *given) + during_unwinding(row, facts) + \
+            destruction_goes_on(entry, row)
+    return text
+
+
+def with_birth(core, note=None):
+    """The text of a rule of a construction, made of `core`'s of (row, entry,
+    facts), `note`'s where given, and what holds of any construction."""
+    def text(row, entry, facts):
+        said = core(row, entry, facts)
+        return said + (note(row, entry, facts) if note else own_parts(row, entry, facts) or
+                       f" Now the constructor of {entry['name']} writes this row.") + \
+            lifetime_begins(entry, row)
     return text
 
 
@@ -306,7 +320,7 @@ def whole_built(row, entry, facts):
             "initialised [class.base.init]." + (own_parts(row, entry, facts) or
                                                 f" Now the constructor of {entry['name']} writes "
                                                 "this row.")
-            + lifetime_begins(entry, row))
+            + elision.from_prvalue(row, entry, facts) + lifetime_begins(entry, row))
 
 
 def copy_or_move(row, entry, facts):
@@ -315,6 +329,7 @@ def copy_or_move(row, entry, facts):
     kind = move["kind"] if move else "copy or move"
     text = (f"The {kind} constructor of {code(entry['type'])} builds {entry['name']} from "
             f"{source['name']} [class.copy.ctor].")
+    text += elision.returned_parameter(row, entry, source, facts)
     if entry["whole"] is not None:
         whole = facts.objects[entry["whole"]]
         text += (" As a part, it is built before the body of "
@@ -626,19 +641,8 @@ def element_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It lives in storage that the container "
             f"{entry['storage']['owned_by']} allocated, and a container destroys each element "
             "it holds when it is itself destroyed, or when it lets the element go, as `clear` "
-            "or `pop_back` do [container.requirements.general]." + range_note(entry)
+            "or `pop_back` do [container.requirements.general]." + braced.range_note(entry)
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))
-
-
-def range_note(entry):
-    """Why a range-for's range, a temporary, lives until its loop ends."""
-    range_of = entry["storage"].get("range_of")
-    if not range_of:
-        return ""
-    return (f" The container is {range_of}: a range-based `for` binds its range to a "
-            "reference of its own, declared around the loop [stmt.ranged], and a temporary "
-            "bound to a reference lives as long as the reference [class.temporary], so "
-            "the range lives until the loop ends.")
 
 
 def owned_destroyed(row, entry, facts):
@@ -657,50 +661,9 @@ def held_destroyed(row, entry, facts):
             "here." + during_unwinding(row, facts) + destruction_goes_on(entry, row))
 
 
-# What the standard says a std::variant's and a std::optional's functions do
-# to the value they contain, by (the function the program called, whether it
-# builds or destroys that value): (the rule, what it says).
-HELD = {
-    ("std::variant::variant", "constructor"): (
-        "variant-built", "A `std::variant`'s constructor initialises the contained value of "
-        "the alternative it is to hold [variant.ctor]"),
-    ("std::variant::emplace", "constructor"): (
-        "variant-emplaced", "`emplace` destroys the value a `std::variant` contains, if any, "
-        "then initialises the contained value of the alternative it names from its arguments "
-        "[variant.mod]"),
-    ("std::variant::emplace", "destructor"): (
-        "variant-emplace-destroyed", "`emplace` first destroys the value a `std::variant` "
-        "contains, then initialises the new one [variant.mod]"),
-    ("std::variant::operator=", "destructor"): (
-        "variant-assign-destroyed", "Assigning to a `std::variant` a value of another "
-        "alternative than the one it holds is as an `emplace` of that alternative, or as an "
-        "assignment from a `std::variant` that holds it; either way the value it contains is "
-        "destroyed [variant.assign]"),
-    ("std::variant::~variant", "destructor"): (
-        "variant-destroyed", "A `std::variant`'s destructor destroys the value it contains "
-        "[variant.dtor]"),
-    ("std::optional::optional", "constructor"): (
-        "optional-built", "A `std::optional`'s constructor that makes it contain a value "
-        "initialises that value, from the constructor's arguments or from the value another "
-        "`std::optional` contains [optional.ctor]"),
-    ("std::optional::emplace", "constructor"): (
-        "optional-emplaced", "A `std::optional`'s `emplace` destroys the value it contains, "
-        "if any, then initialises the contained value from its arguments [optional.assign]"),
-    ("std::optional::emplace", "destructor"): (
-        "optional-emplace-destroyed", "A `std::optional`'s `emplace` first destroys the value "
-        "it contains, then initialises the new one [optional.assign]"),
-    ("std::optional::operator=", "destructor"): (
-        "optional-assign-destroyed", "Assigning `std::nullopt`, or a `std::optional` that "
-        "contains no value, to a `std::optional` that contains one destroys that value "
-        "[optional.assign]"),
-    ("std::optional::reset", "destructor"): (
-        "optional-reset", "A `std::optional`'s `reset` destroys the value it contains, if any "
-        "[optional.mod]"),
-    ("std::optional::~optional", "destructor"): (
-        "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
-        "[optional.dtor]"),
-    **library.HELD,
-}
+# What the functions of the standard library's objects that hold a value do
+# to it: (the rule, what it says) by (the function, building or destroying).
+HELD = {**contained.HELD, **library.HELD}
 
 
 def held_rule(row, entry):
@@ -862,6 +825,8 @@ def built_from_rule(row, entry, facts):
     if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic" \
             and entry["whole"] is None:
         return "handler-parameter-built", handler_parameter_built
+    if braced.copied_by_list(row, facts):
+        return "list-copied", with_birth(braced.copied, storage_note)
     if element_of_same(source, entry, facts) and operations.dies_in_statement(row, source, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
@@ -909,7 +874,7 @@ def constructor_rule(row, entry, facts):
         return "local-static-initialised", local_static_initialised
     if storage.get("owner") in OWNED_BUILT:
         return OWNED_BUILT[storage["owner"]]
-    held = held_rule(row, entry) or library_built_rule(row, entry)
+    held = held_rule(row, entry) or library_built_rule(row, entry) or made_rule(row, entry, facts)
     if held:
         return held
     if storage["kind"] in CONSTRUCTED_ROOT:
@@ -917,6 +882,26 @@ def constructor_rule(row, entry, facts):
                 CONSTRUCTED_ROOT[storage["kind"]])
     return ("try-block-handler", tryblock.handler) \
         if operations.unwound_out_of(entry, facts, row["row"]) else ("whole-built", whole_built)
+
+
+def made_rule(row, entry, facts):
+    """The rule of a construction that how its object is made tells apart:
+    an element of a list's backing array, a call's result object; or None."""
+    if entry["storage"]["kind"] == "temporary" and braced.listed(entry, facts):
+        return "list-element-built", with_birth(braced.built)
+    if elision.result_object(row, entry):
+        return "returned-built", with_birth(elision.built)
+    return None
+
+
+def temporary_destructor_rule(entry, facts):
+    if braced.listed(entry, facts):
+        return "list-element-destroyed", with_ends(braced.destroyed, facts)
+    if entry["storage"]["bound_to"]:
+        return "bound-temporary-destroyed", bound_temporary_destroyed
+    if outlives.outlives_statement(entry, facts):
+        return "bound-temporary-destroyed", with_ends(outlives.destroyed)
+    return "temporary-destroyed", temporary_destroyed
 
 
 def special_destructor_rule(row, entry, facts):
@@ -954,11 +939,7 @@ def destructor_rule(row, entry, facts):
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
         return "unwound", unwound
     if storage["kind"] == "temporary":
-        if storage["bound_to"]:
-            return "bound-temporary-destroyed", bound_temporary_destroyed
-        if outlives.outlives_statement(entry, facts):
-            return "bound-temporary-destroyed", with_ends(outlives.destroyed)
-        return "temporary-destroyed", temporary_destroyed
+        return temporary_destructor_rule(entry, facts)
     if storage.get("owner") in OWNED:
         return OWNED[storage["owner"]]
     if storage["kind"] in DESTROYED_ROOT:

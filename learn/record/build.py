@@ -218,7 +218,10 @@ class Builder:
                      "thrown": self.place(where, last_row), "caught": None, "left": [],
                      "_constructors": [(frame_key(frame), object_key(frame["this"]))
                                        for frame in frames
-                                       if frame["function"]["kind"] == "constructor"]}
+                                       if frame["function"]["kind"] == "constructor"],
+                     # The call it is thrown in, told from another of its
+                     # function by the frames outside it.
+                     "_call": (where["function"]["name"], len(frames)) if where else None}
         self.exceptions.append(exception)
         self.throwing = exception
         # The exception object is built before the throw begins, in memory
@@ -383,6 +386,12 @@ class Builder:
                 cause["function"]["name"] == jump["function"]:
             # Leaving a block by a `goto`: the jump is the statement.
             place = (self.sources.relative(jump["file"]), jump["line"])
+        elif unwinding is not None and cause is not None and self.throwing["_call"] == \
+                (cause["function"]["name"], len([frame for frame in frames[frames.index(cause):]
+                                                 if not frame["function"]["artificial"]])):
+            # Left by a `throw` of its own call: g++ runs the destructor on
+            # the block's closing line, but the throw is the statement.
+            place = (self.throwing["thrown"]["file"], self.throwing["thrown"]["line"])
         return [{"row": number, "text": text, "file": place[0], "line": place[1],
                  "statement": self.sources.statement(*place) if cause else None,
                  "function": cause_function, "phase": phase,
@@ -511,7 +520,7 @@ class Builder:
             for move in entry["moves"]:
                 del move["_by"]
         for exception in self.exceptions:
-            del exception["_constructors"]
+            del exception["_constructors"], exception["_call"]
         record = {"format": record_format.FORMAT, "program": self.name,
                   "transcript": "".join(write["data"] for write in writes),
                   "exit": ended, "stderr": "", "sources": {},
@@ -690,7 +699,27 @@ def running_of(frame, source_kind, sources):
         running["assigns"] = source_kind
     if frame.get("via"):
         running["via"] = library_function(frame["via"])
+        element = list_element(frame["via"])
+        if element:
+            # Its parameter is a list: what it copies from may be the list's.
+            running["from_list"] = element
     return running
+
+
+def list_element(function):
+    """The element type of the std::initializer_list that a function's
+    parameters take ('std::vector<T>::vector(std::initializer_list<T>, ...)'
+    -> 'T'), or None."""
+    parameters = function.split("(", 1)[-1]
+    start = parameters.find("std::initializer_list<")
+    if start < 0:
+        return None
+    depth, begin = 1, start + len("std::initializer_list<")
+    for index in range(begin, len(parameters)):
+        depth += {"<": 1, ">": -1}.get(parameters[index], 0)
+        if depth == 0:
+            return parameters[begin:index].strip()
+    return None
 
 
 def name_apart(entry, counts):

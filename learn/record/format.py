@@ -156,8 +156,9 @@ A row:
                for an assignment operator "assigns": "copy", "move" or null (its
                parameter unnamed), and "via": the function of the standard
                library that the program called to reach it, where it did
-               ("std::optional::emplace"); or null where the statement writes
-               the row itself
+               ("std::optional::emplace"), with "from_list": the element type
+               of the std::initializer_list that function takes, where it
+               takes one; or null where the statement writes the row itself
   object       the id of the object the innermost operation works on, or null
   moved_from   the id of the object that operation moves, copies or assigns from,
                or null

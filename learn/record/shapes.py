@@ -223,7 +223,7 @@ class Thrown(TypedDict):
 Running = TypedDict("Running", {"name": str, "kind": OperationKind, "class": Optional[str],
                                 "file": Optional[str], "line": Optional[int],
                                 "assigns": NotRequired[Optional[Literal["copy", "move"]]],
-                                "via": NotRequired[str]})
+                                "via": NotRequired[str], "from_list": NotRequired[str]})
 
 
 class Row(TypedDict):

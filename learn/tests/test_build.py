@@ -376,6 +376,23 @@ class ArrayTest(Fixture):
                                  names)
 
 
+class ListTest(unittest.TestCase):
+    def test_the_element_type_of_a_list_a_library_function_takes(self):
+        cases = [
+            ("std::vector<Tile, std::allocator<Tile> >::vector(std::initializer_list<Tile>, "
+             "std::allocator<Tile> const&)", "Tile"),
+            # A list of pairs holds pairs, not their members' type.
+            ("std::map<int, Cup>::map(std::initializer_list<std::pair<int const, Cup> >, "
+             "std::less<int> const&)", "std::pair<int const, Cup>"),
+            # The class, not the parameters, may name a list.
+            ("std::vector<std::initializer_list<Tile> >::push_back(Tile const&)", None),
+            ("std::vector<Tile>::emplace_back<int>(int&&)", None),
+        ]
+        for function, element in cases:
+            with self.subTest(function):
+                self.assertEqual(build.list_element(function), element)
+
+
 class NameTest(unittest.TestCase):
     def test_places_name_what_they_hold_or_reach(self):
         cases = [

@@ -1,8 +1,9 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json and teardown.json, of the fixtures of those names): each
-row's object, statement and rule, and what its reason must say and must not."""
+extended.json, teardown.json and initialisers.json, of the fixtures of those
+names): each row's object, statement and rule, and what its reason must say
+and must not."""
 import json
 import pathlib
 import unittest
@@ -64,7 +65,7 @@ ROWS = {
     ],
     "throwing": [
         (1, "the exception object `Alarm`", "throw local;", "copied"),
-        (2, "ring's `local`", "}", "unwound"),
+        (2, "ring's `local`", "throw local;", "unwound"),
         (3, "main's `caught`", "} catch (Alarm caught) {", "handler-parameter-built"),
         (5, "main's `caught`", "}", "end-of-block"),
         (6, "the exception object `Alarm`", "}", "exception-object-destroyed"),
@@ -167,6 +168,27 @@ ROWS = {
         # member from the exception object's, by its copy constructor.
         (17, "`bell` of main's `heard`", "} catch (Alarm heard) {", "copied"),
         (18, "main's `heard`", "} catch (Alarm heard) {", "handler-parameter-built"),
+    ],
+    "initialisers": [
+        (0, "temporary `Tile` #1", "std::vector<Tile> row{Tile(1), Tile(2)};",
+         "list-element-built"),
+        (2, "element 0 of floor's `row`", "std::vector<Tile> row{Tile(1), Tile(2)};",
+         "list-copied"),
+        (4, "temporary `Tile` #2", "std::vector<Tile> row{Tile(1), Tile(2)};",
+         "list-element-destroyed"),
+        (8, "temporary `Tile` #3", "std::vector<Tile> edge{corner};", "copied"),
+        (9, "element 0 of floor's `edge`", "std::vector<Tile> edge{corner};", "list-copied"),
+        (10, "temporary `Tile` #3", "std::vector<Tile> edge{corner};", "list-element-destroyed"),
+        (16, "element 0 of the range of inspect's `for` on line 30",
+         "for (const Tile& each : {Tile(4), Tile(5)}) {", "list-element-built"),
+        (21, "element 0 of the range of inspect's `for` on line 30",
+         "for (const Tile& each : {Tile(4), Tile(5)}) {", "list-element-destroyed"),
+        (22, "glaze's parameter `tile`", "Tile cut(int mark) { return Tile(mark); }",
+         "returned-built"),
+        (23, "fire's `done`", "Tile glaze(Tile tile) { return tile; }", "moved"),
+        (25, "fire's `fresh`", "Tile fresh = Tile(7);", "whole-built"),
+        (30, "crack's `shard`", "throw;", "unwound"),
+        (33, "wash's `clean`", "Tile rinse(Tile tile) { return std::move(tile); }", "moved"),
     ],
 }
 
@@ -315,6 +337,46 @@ SAID = [
      "extended", 11, ["the delete-expression of this row's statement", "[expr.delete]",
                       "does not say whether it still did", "[unique.ptr.single.modifiers]"],
      ["destroys what it owns", "when it is reset or destroyed"]),
+    ("a range-for over a braced list binds its reference to the list, not to the element",
+     "initialisers", 16, ["backing array of a `std::initializer_list`", "array of `const E`",
+                          "[dcl.init.list]", "here that list", "[stmt.ranged]",
+                          "lives until the loop ends"], ["is bound to the reference"]),
+    ("a braced list's element in a range-for dies as the list's reference ends",
+     "initialisers", 21, ["backing array", "the list is bound to the range of inspect's `for`",
+                          "[dcl.init.list]"], ["the reference it is bound to"]),
+    ("a braced list's temporaries are its backing array, which dies with its full-expression",
+     "initialisers", 0, ["element of the backing array", "`const E`", "[dcl.init.list]",
+                         "lives until that full-expression ends"], ["bound to the reference"]),
+    ("what a vector takes from a braced list is copied, since the list's elements are const",
+     "initialisers", 2, ["copy constructor of `Tile`", "`std::vector::vector` takes",
+                         "are `const` [dcl.init.list]", "copied, not moved"], ["moved from"]),
+    ("a variable in a braced list is copied into the list's backing array",
+     "initialisers", 8, ["from floor's `corner`", "element of the backing array",
+                         "lives until that full-expression ends"], []),
+    ("a braced list's element dies as its full-expression ends",
+     "initialisers", 4, ["element of such an array", "that full-expression is complete",
+                         "[class.temporary]"], ["is bound to"]),
+    ("a returned prvalue initialises the call's result object, another call's parameter",
+     "initialisers", 22, ["result object of its call", "[stmt.return]",
+                          "here that result object is glaze's parameter `tile`",
+                          "in the `return` of `cut`", "no temporary is made", "[dcl.init]",
+                          "[expr.call]"], ["each parameter is initialised from its argument"]),
+    ("a returned parameter is moved, never elided",
+     "initialisers", 23, ["move constructor of `Tile` builds fire's `done` from glaze's "
+                          "parameter `tile`", "never elided", "taken as an rvalue first",
+                          "[class.copy.elision]"], []),
+    ("a variable initialised from a prvalue of its class is built with no temporary",
+     "initialisers", 25, ["prvalue of its own class", "no temporary is made, copied or moved",
+                          "[dcl.init]"], []),
+    ("a variable built from its constructor's own arguments is told of no prvalue",
+     "initialisers", 7, ["Now the constructor of floor's `corner` writes this row"],
+     ["prvalue", "[dcl.init]"]),
+    ("a local that a rethrow unwinds has the rethrow as its statement, and names its exception",
+     "initialisers", 30, ["stack unwinding", "thrown at `initialisers.cpp:47`",
+                          "handler at `initialisers.cpp:49`"], []),
+    ("a parameter returned through std::move is told of no implicit move",
+     "initialisers", 33, ["move constructor of `Tile` builds wash's `clean`"],
+     ["taken as an rvalue first", "elided"]),
     ("an assignment operator taking its parameter by value assigns from that parameter",
      "extended", 15, ["copy assignment operator of `Jar` assigns to main's `left` from "
                       "operator='s parameter `other`",

@@ -33,12 +33,12 @@ class StorageRunTest(unittest.TestCase):
             # The braced list's elements are built by the declaration, which
             # g++'s line table puts on main's closing brace.
             (3, "Pin 4 in", "main", "temporary `Pin` #1", 49,
-             "std::vector<Pin> row{Pin(4), Pin(5)};", "temporary-built"),
-            (4, "Pin 5 in", "main", "temporary `Pin` #2", 49, None, "temporary-built"),
-            (5, "Pin 4 copied", "main", "element 0 of main's `row`", 49, None, "copied"),
-            (6, "Pin 5 copied", "main", "element 1 of main's `row`", 49, None, "copied"),
-            (7, "Pin 5 out", "main", "temporary `Pin` #2", 49, None, "temporary-destroyed"),
-            (8, "Pin 4 out", "main", "temporary `Pin` #1", 49, None, "temporary-destroyed"),
+             "std::vector<Pin> row{Pin(4), Pin(5)};", "list-element-built"),
+            (4, "Pin 5 in", "main", "temporary `Pin` #2", 49, None, "list-element-built"),
+            (5, "Pin 4 copied", "main", "element 0 of main's `row`", 49, None, "list-copied"),
+            (6, "Pin 5 copied", "main", "element 1 of main's `row`", 49, None, "list-copied"),
+            (7, "Pin 5 out", "main", "temporary `Pin` #2", 49, None, "list-element-destroyed"),
+            (8, "Pin 4 out", "main", "temporary `Pin` #1", 49, None, "list-element-destroyed"),
             (9, "Pin 9 in", "pick", "pick's `other`", 22, "Pin other(9);", "whole-built"),
             (10, "picked", "pick", None, 23, None, "write"),
             # Destroyed as control leaves the switch's body, at its brace.
@@ -49,8 +49,8 @@ class StorageRunTest(unittest.TestCase):
             (14, "Pin 1 in", "retry", "retry's `attempt`", 30, None, "whole-built"),
             (15, "Pin 1 out", "retry", "retry's `attempt`", 33, brace, "end-of-block"),
             (16, "Pin 3 in", "relay", "relay's `note`", 40, thrown, "whole-built"),
-            # Unwound by the rethrow, not left at the handler's end.
-            (17, "Pin 3 out", "relay", "relay's `note`", 42, brace, "unwound"),
+            # Unwound by the rethrow, which leaves the handler's block.
+            (17, "Pin 3 out", "relay", "relay's `note`", 41, "throw;", "unwound"),
             (18, "caught", "main", None, 55, None, "write"),
             (19, "Pin 6 in", "main", ANY, 61, None, "heap-built"),
             (20, "tossing", "operator()", None, 58, None, "write"),
