@@ -862,7 +862,7 @@ def built_from_rule(row, entry, facts):
     source = facts.objects[row["moved_from"]]
     if source["storage"]["kind"] == "exception" and entry["storage"]["kind"] == "automatic":
         return "handler-parameter-built", handler_parameter_built
-    if element_of_same(source, entry, facts) and operations.dies_in_statement(row, source, facts):
+    if element_of_same(source, entry, facts) and operations.relocated(row, source, entry, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
         return "capture-built", capture_built
