@@ -27,12 +27,22 @@ HELD = {
     ("std::any::~any", "destructor"): (
         "any-destroyed", "A `std::any`'s destructor destroys the value it contains, as `reset` "
         "does [any.cons]"),
+    ("std::tuple::~tuple", "destructor"): (
+        "tuple-destroyed", "A `std::tuple` holds its elements within itself, and they are "
+        "destroyed when it is, by its destructor, not as objects of a block of their own "
+        "[tuple.tuple]"),
+    ("std::pair::~pair", "destructor"): (
+        "pair-destroyed", "A `std::pair`'s `first` and `second` are its data members "
+        "[pairs.pair], which its destructor destroys after its body, in the reverse order of "
+        "their declaration [class.dtor]"),
 }
 RULES = {
     "any-emplaced": ("[any.modifiers]", CPPREFERENCE + "utility/any/emplace"),
     "any-reset": ("[any.modifiers]", CPPREFERENCE + "utility/any/reset"),
     "any-assign-destroyed": ("[any.assign]", CPPREFERENCE + "utility/any/operator%3D"),
     "any-destroyed": ("[any.cons]", CPPREFERENCE + "utility/any/~any"),
+    "tuple-destroyed": ("[tuple.tuple]", CPPREFERENCE + "utility/tuple/~tuple"),
+    "pair-destroyed": ("[pairs.pair]", CPPREFERENCE + "utility/pair"),
 }
 
 # The containers of the standard library, whose member functions make and

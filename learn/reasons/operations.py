@@ -2,6 +2,7 @@
 exceptions thrown between them, tell of an object at another row: the facts
 the rules read beyond a row's own operation, and the sentences they add
 from them."""
+from learn.record.naming import in_force, slot
 
 
 def own_parts(row, entry, facts=None):
@@ -52,6 +53,24 @@ def dies_in_statement(row, source, facts):
     the storage it has keeps them."""
     died = source["died"]
     return died is not None and died > row["row"] and facts.same_statement(row["row"], died)
+
+
+def relocated(row, source, entry, facts):
+    """Whether `row`'s operation, building `entry` from `source`, an element
+    of the same vector, puts it in new storage in `source`'s place, as a
+    vector that grows does: `source` dies within the statement, and `entry`
+    is not the element the insertion adds after the old ones (as
+    `v.push_back(v[0])` copies it), whose index is the old size."""
+    if not dies_in_statement(row, source, facts):
+        return False
+
+    def slot_of(number):
+        return slot(in_force(facts.names.objects[number]["places"], row["row"]))
+    old, new = slot_of(source["id"]), slot_of(entry["id"])
+    if old is None or new is None:
+        return True
+    size = sum(1 for number in row["alive"] if (slot_of(number) or (None,))[0] == old[0])
+    return new[1] != size
 
 
 def built_by(move, target):

@@ -827,7 +827,7 @@ def built_from_rule(row, entry, facts):
         return "handler-parameter-built", handler_parameter_built
     if braced.copied_by_list(row, facts):
         return "list-copied", with_birth(braced.copied, storage_note)
-    if element_of_same(source, entry, facts) and operations.dies_in_statement(row, source, facts):
+    if element_of_same(source, entry, facts) and operations.relocated(row, source, entry, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
         return "capture-built", capture_built

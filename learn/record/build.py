@@ -586,28 +586,7 @@ class Builder:
             # returned into it.
             entry["places"] = calls_places(entry, direct + ranges, self.context)
             first = direct[0]
-            kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
-                else "automatic"
-            owner = owned_by = None
-            if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
-                # A container's element lives in the storage the container
-                # allocated, and the container destroys it.
-                # The nearest container: in a vector of vectors, the inner.
-                container = max(index for index, step in enumerate(first["path"])
-                                if "element" in step)
-                kind, owner, owned_by = "heap", "container", \
-                    mark({**first, "path": first["path"][:container]}, by_member=True)
-            elif any(step.get("member", "").startswith("__") for step in first["path"]):
-                # g++'s name of a lambda's capture: a member of the closure.
-                owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
-            elif any("value" in step or "within" in step for step in first["path"]):
-                # In a standard object's own storage, as an optional's value
-                # is: that object, not the block, ends its life.
-                owner, owned_by = "standard object", mark({**first, "path": []})
-            if any("buffer" in step for step in first["path"]):
-                # Made by a placement new-expression in an array's storage:
-                # the array's block does not end its life, a destructor call does.
-                kind, owner, owned_by = "placed", "buffer", mark({**first, "path": []})
+            kind, owner, owned_by = held_by(entry, first, mark)
             entry["storage"] = {"kind": kind, "function": first["function"] if kind != "heap"
                                 else None, "block": None if first["body"] else first["block"],
                                 "bound_to": None, "owned_by": owned_by, "owner": owner}
@@ -647,15 +626,54 @@ class Builder:
                             if owners else None,
                             "owner": "smart pointer" if owners else None}
         if reached:
-            # Each smart pointer that owns it in turn, as a move hands it on;
-            # else the first pointer or reference seen to reach it.
+            # Each smart pointer that owns it in turn, as a move hands it on,
+            # and a pointer seen to hold it after one did, as `release` lets
+            # it go to; else the first pointer or reference seen to reach it.
+            held = [place for place in reached if place in owners or owners and
+                    first_seen(entry, place) > first_seen(entry, owners[0])] or reached[:1]
             entry["places"] = [{"from": first_seen(entry, place), **mark(place, nth=nth)}
-                               for place, nth in zip(owners or reached[:1],
-                                                     [entry.get("_nth")] + [None] * len(owners))]
+                               for place, nth in zip(held,
+                                                     [entry.get("_nth")] + [None] * len(held))]
             return
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
+
+def held_by(entry, first, mark):
+    """(storage kind, owner, owned_by) of an object that the variable place
+    `first` holds: in a container, a closure, a standard object or a
+    buffer, or the variable's own."""
+    kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
+        else "automatic"
+    owner = owned_by = None
+    if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
+        # A container's element lives in the storage the container
+        # allocated, and the container destroys it.
+        # The nearest container: in a vector of vectors, the inner.
+        container = max(index for index, step in enumerate(first["path"])
+                        if "element" in step)
+        kind, owner, owned_by = "heap", "container", \
+            mark({**first, "path": first["path"][:container]}, by_member=True)
+    elif any("element" in step or "pair" in step for step in first["path"]):
+        # An element of a tuple, or a pair's member, is a subobject of
+        # it, which its destructor destroys, not an object of the block.
+        nearest = max(index for index, step in enumerate(first["path"])
+                      if "element" in step or "pair" in step)
+        owner, owned_by = "standard object", \
+            mark({**first, "path": first["path"][:nearest]})
+    elif any(step.get("member", "").startswith("__") for step in first["path"]):
+        # g++'s name of a lambda's capture: a member of the closure.
+        owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
+    elif any("value" in step or "within" in step for step in first["path"]):
+        # In a standard object's own storage, as an optional's value
+        # is: that object, not the block, ends its life.
+        owner, owned_by = "standard object", mark({**first, "path": []})
+    if any("buffer" in step for step in first["path"]):
+        # Made by a placement new-expression in an array's storage:
+        # the array's block does not end its life, a destructor call does.
+        kind, owner, owned_by = "placed", "buffer", mark({**first, "path": []})
+    return kind, owner, owned_by
+
 
 def jumps_of(events):
     """{index of a write: the `goto` that ran before it} for the writes

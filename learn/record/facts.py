@@ -92,6 +92,11 @@ class Element(TypedDict):
     pair: NotRequired[Literal["first", "second"]]
 
 
+class Pair(TypedDict):
+    """A std::pair's member."""
+    pair: Literal["first", "second"]
+
+
 class Value(TypedDict):
     value: Literal[True]
 
@@ -109,7 +114,7 @@ class Pointee(TypedDict):
     pointee: Literal["owns", "points"]
 
 
-Step = Annotated[Union[Member, Base, Index, Element, Value, Within, Buffer, Pointee],
+Step = Annotated[Union[Member, Base, Index, Element, Pair, Value, Within, Buffer, Pointee],
                  "{!r} is no step of a path"]
 
 

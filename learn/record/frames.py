@@ -3,14 +3,15 @@ variables: the frame whose storage holds a place on the stack and the line
 it is at, the block of a frame's function and the braces of a block, the
 type of an exception, the virtual bases of a class, the exception object
 being thrown, the standard library's function whose frame holds a local,
-and the names the compiler and its runtime give to a
-range-for's range and to an array's operator new and delete."""
+the names the compiler and its runtime give to a range-for's range and to an
+array's operator new and delete, which call of its function each frame is,
+and whether the variable that gave an object its place still holds it."""
 import pathlib
 import re
 
 import gdb  # pylint: disable=import-error
 
-from learn.record.scopes import declared_block
+from learn.record.scopes import declared_block, function_name
 from learn.record.stops import ARGUMENT_REGISTERS
 
 
@@ -190,3 +191,34 @@ def handled_type(names):
     except (gdb.error, RuntimeError):
         return None
     return type_named(info, names) if info else None
+
+
+def call_numbers(frames):
+    """Which call of its function each frame is, 1 for the outermost:
+    a recursive function's frames each hold their own locals."""
+    numbers, seen = [], {}
+    for _, frame, _, _ in reversed(frames):
+        key = frame.function().linkage_name or frame.function().name
+        seen[key] = seen.get(key, 0) + 1
+        numbers.append(seen[key])
+    return list(reversed(numbers))
+
+
+def owning(path):
+    """Whether the steps of a place go through a smart pointer that owns the object."""
+    return any(step.get("pointee") == "owns" for step in path)
+
+
+def still_stands(facts, frames, names):
+    """Whether the variable that gave an object its place is in a frame that
+    runs and still holds it: a local returned by the named return value
+    optimisation is not, nor, once moved from, a smart pointer, nor a
+    pointer, which a smart pointer may take the object from or give it to."""
+    variable = facts["variable"]
+    if variable is not None and any("pointee" in step for step in variable["path"]):
+        return False  # a move, `release` or `reset` hands it on to another
+    if variable is None or variable["storage"] not in ("automatic", "parameter"):
+        return True
+    running = {(function_name(names.short(frame.function().name)), call)
+               for (_, frame, _, _), call in zip(frames, call_numbers(frames))}
+    return (variable["function"], variable.get("call", 1)) in running

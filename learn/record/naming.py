@@ -153,6 +153,8 @@ def place_name(place, type_name=None):
             phrase = f"{step['base']} part of {current()}"
         elif "element" in step:
             phrase = element_name(step, current(by_member=True))
+        elif "pair" in step:
+            phrase = f"`{step['pair']}` of {current()}"
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:
@@ -173,6 +175,20 @@ def element_name(step, container):
     storage = f" in its {ordinal(step['storage'])} storage" if step.get("storage") else ""
     name = f"element {step['element']} of {container}{storage}"
     return f"`{step['pair']}` of {name}" if step.get("pair") else name
+
+
+def slot(place):
+    """Where an element of a container is: (what tells the container's
+    storage from any other, the element's index), or None for a place in
+    no container."""
+    path = place.get("path") or []
+    elements = [index for index, step in enumerate(path) if "element" in step]
+    if place["kind"] != "variable" or not elements:
+        return None
+    last = elements[-1]
+    storage = {key: value for key, value in path[last].items() if key != "element"}
+    holder = {key: value for key, value in place.items() if key not in ("from", "path")}
+    return json.dumps([holder, path[:last], storage], sort_keys=True), path[last]["element"]
 
 
 def plain_function(name):

@@ -52,9 +52,10 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
 from learn.record import facts as facts_format
 from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,
-                                 braces_around, code_lines, exception_object, frame_at,
-                                 function_block, handled_type, lasting, library_holding,
-                                 line_of, plain, rethrown_by_own_code, thrown_type,
+                                 braces_around, call_numbers, code_lines, exception_object,
+                                 frame_at, function_block, handled_type, lasting,
+                                 library_holding, line_of, owning, plain,
+                                 rethrown_by_own_code, still_stands, thrown_type,
                                  virtual_bases)
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import split_scope, vector_bounds
@@ -90,17 +91,6 @@ def in_the_runtime():
 
 def run(command):
     return gdb.execute(command, to_string=True)
-
-
-def call_numbers(frames):
-    """Which call of its function each frame is, 1 for the outermost:
-    a recursive function's frames each hold their own locals."""
-    numbers, seen = [], {}
-    for _, frame, _, _ in reversed(frames):
-        key = frame.function().linkage_name or frame.function().name
-        seen[key] = seen.get(key, 0) + 1
-        numbers.append(seen[key])
-    return list(reversed(numbers))
 
 
 class Places:
@@ -255,6 +245,8 @@ class Places:
             # A map's printer gives each element's key and mapped value as
             # two children in turn; the element itself is their pair.
             pairs = hasattr(printer, "display_hint") and printer.display_hint() == "map"
+            # A std::pair's two children are its members.
+            members = str(plain(value.type)).startswith("std::pair<")
         except (gdb.error, gdb.MemoryError, RuntimeError, TypeError, ValueError):
             return None
         for index, (label, child) in enumerate(children):
@@ -269,6 +261,7 @@ class Places:
             # printer numbers its elements from 1.
             step = {"value": True} if "contained value" in label else \
                 {"element": index // 2, "pair": ("first", "second")[index % 2]} if pairs else \
+                {"pair": ("first", "second")[index]} if members and index < 2 else \
                 {"element": index}
             return [step] + rest
         return None
@@ -522,8 +515,10 @@ class Places:
                 return {**facts, "path": path}
             found.append({**facts, "path": path})
         # Only a reference or a pointer reaches it: not its own variable. A
-        # range-for's range holds its elements; the loop's reference one.
-        found.sort(key=lambda facts: facts["variable"] != RANGE)
+        # range-for's range holds its elements; the loop's reference one. A
+        # smart pointer that owns it says more than a pointer that points to
+        # it, which may be one left dangling at its address.
+        found.sort(key=lambda facts: (facts["variable"] != RANGE, not owning(facts["path"])))
         return found[0] if found else None
 
     def inside(self, address, target_type, outer):
@@ -574,20 +569,6 @@ def binds_into(facts, value, address, type_name, size):
     declaration's own variable, which `get` was given."""
     return facts.get("binding") == type_name and value.address is not None and \
         0 <= int(value.address) - address < size
-
-
-def still_stands(facts, frames, names):
-    """Whether the variable that gave an object its place is in a frame that
-    runs and still holds it: a local returned by the named return value
-    optimisation is not, nor, once moved from, a smart pointer."""
-    variable = facts["variable"]
-    if variable is not None and any(step.get("pointee") == "owns" for step in variable["path"]):
-        return False  # a move hands what a smart pointer owns on to another
-    if variable is None or variable["storage"] not in ("automatic", "parameter"):
-        return True
-    running = {(function_name(names.short(frame.function().name)), call)
-               for (_, frame, _, _), call in zip(frames, call_numbers(frames))}
-    return (variable["function"], variable.get("call", 1)) in running
 
 
 class Probe:
@@ -769,6 +750,25 @@ class Probe:
                 self.located[key] = {"inside": None, "variable": where, "region": None}
         return named
 
+    def _handed_on(self, frames, seen):
+        """New places of objects that a smart pointer variable owned when
+        last seen, where it no longer does, while no frame works on them:
+        `release` lets one go to a pointer, a move or `reset` hands it on.
+        Only those that a variable's own smart pointer owned are asked."""
+        named = []
+        for key, facts in list(self.located.items()):
+            variable = facts["variable"]
+            if key in seen or variable is None or variable["path"] != [{"pointee": "owns"}]:
+                continue
+            try:
+                where = self.places.locate(key[0], gdb.lookup_type(key[1]), frames)
+            except gdb.error:
+                continue
+            if where is not None and where != variable:
+                named.append({"address": key[0], "type": key[1], "variable": where})
+                self.located[key] = {"inside": None, "variable": where, "region": None}
+        return named
+
     def forget_destroyed(self, frames):
         """Once its destructor runs, a place may hold another object."""
         for entry, _, _, _ in frames:
@@ -788,6 +788,11 @@ class Probe:
             event["objects"] = self.objects(frames)
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
+            if kind == "write" and frames:
+                handed = self._handed_on(
+                    frames, {(found["address"], found["type"]) for found in event["objects"]})
+                if handed:
+                    event["names"] = event.get("names", []) + handed
             event["parameters"] = self.places.parameters(frames)
         self.emit(event)
         if kind == "write":

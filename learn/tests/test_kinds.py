@@ -1,9 +1,9 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json and initialisers.json, of the fixtures of those
-names): each row's object, statement and rule, and what its reason must say
-and must not."""
+extended.json, teardown.json, initialisers.json and keepers.json, of the
+fixtures of those names): each row's object, statement and rule, and what its
+reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -133,7 +133,7 @@ ROWS = {
         (3, "Root part of main's `plant`", "Plant plant{{}, Seed(4)};", "aggregate-member-built"),
         (7, "Pot part of the `Vase` that breakage's `pot` points to", "delete pot;",
          "part-destroyed-without-whole"),
-        (11, "the `Seed` that letGo's `owner` owns", "delete loose;", "heap-destroyed"),
+        (11, "the `Seed` that letGo's `loose` points to", "delete loose;", "heap-destroyed"),
         (15, "main's `left`", "left = right;", "copy-assigned"),
         (22, "temporary `Seed` #2", "}", "bound-temporary-destroyed"),
         (23, "temporary `Seed` #1", "}", "bound-temporary-destroyed"),
@@ -189,6 +189,27 @@ ROWS = {
         (25, "fire's `fresh`", "Tile fresh = Tile(7);", "whole-built"),
         (30, "crack's `shard`", "throw;", "unwound"),
         (33, "wash's `clean`", "Tile rinse(Tile tile) { return std::move(tile); }", "moved"),
+    ],
+    "keepers": [
+        (3, "the `Lamp` that giveAway's `handed` points to", "delete handed;", "heap-destroyed"),
+        (12, "the `Lamp` that replace's `porch` owns", "}", "owned-destroyed"),
+        (13, "the `Lamp` that main's `shed` owns",
+         "std::unique_ptr<Lamp, decltype(recycle)> shed(new Lamp(25), recycle);", "heap-built"),
+        (15, "the `Lamp` that main's `shed` owns", "delete old;", "heap-destroyed"),
+        (19, "the `Horse` that adopt's `stable` owns",
+         "std::unique_ptr<Animal> stable = std::make_unique<Horse>(2);", "heap-built"),
+        (21, "the `Horse` that adopt's `stable` owns", "}", "owned-destroyed"),
+        (24, "element 0 of main's `labelled`", "std::tuple<Lamp, int> labelled(Lamp(5), 1);",
+         "moved"),
+        (33, "`second` of main's `twins`", "}", "pair-destroyed"),
+        (34, "`first` of main's `twins`", "}", "pair-destroyed"),
+        (35, "element 0 of main's `labelled`", "}", "tuple-destroyed"),
+        (37, "element 1 of main's `string` in its 2nd storage", "string.push_back(string[0]);",
+         "copied"),
+        (38, "element 0 of main's `string` in its 2nd storage", "string.push_back(string[0]);",
+         "reallocated"),
+        (39, "element 0 of main's `string` in its 1st storage", "string.push_back(string[0]);",
+         "reallocation-destroyed"),
     ],
 }
 
@@ -453,6 +474,28 @@ class KindsTest(unittest.TestCase):
                          if entry["born"] is not None and
                          records.name_at(record, entry, entry["born"]) == target]
                 self.assertEqual([(entry["born"], entry["died"]) for entry in found], [life])
+
+    def test_what_a_smart_pointer_lets_go_or_hands_on_is_named_by_its_new_holder(self):
+        # run, the row whose object it is, [(row, its name there)]: from the
+        # first row that sees `release`, `reset` or a move-assignment done,
+        # never before, and by the smart pointer from its first row where
+        # what holds it next is seen only later (a deleter's parameter).
+        cases = [
+            ("keepers", 3, [(1, "the `Lamp` that giveAway's `desk` owns"),
+                            (2, "the `Lamp` that giveAway's `handed` points to")]),
+            ("keepers", 12, [(5, "heap `Lamp` #1"),
+                             (7, "the 2nd `Lamp` that replace's `hall` owns"),
+                             (9, "the 2nd `Lamp` that replace's `hall` owns"),
+                             (11, "the `Lamp` that replace's `porch` owns")]),
+            ("keepers", 15, [(13, "the `Lamp` that main's `shed` owns"),
+                             (14, "the `Lamp` that main's `shed` owns")]),
+        ]
+        for name, number, names in cases:
+            record = recorded(name)
+            entry = record_format.by_id(record)[record["rows"][number]["object"]]
+            for row, target in names:
+                with self.subTest(run=name, object=entry["id"], row=row):
+                    self.assertEqual(records.name_at(record, entry, row), target)
 
     def test_a_returned_object_belongs_to_its_caller_once_the_call_returned(self):
         # run, object, its scopes: (from row, function); the caller's begins

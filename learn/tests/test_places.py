@@ -120,7 +120,7 @@ class PlacesTest(unittest.TestCase):
         objects = record_format.by_id(record)
         row, box = "main's `row`", "element 0 of main's `box`"
         sort, loose = "the `Coin` made within `std::sort`", "main's `loose` points to"
-        ranged = "the range of main's `for` on line 58"
+        ranged, kept = "the range of main's `for` on line 58", "main's `kept` owns"
         cases = [
             # A map's element is a pair; the Coin is its mapped value.
             (0, "Coin 70 made", "`second` of element 0 of main's `byNumber`", None),
@@ -148,9 +148,10 @@ class PlacesTest(unittest.TestCase):
             (18, "Gold 8 made", f"the `Gold` that {loose}", None),
             (19, "Gold 8 gone", f"the `Gold` that {loose}", None),
             (20, "Coin 8 gone", f"Coin part of the `Gold` that {loose}", None),
-            # Made where the deleted one was: `loose` no longer points to anything.
-            (21, "Coin 9 made", "Coin part of heap `Gold` #1", None),
-            (22, "Gold 9 made", "heap `Gold` #1", None),
+            # Made where the deleted one was, by the declaration of the smart
+            # pointer (to its base) that owns it: `loose` points to nothing.
+            (21, "Coin 9 made", f"Coin part of the `Gold` that {kept}", None),
+            (22, "Gold 9 made", f"the `Gold` that {kept}", None),
             # Made in `first`'s vector, which the move of `first` hands to `second`.
             (23, "Coin 10 made", "the `Coin` that `std::vector::emplace_back` makes", None),
             (24, "done", None, None),
@@ -159,8 +160,8 @@ class PlacesTest(unittest.TestCase):
             (26, "at 11", None, None),
             (27, "Coin 11 gone", f"element 0 of {ranged}", None),
             (28, "Coin 10 gone", "element 0 of `coins` of main's `second`", None),
-            (29, "Gold 9 gone", "heap `Gold` #1", None),
-            (30, "Coin 9 gone", "Coin part of heap `Gold` #1", None),
+            (29, "Gold 9 gone", f"the `Gold` that {kept}", None),
+            (30, "Coin 9 gone", f"Coin part of the `Gold` that {kept}", None),
             # The erase moved it, with its owner, to element 0.
             (31, "Coin 6 gone", f"the `Coin` that {box} in its 2nd storage owns", None),
             (32, "Coin 1 gone", f"element 0 of {row}", None),

@@ -52,9 +52,11 @@ class StorageRunTest(unittest.TestCase):
             # Unwound by the rethrow, which leaves the handler's block.
             (17, "Pin 3 out", "relay", "relay's `note`", 41, "throw;", "unwound"),
             (18, "caught", "main", None, 55, None, "write"),
-            (19, "Pin 6 in", "main", ANY, 61, None, "heap-built"),
+            # Owned by `held` from its first row, though its lambda deleter's
+            # parameter, which exists only at the end, points to it too.
+            (19, "Pin 6 in", "main", "the `Pin` that main's `held` owns", 61, None, "heap-built"),
             (20, "tossing", "operator()", None, 58, None, "write"),
-            (21, "Pin 6 out", "operator()", "the `Pin` that operator()'s parameter `p` points to",
+            (21, "Pin 6 out", "operator()", "the `Pin` that main's `held` owns",
              59, "delete p;", "heap-destroyed"),
             (22, "Pin 4 out", "main", "element 0 of main's `row`", 63, brace,
              "element-destroyed"),

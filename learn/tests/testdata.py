@@ -53,6 +53,7 @@ RECORDS = {
     "makers": ("fixture", {}),
     "teardown": ("fixture", {}),
     "initialisers": ("fixture", {}),
+    "keepers": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
     # Text as the program writes it, UTF-8 or not, and a run that writes
