@@ -466,7 +466,7 @@
       if (isSet(row.moved_from)) running.append(`, ${sourcing(row)} `, rich(nameOf(row.moved_from, row.row)));
     } else {
       running.replaceChildren("nothing called: ", row.function ? element("code", {}, row.function) : "the program",
-        row.writes > 1 ? " writes the start of this row itself" : " writes this row itself");
+        row.writes > 1 ? " writes this row itself, or at least its start" : " writes this row itself");
     }
     const statement = byId("statement");
     if (isSet(row.statement)) {

@@ -813,7 +813,7 @@ const fixtures = [
         "not drawn": "main's bad",
       },
       // Written in pieces: the record knows the statement of the first only.
-      23: { running: "nothing called: main writes the start of this row itself" },
+      23: { running: "nothing called: main writes this row itself, or at least its start" },
       24: { "object the temporary Car bound to main's r": ["lives as long as the reference main's r", "this row works on it"] },
     },
   },

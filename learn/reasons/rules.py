@@ -959,8 +959,11 @@ def choose_and_apply(row, facts):
     running = row["running"]
     if running is None:
         also = operations.also_written(row, facts)
-        return "write", ("The statement writes the start of this row itself." + also
-                         if also or row["writes"] > 1 else "The statement writes this row itself.")
+        if also:
+            return "write", "The statement writes the start of this row itself." + also
+        return "write", ("The statement writes this row itself, or at least its start: the "
+                         "record sees only which statement writes a row's first characters."
+                         if row["writes"] > 1 else "The statement writes this row itself.")
     entry = facts.objects.get(row["object"])
     if running["kind"] == "function":
         return "function-call", (f"{code(running['name'])}, called from the statement, writes "

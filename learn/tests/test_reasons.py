@@ -106,7 +106,7 @@ CASES = [
      ["writes this row itself"], []),
     # Only a row's first write is read: a later one may be another statement's.
     ("a row written in pieces", record_of([], [{**row(1), "writes": 2}]), 1, "write",
-     ["writes the start of this row itself"], ["writes this row itself"]),
+     ["writes this row itself, or at least its start", "first characters"], []),
     ("a function the statement calls", record_of([], [row(1, "f()", "function")]), 1,
      "function-call", ["`f()`"], []),
     ("a member function", record_of([D], [row(1, "D::use()", "member", 1)]), 1,
