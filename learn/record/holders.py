@@ -2,7 +2,7 @@
 the first: the variables seen holding objects, an object that what holds
 it is seen to hold only later, and an object that a callee returns to its
 caller's variable."""
-from .scopes import move_on_return
+from .scopes import call_running, move_on_return
 
 
 def indirect(place):
@@ -11,17 +11,21 @@ def indirect(place):
     return place["storage"] == "reference" or any("pointee" in step for step in place["path"])
 
 
-def date_places(entry, rows):
+def date_places(entry, rows, stacks=None):
     """Gives each of `entry`'s places the row it is in force from: the row
     it was first seen at, the object's first sight for a place of no row of
     its own, and for the caller's variable that a callee returned it to,
-    the first row of the caller's after the callee's place began."""
+    the first row at which the callee's call has returned (its rows'
+    `stacks`, as scopes.call_running reads them)."""
     first = entry["_since"][0] if entry["_since"] else 0
     entry["places"] = [{"from": first, **place} if "from" not in place else place
                        for place in entry["places"]]
     for earlier, later in zip(entry["places"], entry["places"][1:]):
-        if returned(earlier, later):
-            move_on_return([earlier, later], rows)
+        # A smart pointer's object, only where the rows show the call that
+        # returned it: what else hands it on may be anywhere.
+        if returned(earlier, later) and (not indirect(earlier) or call_running(
+                stacks or {}, earlier["from"], earlier["function"], later["function"])):
+            move_on_return([earlier, later], rows, stacks)
 
 
 def variables_seen(objects):
@@ -85,7 +89,12 @@ def called_through(entry, rows):
 def returned(earlier, later):
     """Whether an object held by the variable place `earlier` is held by
     `later`, of another function, as what the first returned to it: no
-    pointer or reference hands it on."""
-    return earlier["kind"] == later["kind"] == "variable" and \
-        earlier["function"] != later["function"] and \
-        not any("pointee" in step for place in (earlier, later) for step in place["path"])
+    pointer or reference hands it on, but a smart pointer of the callee's
+    own may, as `return held;` moves what it owns into the caller's."""
+    if not (earlier["kind"] == later["kind"] == "variable" and
+            earlier["function"] != later["function"]):
+        return False
+    pointees = [[step["pointee"] for step in place["path"] if "pointee" in step]
+                for place in (earlier, later)]
+    return pointees == [[], []] or pointees == [["owns"], ["owns"]] and \
+        earlier["storage"] in ("automatic", "parameter")

@@ -1,8 +1,9 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json and teardown.json, of the fixtures of those names): each
-row's object, statement and rule, and what its reason must say and must not."""
+extended.json, teardown.json and together.json, of the fixtures of those
+names): each row's object, statement and rule, and what its reason must say
+and must not."""
 import json
 import pathlib
 import unittest
@@ -167,6 +168,14 @@ ROWS = {
         # member from the exception object's, by its copy constructor.
         (17, "`bell` of main's `heard`", "} catch (Alarm heard) {", "copied"),
         (18, "main's `heard`", "} catch (Alarm heard) {", "handler-parameter-built"),
+    ],
+    "together": [
+        (0, "the 1st `Lamp` made in rack's `slots`", "Lamp* low = new (slots) Lamp(10);",
+         "placement-built"),
+        (3, "the 2nd `Lamp` made in rack's `slots`", "high->~Lamp();", "explicitly-destroyed"),
+        (4, "the 1st `Lamp` made in rack's `slots`", "low->~Lamp();", "explicitly-destroyed"),
+        (14, "shop's `first`", "}", "end-of-block"),
+        (18, "the `Lamp` that lend's `back` owns", "}", "owned-destroyed"),
     ],
 }
 
