@@ -15,7 +15,8 @@ from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
-from .holders import before_held, called_through, date_places, indirect, variables_seen
+from .holders import before_held, called_through, date_places, follow_moved_holders, indirect, \
+    variables_of, variables_seen
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, move_on_return, scope_at
@@ -506,6 +507,9 @@ class Builder:
                 move_on_return(entry["scopes"], rows, stacks)
             date_places(entry, rows, stacks)
             called_through(entry, rows)
+        wholes = variables_of(self.objects)
+        for entry in self.objects:
+            follow_moved_holders(entry, wholes, by_id)
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:

@@ -2,6 +2,7 @@
 the first: the variables seen holding objects, an object that what holds
 it is seen to hold only later, and an object that a callee returns to its
 caller's variable."""
+from .naming import in_force
 from .scopes import call_running, move_on_return
 
 
@@ -98,3 +99,74 @@ def returned(earlier, later):
                 for place in (earlier, later)]
     return pointees == [[], []] or pointees == [["owns"], ["owns"]] and \
         earlier["storage"] in ("automatic", "parameter")
+
+
+def follow_moved_holders(entry, wholes, by_id):
+    """What a smart pointer member of a whole owns is owned by that member of
+    the whole it is moved into, where the whole's move wrote nothing, as its
+    implicitly-defined move constructor moves each member [class.copy.ctor]
+    and a `std::unique_ptr`'s move constructor takes the ownership over
+    [unique.ptr.single.ctor]: the record sees the new owner only later, when
+    a row works on what it owns, and the moved-from whole may die before.
+    `wholes` are `variables_of` the record's objects."""
+    index = 0
+    while index < len(entry["places"]):
+        place = entry["places"][index]
+        index += 1
+        held = holder_of(place, wholes)
+        if held is None:
+            continue
+        holder, rest = held
+        move = next((move for move in holder["moves"] if move["kind"] == "move" and
+                     move.get("between") and move["last"] + 1 >= place["from"]), None)
+        if move is None or (len(entry["places"]) > index and
+                            entry["places"][index]["from"] <= move["last"] + 1):
+            continue
+        into = in_force(by_id[move["into"]]["places"], move["last"] + 1)
+        if into["kind"] != "variable":
+            continue
+        moved = {**{key: value for key, value in into.items() if key not in ("from", "nth")},
+                 "from": move["last"] + 1, "path": into["path"] + rest}
+        later = entry["places"][index:index + 1]
+        if later and {**later[0], "from": moved["from"]} == moved:
+            later[0]["from"] = moved["from"]
+        else:
+            entry["places"].insert(index, moved)
+
+
+def variables_of(objects):
+    """{(variable, function, call, storage): the objects of a place of that
+    variable}."""
+    found = {}
+    for entry in objects:
+        for place in entry["places"]:
+            if place["kind"] == "variable":
+                key = (place["variable"], place["function"], place["call"], place["storage"])
+                if entry not in found.setdefault(key, []):
+                    found[key].append(entry)
+    return found
+
+
+def holder_of(place, wholes):
+    """(the whole, the member steps from it) of an object of the program's
+    own classes through whose smart pointer member the variable place
+    `place` owns, in force from the row `place` is; None where it is none."""
+    if place["kind"] != "variable" or len(place["path"]) < 2 or \
+            place["path"][-1] != {"pointee": "owns"} or "member" not in place["path"][-2]:
+        return None
+    found = []
+    for other in wholes.get((place["variable"], place["function"], place["call"],
+                             place["storage"]), []):
+        own = in_force(other["places"], place["from"])
+        if own["kind"] != "variable" or own["variable"] != place["variable"]:
+            continue
+        length = len(own["path"])
+        rest = place["path"][length:]
+        if place["path"][:length] == own["path"] and len(rest) > 1 and \
+                all("member" in step for step in rest[:-1]):
+            found.append((length, other["id"], other, rest))
+    # The innermost whole, as a member's own smart pointer member is its.
+    if not found:
+        return None
+    _, _, whole, rest = max(found, key=lambda each: each[:2])
+    return whole, rest

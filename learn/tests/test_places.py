@@ -15,7 +15,8 @@ the elements of a map, a tuple and an initializer_list, and what `std::sort`
 keeps aside. together.json is together.cpp's: objects of one place alive at
 once, made by placement new-expressions in one array of bytes, returned by
 the named return value optimisation while another call of the function runs,
-and owned by a `std::unique_ptr` parameter that the function returns."""
+owned by a `std::unique_ptr` parameter that the function returns, and by the
+`std::unique_ptr` member of a vector's element that is moved without a word."""
 import json
 import pathlib
 import unittest
@@ -266,6 +267,7 @@ class PlacesTest(unittest.TestCase):
         objects = record_format.by_id(record)
         first, second = "the 1st `Lamp` made in rack's `slots`", \
             "the 2nd `Lamp` made in rack's `slots`"
+        row = "wire's `row`"
         # row, its text, the names of the objects alive at it
         cases = [
             (1, "Lamp 30 lit", [first, second]),
@@ -279,6 +281,18 @@ class PlacesTest(unittest.TestCase):
             (16, "checking 5", ["the `Lamp` that check's parameter `lent` owns"]),
             # `return lent;` moved it into the caller's: the parameter owns nothing.
             (17, "back 5", ["the `Lamp` that lend's `back` owns"]),
+            (20, "Lamp 2 lit", [f"element 0 of {row} in its 1st storage",
+                                f"the `Lamp` that `bulb` of element 0 of {row} in its 1st storage "
+                                "owns", f"element 1 of {row} in its 2nd storage",
+                                "the `Lamp` that `std::make_unique` makes #3",
+                                f"element 0 of {row} in its 2nd storage", "wire's `loose`"]),
+            # Its whole moved, by the vector's growth and then into `loose`,
+            # without a word: the old element 0 is dead, `loose.bulb` owns it.
+            (21, "loose holds 1", ["the `Lamp` that wire's `loose.bulb` owns",
+                                   f"element 1 of {row} in its 2nd storage",
+                                   f"the `Lamp` that `bulb` of element 1 of {row} in its 2nd "
+                                   "storage owns", f"element 0 of {row} in its 2nd storage",
+                                   "wire's `loose`"]),
         ]
         rows = {row["row"]: row for row in record["rows"]}
         for number, text, alive in cases:
