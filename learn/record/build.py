@@ -15,7 +15,8 @@ from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
-from .holders import before_held, called_through, date_places, indirect, variables_seen
+from .holders import before_held, called_through, date_places, follow_moved_holders, indirect, \
+    variables_of, variables_seen
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, move_on_return, scope_at
@@ -267,7 +268,7 @@ class Builder:
         rows_of = {}
         for number, text, owner, last in row_rule.spans([write["data"] for write in writes]):
             rows_of.setdefault(owner, []).append((number, text, last - owner + 1))
-        rows, last_row, write_index = [], 0, -1
+        rows, last_row, write_index, stacks = [], 0, -1, {}
         ended = {"status": None, "signal": None, "stopped": None}
         jumps = jumps_of(events)
         for event in events:
@@ -290,10 +291,13 @@ class Builder:
                 first = own[0][0] if own else last_row
                 last = own[-1][0] if own else last_row
                 rows += self.write(event, own, (first, last), jumps.get(write_index))
+                stacks.update((number, tuple((frame["function"]["name"], frame["line"])
+                                             for frame in reversed(event["frames"])))
+                              for number, _, _ in own)
                 last_row = last
         if self.throwing is not None:  # never caught: every constructor it met was left
             self.leave(self.throwing, set())
-        return self.finish(rows, writes, ended)
+        return self.finish(rows, writes, ended, stacks)
 
     def member(self, event, last_row):
         """A constructor's start or completion, or a destructor's start, of
@@ -480,7 +484,9 @@ class Builder:
 
     # -- names and storage ------------------------------------------------------
 
-    def finish(self, rows, writes, ended):
+    def finish(self, rows, writes, ended, stacks):
+        """The record, from its `rows` and `stacks` ({row: ((function, line),
+        ...) of the frames that wrote it, outermost first})."""
         counts = {}
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
         number_the_reached(self.objects)
@@ -490,6 +496,7 @@ class Builder:
             before_held(entry, rows, counts, declared)
         for entry in self.objects:
             set_life(entry)
+        number_the_placed(self.objects)
         begin_aggregates(self.objects)
         end_with_deleted_parts(self.objects)
         end_unseen(self.objects, rows, self.context.recursive)
@@ -506,9 +513,12 @@ class Builder:
             self.at_block_end(row, by_id)
         for entry in self.objects:
             if "scopes" in entry:
-                move_on_return(entry["scopes"], rows)
-            date_places(entry, rows)
+                move_on_return(entry["scopes"], rows, stacks)
+            date_places(entry, rows, stacks)
             called_through(entry, rows)
+        wholes = variables_of(self.objects)
+        for entry in self.objects:
+            follow_moved_holders(entry, wholes, by_id)
         mark_alive(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
@@ -780,6 +790,43 @@ def number_the_reached(objects):
                                       unplace(entry, entries[0]["_places"][0])]
         for number, entry in enumerate(entries, 1):
             entry["_nth"] = ordinal(number) if len(entries) > 1 else None
+
+
+def number_the_placed(objects):
+    """Objects made by placement new-expressions in one array of bytes and
+    alive at once are its 1st, its 2nd, ... as they were made: the array's
+    name alone would give them one name. One alive there alone needs none,
+    as in another call of the function, whose array is another."""
+    def placed(place):
+        return place["kind"] == "variable" and any("buffer" in step for step in place["path"])
+
+    def spot(place):
+        return repr({key: value for key, value in place.items() if key != "from"})
+    groups = {}
+    for entry in objects:
+        for place in filter(placed, entry["places"] or []):
+            if entry not in groups.setdefault(spot(place), []):
+                groups[spot(place)].append(entry)
+    for where, entries in groups.items():
+        for together in alive_together(entries):
+            for number, entry in enumerate(together, 1):
+                for place in entry["places"]:
+                    if len(together) > 1 and placed(place) and spot(place) == where:
+                        place["nth"] = ordinal(number)
+
+
+def alive_together(entries):
+    """`entries` (in the order they were made) in groups, each begun by one
+    made after all those before it had died."""
+    groups, end = [], None
+    for entry in entries:
+        if end is None or (entry["born"] or 0) >= end:
+            groups.append([])
+            end = None
+        groups[-1].append(entry)
+        died = entry["died"] if entry["died"] is not None else float("inf")
+        end = died if end is None else max(end, died)
+    return groups
 
 
 def ended_before(earlier, later):

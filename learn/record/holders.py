@@ -2,7 +2,8 @@
 the first: the variables seen holding objects, an object that what holds
 it is seen to hold only later, and an object that a callee returns to its
 caller's variable."""
-from .scopes import move_on_return
+from .naming import in_force
+from .scopes import call_running, move_on_return
 
 
 def indirect(place):
@@ -11,17 +12,21 @@ def indirect(place):
     return place["storage"] == "reference" or any("pointee" in step for step in place["path"])
 
 
-def date_places(entry, rows):
+def date_places(entry, rows, stacks=None):
     """Gives each of `entry`'s places the row it is in force from: the row
     it was first seen at, the object's first sight for a place of no row of
     its own, and for the caller's variable that a callee returned it to,
-    the first row of the caller's after the callee's place began."""
+    the first row at which the callee's call has returned (its rows'
+    `stacks`, as scopes.call_running reads them)."""
     first = entry["_since"][0] if entry["_since"] else 0
     entry["places"] = [{"from": first, **place} if "from" not in place else place
                        for place in entry["places"]]
     for earlier, later in zip(entry["places"], entry["places"][1:]):
-        if returned(earlier, later):
-            move_on_return([earlier, later], rows)
+        # A smart pointer's object, only where the rows show the call that
+        # returned it: what else hands it on may be anywhere.
+        if returned(earlier, later) and (not indirect(earlier) or call_running(
+                stacks or {}, earlier["from"], earlier["function"], later["function"])):
+            move_on_return([earlier, later], rows, stacks)
 
 
 def variables_seen(objects):
@@ -85,7 +90,83 @@ def called_through(entry, rows):
 def returned(earlier, later):
     """Whether an object held by the variable place `earlier` is held by
     `later`, of another function, as what the first returned to it: no
-    pointer or reference hands it on."""
-    return earlier["kind"] == later["kind"] == "variable" and \
-        earlier["function"] != later["function"] and \
-        not any("pointee" in step for place in (earlier, later) for step in place["path"])
+    pointer or reference hands it on, but a smart pointer of the callee's
+    own may, as `return held;` moves what it owns into the caller's."""
+    if not (earlier["kind"] == later["kind"] == "variable" and
+            earlier["function"] != later["function"]):
+        return False
+    pointees = [[step["pointee"] for step in place["path"] if "pointee" in step]
+                for place in (earlier, later)]
+    return pointees == [[], []] or pointees == [["owns"], ["owns"]] and \
+        earlier["storage"] in ("automatic", "parameter")
+
+
+def follow_moved_holders(entry, wholes, by_id):
+    """What a smart pointer member of a whole owns is owned by that member of
+    the whole it is moved into, where the whole's move wrote nothing, as its
+    implicitly-defined move constructor moves each member [class.copy.ctor]
+    and a `std::unique_ptr`'s move constructor takes the ownership over
+    [unique.ptr.single.ctor]: the record sees the new owner only later, when
+    a row works on what it owns, and the moved-from whole may die before.
+    `wholes` are `variables_of` the record's objects."""
+    index = 0
+    while index < len(entry["places"]):
+        place = entry["places"][index]
+        index += 1
+        held = holder_of(place, wholes)
+        if held is None:
+            continue
+        holder, rest = held
+        move = next((move for move in holder["moves"] if move["kind"] == "move" and
+                     move.get("between") and move["last"] + 1 >= place["from"]), None)
+        if move is None or (len(entry["places"]) > index and
+                            entry["places"][index]["from"] <= move["last"] + 1):
+            continue
+        into = in_force(by_id[move["into"]]["places"], move["last"] + 1)
+        if into["kind"] != "variable":
+            continue
+        moved = {**{key: value for key, value in into.items() if key not in ("from", "nth")},
+                 "from": move["last"] + 1, "path": into["path"] + rest}
+        later = entry["places"][index:index + 1]
+        if later and {**later[0], "from": moved["from"]} == moved:
+            later[0]["from"] = moved["from"]
+        else:
+            entry["places"].insert(index, moved)
+
+
+def variables_of(objects):
+    """{(variable, function, call, storage): the objects of a place of that
+    variable}."""
+    found = {}
+    for entry in objects:
+        for place in entry["places"]:
+            if place["kind"] == "variable":
+                key = (place["variable"], place["function"], place["call"], place["storage"])
+                if entry not in found.setdefault(key, []):
+                    found[key].append(entry)
+    return found
+
+
+def holder_of(place, wholes):
+    """(the whole, the member steps from it) of an object of the program's
+    own classes through whose smart pointer member the variable place
+    `place` owns, in force from the row `place` is; None where it is none."""
+    if place["kind"] != "variable" or len(place["path"]) < 2 or \
+            place["path"][-1] != {"pointee": "owns"} or "member" not in place["path"][-2]:
+        return None
+    found = []
+    for other in wholes.get((place["variable"], place["function"], place["call"],
+                             place["storage"]), []):
+        own = in_force(other["places"], place["from"])
+        if own["kind"] != "variable" or own["variable"] != place["variable"]:
+            continue
+        length = len(own["path"])
+        rest = place["path"][length:]
+        if place["path"][:length] == own["path"] and len(rest) > 1 and \
+                all("member" in step for step in rest[:-1]):
+            found.append((length, other["id"], other, rest))
+    # The innermost whole, as a member's own smart pointer member is its.
+    if not found:
+        return None
+    _, _, whole, rest = max(found, key=lambda each: each[:2])
+    return whole, rest

@@ -160,7 +160,9 @@ def place_name(place, type_name=None):
         elif "within" in step:
             phrase = f"the `{type_name or 'object'}` in {current()}"
         elif "buffer" in step:
-            phrase = f"the `{type_name or 'object'}` made in {current()}"
+            nth = place.get("nth")
+            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` made in " \
+                f"{current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
             nth = place.get("nth")

@@ -22,17 +22,38 @@ def scope_at(scopes, row):
                 scopes[0][1] if scopes else None)
 
 
-def move_on_return(scopes, rows):
-    """Moves each later scope of `scopes` to the first row its function's
-    own statement writes after the earlier one began: an object that a
-    callee returns belongs to its caller once the call has returned, though
-    the record may see it there only later, at its destruction. While the
-    callee runs, the rows are its own or those of what it calls; a callee
-    that calls its caller's function again is not told apart."""
+def move_on_return(scopes, rows, stacks=None):
+    """Moves each later scope of `scopes` to the first row after the earlier
+    one began at which the callee's call has returned, as the rows' `stacks`
+    show (see `call_running`): an object that a callee returns belongs to
+    its caller once the call has returned, though the record may see it
+    there only later, at its destruction. Without the stacks, to the first
+    row its caller's own statement writes; a callee that calls its caller's
+    function again is not told apart then."""
     for earlier, later in zip(scopes, scopes[1:]):
+        running = call_running(stacks or {}, earlier["from"], earlier["function"],
+                               later["function"])
         later["from"] = next((row["row"] for row in rows
                               if earlier["from"] < row["row"] < later["from"] and
-                              row["function"] == later["function"]), later["from"])
+                              (row["function"] == later["function"] if running is None
+                               else not running(row["row"]))), later["from"])
+
+
+def call_running(stacks, since, callee, caller):
+    """Whether the call of `callee` from `caller` that stood at row `since`
+    still runs at a row, by {row: ((function, line), ...) of its frames,
+    outermost first}: while it does, the frames outside it stand at the
+    lines they stood at, and the callee's is still there. A later call
+    from another line is another; one from the same line, as a loop's, is
+    not told apart. None where the row `since` shows no such call."""
+    stack = stacks.get(since, ())
+    depth = next((index for index in range(1, len(stack))
+                  if function_name(stack[index][0]) == callee and
+                  function_name(stack[index - 1][0]) == caller), None)
+    if depth is None:
+        return None
+    return lambda row: stacks.get(row, ())[:depth] == stack[:depth] and \
+        len(stacks.get(row, ())) > depth and stacks[row][depth][0] == stack[depth][0]
 
 
 # A declaration in a statement's own parentheses ('for (T x; ...)', 'if (T x

@@ -1,9 +1,9 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json and keepers.json, of the
-fixtures of those names): each row's object, statement and rule, and what its
-reason must say and must not."""
+extended.json, teardown.json, initialisers.json, keepers.json and
+together.json, of the fixtures of those names): each row's object, statement
+and rule, and what its reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -210,6 +210,14 @@ ROWS = {
          "reallocated"),
         (39, "element 0 of main's `string` in its 1st storage", "string.push_back(string[0]);",
          "reallocation-destroyed"),
+    ],
+    "together": [
+        (0, "the 1st `Lamp` made in rack's `slots`", "Lamp* low = new (slots) Lamp(10);",
+         "placement-built"),
+        (3, "the 2nd `Lamp` made in rack's `slots`", "high->~Lamp();", "explicitly-destroyed"),
+        (4, "the 1st `Lamp` made in rack's `slots`", "low->~Lamp();", "explicitly-destroyed"),
+        (14, "shop's `first`", "}", "end-of-block"),
+        (18, "the `Lamp` that lend's `back` owns", "}", "owned-destroyed"),
     ],
 }
 

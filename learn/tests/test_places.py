@@ -12,7 +12,11 @@ handover.cpp's: objects whose place changes during their lives, a
 return value optimisation, and a vector's elements moved to new storage.
 makers.json is makers.cpp's: objects made before what holds them holds them,
 the elements of a map, a tuple and an initializer_list, and what `std::sort`
-keeps aside."""
+keeps aside. together.json is together.cpp's: objects of one place alive at
+once, made by placement new-expressions in one array of bytes, returned by
+the named return value optimisation while another call of the function runs,
+owned by a `std::unique_ptr` parameter that the function returns, and by the
+`std::unique_ptr` member of a vector's element that is moved without a word."""
 import json
 import pathlib
 import unittest
@@ -258,6 +262,45 @@ class PlacesTest(unittest.TestCase):
                           for entry in record["objects"] if entry["type"] == "Tag"],
                          ["the 1st `Tag` that main's `label` owns",
                           "the 2nd `Tag` that main's `label` owns"])
+
+    def test_objects_of_one_place_are_told_apart_and_handed_on_by_a_return(self):
+        record = recorded("together")
+        objects = record_format.by_id(record)
+        first, second = "the 1st `Lamp` made in rack's `slots`", \
+            "the 2nd `Lamp` made in rack's `slots`"
+        row = "wire's `row`"
+        # row, its text, the names of the objects alive at it
+        cases = [
+            (1, "Lamp 30 lit", [first, second]),
+            (3, "Lamp 30 out", [first]),
+            # Made after the two died: the only one there, and numbered by none.
+            (5, "Lamp 20 lit", ["the `Lamp` made in rack's `slots`"]),
+            (7, "Lamp 40 lit", ["order's `wanted`"]),
+            # The 1st call returned it to `first`, and the 2nd call's local lives.
+            (8, "Lamp 60 lit", ["shop's `first`", "order's `wanted`"]),
+            (10, "Lamp 60 out", ["shop's `first`", "the exception object `Lamp`"]),
+            (16, "checking 5", ["the `Lamp` that check's parameter `lent` owns"]),
+            # `return lent;` moved it into the caller's: the parameter owns nothing.
+            (17, "back 5", ["the `Lamp` that lend's `back` owns"]),
+            (20, "Lamp 2 lit", [f"element 0 of {row} in its 1st storage",
+                                f"the `Lamp` that `bulb` of element 0 of {row} in its 1st storage "
+                                "owns", f"element 1 of {row} in its 2nd storage",
+                                "the `Lamp` that `std::make_unique` makes #3",
+                                f"element 0 of {row} in its 2nd storage", "wire's `loose`"]),
+            # Its whole moved, by the vector's growth and then into `loose`,
+            # without a word: the old element 0 is dead, `loose.bulb` owns it.
+            (21, "loose holds 1", ["the `Lamp` that wire's `loose.bulb` owns",
+                                   f"element 1 of {row} in its 2nd storage",
+                                   f"the `Lamp` that `bulb` of element 1 of {row} in its 2nd "
+                                   "storage owns", f"element 0 of {row} in its 2nd storage",
+                                   "wire's `loose`"]),
+        ]
+        rows = {row["row"]: row for row in record["rows"]}
+        for number, text, alive in cases:
+            with self.subTest(row=number):
+                self.assertEqual(rows[number]["text"], text)
+                self.assertEqual([records.name_at(record, objects[each], number)
+                                  for each in rows[number]["alive"]], alive)
 
     def test_no_two_objects_alive_at_one_row_share_a_name(self):
         for name in testdata.RECORDS:
