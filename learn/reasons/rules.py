@@ -9,7 +9,7 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import library, operations, outlives, threads, tryblock
+from . import arrays, library, operations, outlives, threads, tryblock
 from .library import code
 from .operations import own_parts
 
@@ -111,6 +111,7 @@ RULES = {
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
     **library.RULES,
+    **arrays.RULES,
 }
 
 
@@ -952,7 +953,7 @@ def destructor_rule(row, entry, facts):
     if special:
         return special
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
-        return "unwound", unwound
+        return arrays.unwound_rule(row, entry, facts) or ("unwound", unwound)
     if storage["kind"] == "temporary":
         if storage["bound_to"]:
             return "bound-temporary-destroyed", bound_temporary_destroyed

@@ -380,8 +380,9 @@ class Builder:
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
         if jump is not None and cause is not None and innermost is not None and \
                 innermost["function"]["kind"] == "destructor" and \
-                cause["function"]["name"] == jump["function"]:
-            # Leaving a block by a `goto`: the jump is the statement.
+                cause["function"]["name"] == jump["function"] and \
+                jump.get("depth", 0) in (0, len(event["frames"]) - event["frames"].index(cause)):
+            # Leaving a block by a `goto` or a `return`: the jump is the statement.
             place = (self.sources.relative(jump["file"]), jump["line"])
         return [{"row": number, "text": text, "file": place[0], "line": place[1],
                  "statement": self.sources.statement(*place) if cause else None,

@@ -526,6 +526,32 @@ class Places:
         found.sort(key=lambda facts: facts["variable"] != RANGE)
         return found[0] if found else None
 
+    def bound_members(self, address, target_type, frames):
+        """The names a structured binding declaration gives to members of
+        the object at `address`, its own unnamed variable: g++ gives each as
+        a variable of the member's class at the member's place, and no two
+        complete objects of automatic storage overlap. Each as (address,
+        type, facts), once its declaration has run."""
+        found = []
+        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
+            function = function_name(self.names.short(frame.function().name))
+            for symbol, facts, whole in self.variables(frame, function, call):
+                if not whole or facts["storage"] != "automatic" or \
+                        plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
+                    continue
+                try:
+                    value = symbol.value(frame)
+                except (gdb.error, RuntimeError):
+                    continue
+                if value.address is None:
+                    continue
+                start, member_type = int(value.address), plain(value.type)
+                if address <= start and start + member_type.sizeof <= \
+                        address + target_type.sizeof and (start, str(member_type)) != \
+                        (address, str(plain(target_type))):
+                    found.append((start, str(member_type), {**facts, "path": []}))
+        return found
+
     def inside(self, address, target_type, outer):
         """The nearest object of an outer frame that holds the object at
         `address`, and the steps from it: ((address, type), steps), or None."""
@@ -767,6 +793,12 @@ class Probe:
                 named.append({"address": key[0], "type": key[1], "variable": where})
                 del self.unnamed[key]
                 self.located[key] = {"inside": None, "variable": where, "region": None}
+                continue
+            bound = self.places.bound_members(key[0], target_type, frames)
+            named += [{"address": start, "type": type_name, "variable": facts}
+                      for start, type_name, facts in bound]
+            if bound:
+                del self.unnamed[key]
         return named
 
     def forget_destroyed(self, frames):
