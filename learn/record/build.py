@@ -379,9 +379,7 @@ class Builder:
             innermost["function"]["kind"] == "destructor" else None
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
         if jump is not None and cause is not None and innermost is not None and \
-                innermost["function"]["kind"] == "destructor" and \
-                cause["function"]["name"] == jump["function"] and \
-                jump.get("depth", 0) in (0, len(event["frames"]) - event["frames"].index(cause)):
+                innermost["function"]["kind"] == "destructor" and jumped_from(jump, cause, event):
             # Leaving a block by a `goto` or a `return`: the jump is the statement.
             place = (self.sources.relative(jump["file"]), jump["line"])
         return [{"row": number, "text": text, "file": place[0], "line": place[1],
@@ -648,6 +646,13 @@ class Builder:
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
+
+def jumped_from(jump, cause, event):
+    """Whether the `goto` or `return` ran in the call of `cause`'s frame,
+    which its depth tells from another call of the same function."""
+    return cause["function"]["name"] == jump["function"] and \
+        jump.get("depth", 0) in (0, len(event["frames"]) - event["frames"].index(cause))
+
 
 def jumps_of(events):
     """{index of a write: the `goto` that ran before it} for the writes

@@ -56,6 +56,7 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,
                                  function_block, handled_type, lasting, library_holding,
                                  line_of, plain, rethrown_by_own_code, thrown_type,
                                  virtual_bases)
+from learn.record.bindings import bound_members
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import split_scope, vector_bounds
 from learn.record.output import Output
@@ -492,11 +493,7 @@ class Places:
     def locate(self, address, target_type, frames):
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
-        candidates = []
-        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
-            function = function_name(self.names.short(frame.function().name))
-            candidates += [(symbol, facts, frame, whole)
-                           for symbol, facts, whole in self.variables(frame, function, call)]
+        candidates = frame_variables(self, frames)
         for _, frame, _, _ in frames:
             candidates += [(symbol, facts, None, True)
                            for symbol, facts in self.global_variables(frame)]
@@ -525,32 +522,6 @@ class Places:
         # range-for's range holds its elements; the loop's reference one.
         found.sort(key=lambda facts: facts["variable"] != RANGE)
         return found[0] if found else None
-
-    def bound_members(self, address, target_type, frames):
-        """The names a structured binding declaration gives to members of
-        the object at `address`, its own unnamed variable: g++ gives each as
-        a variable of the member's class at the member's place, and no two
-        complete objects of automatic storage overlap. Each as (address,
-        type, facts), once its declaration has run."""
-        found = []
-        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
-            function = function_name(self.names.short(frame.function().name))
-            for symbol, facts, whole in self.variables(frame, function, call):
-                if not whole or facts["storage"] != "automatic" or \
-                        plain(symbol.type).code != gdb.TYPE_CODE_STRUCT:
-                    continue
-                try:
-                    value = symbol.value(frame)
-                except (gdb.error, RuntimeError):
-                    continue
-                if value.address is None:
-                    continue
-                start, member_type = int(value.address), plain(value.type)
-                if address <= start and start + member_type.sizeof <= \
-                        address + target_type.sizeof and (start, str(member_type)) != \
-                        (address, str(plain(target_type))):
-                    found.append((start, str(member_type), {**facts, "path": []}))
-        return found
 
     def inside(self, address, target_type, outer):
         """The nearest object of an outer frame that holds the object at
@@ -592,6 +563,17 @@ class Places:
                 if fields[-1] == program:
                     return "static"
         return "heap"
+
+
+def frame_variables(places, frames):
+    """(symbol, facts, frame, whole) of each variable of our frames, in
+    scope there and whose lifetime may have begun (see Places.variables)."""
+    found = []
+    for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
+        function = function_name(places.names.short(frame.function().name))
+        found += [(symbol, facts, frame, whole)
+                  for symbol, facts, whole in places.variables(frame, function, call)]
+    return found
 
 
 def binds_into(facts, value, address, type_name, size):
@@ -794,7 +776,7 @@ class Probe:
                 del self.unnamed[key]
                 self.located[key] = {"inside": None, "variable": where, "region": None}
                 continue
-            bound = self.places.bound_members(key[0], target_type, frames)
+            bound = bound_members(key[0], target_type, frame_variables(self.places, frames))
             named += [{"address": start, "type": type_name, "variable": facts}
                       for start, type_name, facts in bound]
             if bound:
