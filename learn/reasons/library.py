@@ -8,6 +8,8 @@ of any destruction (the unwinding that runs it, the rows it goes on to)."""
 
 import re
 
+from learn.record.naming import in_force
+
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
 # What the standard says a std::any's functions do to the value it contains,
@@ -88,16 +90,23 @@ def element_built(row, entry):
     return (f"Now {entry['name']} is built by {code(called(row))}, a member function of a "
             "container of the standard library: a container makes its elements, through its "
             "allocator, in storage it allocates for them, and they live until it destroys them "
-            "[container.requirements.general]. The record does not see which variable the "
-            "container is.")
+            "[container.requirements.general]." + container_unseen(row, entry))
 
 
 def element_destroyed(row, entry):
     return (f"Now {entry['name']} is destroyed by {code(called(row))}: a container of the "
             "standard library destroys each element it holds, through its allocator, when it "
             "lets the element go (as `erase`, `pop_front` or `clear` do) or when it is itself "
-            "destroyed [container.requirements.general]. The record does not see which variable "
-            "the container is.")
+            "destroyed [container.requirements.general]." + container_unseen(row, entry))
+
+
+def container_unseen(row, entry):
+    """That the record does not see the container, unless the object's name
+    at this row is by the container that holds it."""
+    place = in_force(entry["places"], row["row"])
+    if place["kind"] == "variable" and any("element" in step for step in place["path"]):
+        return ""
+    return " The record does not see which variable the container is."
 
 
 def target_destroyed(row, entry):

@@ -9,7 +9,7 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import braced, contained, elision, library, operations, outlives, threads, tryblock
+from . import arrays, braced, contained, elision, library, operations, outlives, threads, tryblock
 from .library import code
 from .operations import own_parts
 
@@ -110,7 +110,7 @@ RULES = {
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
-    **library.RULES, **braced.RULES, **elision.RULES,
+    **library.RULES, **braced.RULES, **elision.RULES, **arrays.RULES,
 }
 
 
@@ -937,7 +937,7 @@ def destructor_rule(row, entry, facts):
     if special:
         return special
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):
-        return "unwound", unwound
+        return arrays.unwound_rule(row, entry, facts) or ("unwound", unwound)
     if storage["kind"] == "temporary":
         return temporary_destructor_rule(entry, facts)
     if storage.get("owner") in OWNED:

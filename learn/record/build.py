@@ -15,11 +15,11 @@ from . import facts as facts_format
 from .arrays import Arrays
 from . import format as record_format
 from . import rows as row_rule
-from .holders import before_held, called_through, date_places, follow_moved_holders, indirect, \
-    variables_of, variables_seen
+from .holders import before_held, called_through, date_places, follow_moved_holders, held_by, \
+    indirect, variables_of, variables_seen
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
-from .scopes import function_name, move_on_return, scope_at
+from .scopes import function_name, jumped_from, move_on_return, scope_at
 from .shapes import Record
 from .sources import Sources
 
@@ -386,9 +386,8 @@ class Builder:
             innermost["function"]["kind"] == "destructor" else None
         place = (self.sources.relative(cause["file"]), cause["line"]) if cause else (None, None)
         if jump is not None and cause is not None and innermost is not None and \
-                innermost["function"]["kind"] == "destructor" and \
-                cause["function"]["name"] == jump["function"]:
-            # Leaving a block by a `goto`: the jump is the statement.
+                innermost["function"]["kind"] == "destructor" and jumped_from(jump, cause, event):
+            # Leaving a block by a `goto` or a `return`: the jump is the statement.
             place = (self.sources.relative(jump["file"]), jump["line"])
         elif unwinding is not None and cause is not None and self.throwing["_call"] == \
                 (cause["function"]["name"], len([frame for frame in frames[frames.index(cause):]
@@ -648,41 +647,6 @@ class Builder:
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
-
-def held_by(entry, first, mark):
-    """(storage kind, owner, owned_by) of an object that the variable place
-    `first` holds: in a container, a closure, a standard object or a
-    buffer, or the variable's own."""
-    kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
-        else "automatic"
-    owner = owned_by = None
-    if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
-        # A container's element lives in the storage the container
-        # allocated, and the container destroys it.
-        # The nearest container: in a vector of vectors, the inner.
-        container = max(index for index, step in enumerate(first["path"])
-                        if "element" in step)
-        kind, owner, owned_by = "heap", "container", \
-            mark({**first, "path": first["path"][:container]}, by_member=True)
-    elif any("element" in step or "pair" in step for step in first["path"]):
-        # An element of a tuple, or a pair's member, is a subobject of
-        # it, which its destructor destroys, not an object of the block.
-        nearest = max(index for index, step in enumerate(first["path"])
-                      if "element" in step or "pair" in step)
-        owner, owned_by = "standard object", \
-            mark({**first, "path": first["path"][:nearest]})
-    elif any(step.get("member", "").startswith("__") for step in first["path"]):
-        # g++'s name of a lambda's capture: a member of the closure.
-        owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
-    elif any("value" in step or "within" in step for step in first["path"]):
-        # In a standard object's own storage, as an optional's value
-        # is: that object, not the block, ends its life.
-        owner, owned_by = "standard object", mark({**first, "path": []})
-    if any("buffer" in step for step in first["path"]):
-        # Made by a placement new-expression in an array's storage:
-        # the array's block does not end its life, a destructor call does.
-        kind, owner, owned_by = "placed", "buffer", mark({**first, "path": []})
-    return kind, owner, owned_by
 
 
 def jumps_of(events):

@@ -228,11 +228,14 @@ class Assign(TypedDict):
 
 
 class Jump(TypedDict):
-    """A `goto` of the program's own runs, in the function so named."""
+    """A `goto` of the program's own, or a `return` out of a nested block,
+    runs, in the function so named, with `depth` frames of the program's own
+    standing, its own too."""
     kind: Literal["jump"]
     function: str
     file: str
     line: int
+    depth: NotRequired[int]
 
 
 class End(TypedDict):

@@ -222,3 +222,25 @@ def still_stands(facts, frames, names):
     running = {(function_name(names.short(frame.function().name)), call)
                for (_, frame, _, _), call in zip(frames, call_numbers(frames))}
     return (variable["function"], variable.get("call", 1)) in running
+
+
+def in_the_runtime():
+    """Whether a catch is the C++ runtime's own: where no handler takes an
+    exception, __cxa_throw itself begins a catch before it calls
+    std::terminate."""
+    frame = gdb.newest_frame().older()
+    while frame is not None:
+        # AddressSanitizer's own __cxa_throw stands in front of the runtime's.
+        name = frame.name() or ""
+        if name.endswith(("__cxa_throw", "__cxa_rethrow")) or name == "std::terminate()":
+            return True
+        frame = frame.older()
+    return False
+
+
+def binds_into(facts, value, address, type_name, size):
+    """Whether a name that a structured binding declaration of a tuple-like
+    type declares refers into the object at `address`, of that type: the
+    declaration's own variable, which `get` was given."""
+    return facts.get("binding") == type_name and value.address is not None and \
+        0 <= int(value.address) - address < size

@@ -170,3 +170,39 @@ def holder_of(place, wholes):
         return None
     _, _, whole, rest = max(found, key=lambda each: each[:2])
     return whole, rest
+
+
+def held_by(entry, first, mark):
+    """(storage kind, owner, owned_by) of an object that the variable place
+    `first` holds: in a container, a closure, a standard object or a
+    buffer, or the variable's own."""
+    kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
+        else "automatic"
+    owner = owned_by = None
+    if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
+        # A container's element lives in the storage the container
+        # allocated, and the container destroys it.
+        # The nearest container: in a vector of vectors, the inner.
+        container = max(index for index, step in enumerate(first["path"])
+                        if "element" in step)
+        kind, owner, owned_by = "heap", "container", \
+            mark({**first, "path": first["path"][:container]}, by_member=True)
+    elif any("element" in step or "pair" in step for step in first["path"]):
+        # An element of a tuple, or a pair's member, is a subobject of
+        # it, which its destructor destroys, not an object of the block.
+        nearest = max(index for index, step in enumerate(first["path"])
+                      if "element" in step or "pair" in step)
+        owner, owned_by = "standard object", \
+            mark({**first, "path": first["path"][:nearest]})
+    elif any(step.get("member", "").startswith("__") for step in first["path"]):
+        # g++'s name of a lambda's capture: a member of the closure.
+        owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
+    elif any("value" in step or "within" in step for step in first["path"]):
+        # In a standard object's own storage, as an optional's value
+        # is: that object, not the block, ends its life.
+        owner, owned_by = "standard object", mark({**first, "path": []})
+    if any("buffer" in step for step in first["path"]):
+        # Made by a placement new-expression in an array's storage:
+        # the array's block does not end its life, a destructor call does.
+        kind, owner, owned_by = "placed", "buffer", mark({**first, "path": []})
+    return kind, owner, owned_by

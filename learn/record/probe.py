@@ -51,12 +51,13 @@ import gdb  # pylint: disable=import-error
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2]))
 # pylint: disable=wrong-import-position
 from learn.record import facts as facts_format
-from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING,
+from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_into,
                                  braces_around, call_numbers, code_lines, exception_object,
-                                 frame_at, function_block, handled_type, lasting,
-                                 library_holding, line_of, owning, plain,
+                                 frame_at, function_block, handled_type, in_the_runtime,
+                                 lasting, library_holding, line_of, owning, plain,
                                  rethrown_by_own_code, still_stands, thrown_type,
                                  virtual_bases)
+from learn.record.bindings import bound_members
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import split_scope, vector_bounds
 from learn.record.output import Output
@@ -73,20 +74,6 @@ HOLDERS = ("std::vector<", "std::unique_ptr<", "std::shared_ptr<")
 # What one stop reads of a standard object through its printer, whatever its
 # bytes say: the children of a list or a map beyond these go unread.
 CHILDREN = 64
-
-
-def in_the_runtime():
-    """Whether a catch is the C++ runtime's own: where no handler takes an
-    exception, __cxa_throw itself begins a catch before it calls
-    std::terminate."""
-    frame = gdb.newest_frame().older()
-    while frame is not None:
-        # AddressSanitizer's own __cxa_throw stands in front of the runtime's.
-        name = frame.name() or ""
-        if name.endswith(("__cxa_throw", "__cxa_rethrow")) or name == "std::terminate()":
-            return True
-        frame = frame.older()
-    return False
 
 
 def run(command):
@@ -485,11 +472,7 @@ class Places:
     def locate(self, address, target_type, frames):
         """Where the object at `address` is, from the variables of our frames
         and their files' globals: the variable and the steps from it, or None."""
-        candidates = []
-        for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
-            function = function_name(self.names.short(frame.function().name))
-            candidates += [(symbol, facts, frame, whole)
-                           for symbol, facts, whole in self.variables(frame, function, call)]
+        candidates = frame_variables(self, frames)
         for _, frame, _, _ in frames:
             candidates += [(symbol, facts, None, True)
                            for symbol, facts in self.global_variables(frame)]
@@ -563,12 +546,15 @@ class Places:
         return "heap"
 
 
-def binds_into(facts, value, address, type_name, size):
-    """Whether a name that a structured binding declaration of a tuple-like
-    type declares refers into the object at `address`, of that type: the
-    declaration's own variable, which `get` was given."""
-    return facts.get("binding") == type_name and value.address is not None and \
-        0 <= int(value.address) - address < size
+def frame_variables(places, frames):
+    """(symbol, facts, frame, whole) of each variable of our frames, in
+    scope there and whose lifetime may have begun (see Places.variables)."""
+    found = []
+    for (_, frame, _, _), call in zip(frames, call_numbers(frames)):
+        function = function_name(places.names.short(frame.function().name))
+        found += [(symbol, facts, frame, whole)
+                  for symbol, facts, whole in places.variables(frame, function, call)]
+    return found
 
 
 class Probe:
@@ -748,6 +734,12 @@ class Probe:
                 named.append({"address": key[0], "type": key[1], "variable": where})
                 del self.unnamed[key]
                 self.located[key] = {"inside": None, "variable": where, "region": None}
+                continue
+            bound = bound_members(key[0], target_type, frame_variables(self.places, frames))
+            named += [{"address": start, "type": type_name, "variable": facts}
+                      for start, type_name, facts in bound]
+            if bound:
+                del self.unnamed[key]
         return named
 
     def _handed_on(self, frames, seen):

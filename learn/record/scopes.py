@@ -112,3 +112,10 @@ def declared_block(text, line, variable):
         return None
     opening, closing = max(around)
     return [text.count("\n", 0, opening) + 1, text.count("\n", 0, closing) + 1]
+
+
+def jumped_from(jump, cause, event):
+    """Whether the `goto` or `return` ran in the call of `cause`'s frame,
+    which its depth tells from another call of the same function."""
+    return cause["function"]["name"] == jump["function"] and \
+        jump.get("depth", 0) in (0, len(event["frames"]) - event["frames"].index(cause))

@@ -110,15 +110,19 @@ class Completion(gdb.FinishBreakpoint):
 
 # A line that holds a goto statement.
 GOTO = re.compile(r"^[^\"'/]*\bgoto\s+\w+\s*;")
+# A line that holds a return statement, which leaves every block around it.
+RETURN = re.compile(r"^[^\"'/]*\breturn\b[^;]*;")
 # An unconditional jump, x86-64's or AArch64's: a goto's own code, where an
 # `if` on its line jumps only on a condition.
 JUMP = re.compile(r"^\s*(jmp|b)\s")
 
 
 class JumpStop(gdb.Breakpoint):
-    """A `goto` of the program's own: the destructors that run next are
-    those of the blocks it leaves, though g++ puts their code on the
-    closing brace of each, shared with the other ways out of it."""
+    """A `goto` of the program's own, or a `return` out of a nested block:
+    the destructors that run next are those of the blocks it leaves, though
+    g++ puts their code on the closing brace of each, shared with the other
+    ways out of it. Its depth, the count of the program's own frames, tells
+    one call of a recursive function from another."""
 
     def __init__(self, location, probe):
         super().__init__(location, internal=True)
@@ -130,8 +134,22 @@ class JumpStop(gdb.Breakpoint):
         sal = frame.find_sal()
         file, line = self.probe.files.place(sal.symtab, sal.line)
         self.probe.emit({"kind": "jump", "function": self.probe.function_facts(
-            frame, this[1] if this else None)["name"], "file": file, "line": line})
+            frame, this[1] if this else None)["name"], "file": file, "line": line,
+            "depth": self.depth(frame)})
         return False
+
+    def depth(self, frame):
+        """How many frames of the program's own stand, `frame`'s too, as the
+        probe's events list them: up to main."""
+        count = 0
+        while frame is not None:
+            function = frame.function()
+            if function is not None and self.probe.files.ours(frame.find_sal().symtab):
+                count += 1
+                if function.name.split("(")[0] == "main":
+                    break
+            frame = frame.older()
+        return count
 
 
 def follow_jumps(files, probe):
@@ -145,6 +163,19 @@ def follow_jumps(files, probe):
             if GOTO.search(text):
                 for address in jumps_on(file, number):
                     JumpStop(f"*{address:#x}", probe)
+            elif RETURN.search(text):
+                # Out of the function's own block, the return is the last
+                # statement its locals see: only a nested block's needs it.
+                for address in jumps_on(file, number):
+                    if in_nested_block(address):
+                        JumpStop(f"*{address:#x}", probe)
+
+
+def in_nested_block(address):
+    """Whether the code at `address` is in a block within its function's
+    body that declares variables, as g++ tells only of such blocks."""
+    block = gdb.block_for_pc(address)
+    return block is not None and block.function is None
 
 
 def jumps_on(file, line):

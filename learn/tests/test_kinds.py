@@ -1,8 +1,8 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json, keepers.json and
-together.json, of the fixtures of those names): each row's object, statement
+extended.json, teardown.json, initialisers.json, keepers.json, together.json
+and desk.json, of the fixtures of those names): each row's object, statement
 and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -219,6 +219,23 @@ ROWS = {
         (14, "shop's `first`", "}", "end-of-block"),
         (18, "the `Lamp` that lend's `back` owns", "}", "owned-destroyed"),
     ],
+    "desk": [
+        # A structured binding's own variable copied from an lvalue: its
+        # members are what the declared names name, and it ends with its block.
+        (2, "bind's `first`", "auto [first, second] = desk;", "copied"),
+        (3, "bind's `second`", "auto [first, second] = desk;", "copied"),
+        (5, "bind's `second`", "}", "part-destroyed"),
+        # A return out of the loop's block leaves both blocks; the caller's
+        # call of the same function then leaves its block at the `}`.
+        (14, "find's `room` in its 2nd call", "if (depth == 1 && i == 1) return i;",
+         "end-of-block"),
+        (15, "find's `room` in its 1st call", "}", "end-of-block"),
+        (17, "find's `room` in its 1st call", "}", "end-of-block"),
+        (21, "wire's `row[1]`", "Lamp row[3] = {Lamp(7), Lamp(8), Lamp(0)};",
+         "array-element-unwound"),
+        (22, "wire's `row[0]`", "Lamp row[3] = {Lamp(7), Lamp(8), Lamp(0)};",
+         "array-element-unwound"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -427,6 +444,18 @@ SAID = [
      ["The handler's parameter `bell`"]),
     ("a heap object deleted by another's destructor is not said to be the statement's",
      "teardown", 14, ["sees nothing that owns it"], ["this row's statement"]),
+    ("a structured binding's own variable copied from an lvalue is no temporary",
+     "desk", 3, ["the `Desk` whose members bind's `first` and `second` name"],
+     ["temporary"]),
+    ("a structured binding's own variable ends with its block, no reference holding it",
+     "desk", 5, ["Control is leaving the body of `bind`", "[stmt.dcl]"],
+     ["temporary", "reference"]),
+    ("a container's element named by the range that holds it is not said to be unseen",
+     "desk", 11, ["element 0 of the range of browse's `for` on line 33"],
+     ["does not see which variable"]),
+    ("the elements built before one whose constructor throws die as the array's",
+     "desk", 21, ["left the constructor of wire's `row[2]`", "initialisation of the array",
+                  "[except.ctor]"], ["since the try block was entered"]),
 ]
 
 
