@@ -4,9 +4,8 @@ unwinding of automatic objects in general."""
 
 from learn.record.naming import in_force
 
-from .library import code
+from .library import CPPREFERENCE, code
 
-CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
 RULES = {
     "array-element-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),

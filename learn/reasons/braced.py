@@ -2,9 +2,8 @@
 element of the list's backing array, built, copied from and destroyed; and a
 range-based `for`'s range, which a reference of the loop's own holds."""
 from . import outlives
-from .library import code
+from .library import CPPREFERENCE, code
 
-CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 RULES = {
     "list-element-built": ("[dcl.init.list]", CPPREFERENCE + "utility/initializer_list"),
     "list-element-destroyed": ("[dcl.init.list]", CPPREFERENCE + "utility/initializer_list"),

@@ -5,9 +5,8 @@ import re
 
 from learn.record.naming import in_force
 
-from .library import code
+from .library import CPPREFERENCE, code
 
-CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 RULES = {"returned-built": ("[stmt.return]", CPPREFERENCE + "language/copy_elision")}
 
 RETURN = re.compile(r"\breturn\b")

@@ -10,10 +10,9 @@ the record cannot tell which rule applies, the text says what is known and no
 more."""
 
 from . import arrays, braced, contained, elision, library, operations, outlives, threads, tryblock
-from .library import code
+from .library import CPPREFERENCE, code
 from .operations import own_parts
 
-CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
 # rule: (its main section of the standard, a page that explains it)
 RULES = {
