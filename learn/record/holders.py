@@ -55,12 +55,15 @@ def before_held(entry, rows, counts, declared):
     if construction is None or construction["first"] is None or first["kind"] != "variable" or \
             first.get("from", 0) <= construction["first"]:
         return
+    made = next(row for row in rows if row["row"] == construction["first"])
+    # A range-for's range is bound once its initializer has returned: an
+    # element built in a function that the initializer calls is not yet its.
+    later_range = first.get("range") and made["function"] != first["function"]
     if not any("pointee" in step for step in first["path"]) and not (
             any("element" in step for step in first["path"]) and
-            declared.get((first["function"], first["call"], first["variable"]), 0) >
-            construction["first"]):
+            (later_range or declared.get((first["function"], first["call"], first["variable"]),
+                                         0) > construction["first"])):
         return
-    made = next(row for row in rows if row["row"] == construction["first"])
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
             (first["function"], first["call"], first["variable"], made["line"])

@@ -225,6 +225,10 @@ ROWS = {
         (2, "bind's `first`", "auto [first, second] = desk;", "copied"),
         (3, "bind's `second`", "auto [first, second] = desk;", "copied"),
         (5, "bind's `second`", "}", "part-destroyed"),
+        # Built in the function whose result becomes the range, before the
+        # range is bound: not yet the range's.
+        (9, "the `Lamp` that `std::vector::emplace_back` makes", "lamps.emplace_back(25);",
+         "element-built"),
         # A return out of the loop's block leaves both blocks; the caller's
         # call of the same function then leaves its block at the `}`.
         (14, "find's `room` in its 2nd call", "if (depth == 1 && i == 1) return i;",
