@@ -456,6 +456,8 @@
 
   function describeRow(row) {
     byId("row-text").textContent = row.text.trim() === "" ? "(an empty row)" : row.text;
+    // The record sees which statement writes a row's first characters only.
+    const itself = row.writes > 1 ? "writes this row itself, or at least its start" : "writes this row itself";
     const running = byId("running");
     if (row.running) {
       running.replaceChildren(element("code", {}, row.running.name));
@@ -466,7 +468,7 @@
       if (isSet(row.moved_from)) running.append(`, ${sourcing(row)} `, rich(nameOf(row.moved_from, row.row)));
     } else {
       running.replaceChildren("nothing called: ", row.function ? element("code", {}, row.function) : "the program",
-        row.writes > 1 ? " writes this row itself, or at least its start" : " writes this row itself");
+        ` ${itself}`);
     }
     const statement = byId("statement");
     if (isSet(row.statement)) {
@@ -480,7 +482,7 @@
     if (row.chain.length) {
       chain.replaceChildren(...row.chain.flatMap((name, i) => [i ? " → " : "", element("code", {}, name)]));
     } else {
-      chain.replaceChildren("none: the statement writes the row itself");
+      chain.replaceChildren(`none: the statement ${itself}`);
     }
     const reason = reasons[index];
     const why = byId("why");

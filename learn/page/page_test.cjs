@@ -238,6 +238,7 @@ function readStep() {
     gone: all("#storages > .gone").map(text),
     hash: location.hash,
     running: text(document.getElementById("running")),
+    calls: text(document.getElementById("chain")),
     statement: text(document.getElementById("statement")),
     rowText: document.getElementById("row-text").textContent,
     about: text(document.getElementById("about")),
@@ -813,7 +814,8 @@ const fixtures = [
         "not drawn": "main's bad",
       },
       // Written in pieces: the record knows the statement of the first only.
-      23: { running: "nothing called: main writes this row itself, or at least its start" },
+      23: { running: "nothing called: main writes this row itself, or at least its start",
+        calls: "none: the statement writes this row itself, or at least its start" },
       24: { "object the temporary Car bound to main's r": ["lives as long as the reference main's r", "this row works on it"] },
     },
   },
