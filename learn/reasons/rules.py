@@ -206,7 +206,8 @@ def storage_note(row, entry, facts=None):
         return " It is " + braced.note(entry, facts)
     if kind == "temporary":
         return (" It is a temporary. " + outlives.life_when_built(entry, facts)
-                if facts and outlives.outlives_statement(entry, facts) else
+                if facts and (outlives.outlives_statement(entry, facts) or
+                              outlives.unsure(entry, facts)) else
                 " It is a temporary, destroyed at the end of the full-expression that made it "
                 "[class.temporary].")
     if kind in DURATION_NOTES:
@@ -901,6 +902,8 @@ def temporary_destructor_rule(entry, facts):
         return "bound-temporary-destroyed", bound_temporary_destroyed
     if outlives.outlives_statement(entry, facts):
         return "bound-temporary-destroyed", with_ends(outlives.destroyed)
+    if outlives.unsure(entry, facts):
+        return "temporary-destroyed", with_ends(outlives.destroyed_unsure, facts)
     return "temporary-destroyed", temporary_destroyed
 
 

@@ -1,8 +1,8 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json, keepers.json, together.json
-and desk.json, of the fixtures of those names): each row's object, statement
+extended.json, teardown.json, initialisers.json, keepers.json, together.json,
+desk.json and pantry.json, of the fixtures of those names): each row's object, statement
 and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -218,6 +218,16 @@ ROWS = {
         (4, "the 1st `Lamp` made in rack's `slots`", "low->~Lamp();", "explicitly-destroyed"),
         (14, "shop's `first`", "}", "end-of-block"),
         (18, "the `Lamp` that lend's `back` owns", "}", "owned-destroyed"),
+    ],
+    "pantry": [
+        # The pair that a map's braced list holds is built by the library's
+        # constructor, whose call g++ puts on main's closing brace: the moved
+        # temporary is the map's statement's, and dies in it.
+        (1, "temporary `Jar` #2", "std::map<int, Jar> pantry{{1, Jar(1)}};", "moved"),
+        (3, "temporary `Jar` #2", "std::map<int, Jar> pantry{{1, Jar(1)}};",
+         "temporary-destroyed"),
+        (11, "temporary `Jar` #3", "for (const Jar& jar : {Jar(2), Jar(3)}) "
+         "std::cout << \"checking \" << jar.lid << \"\\n\";", "temporary-destroyed"),
     ],
     "desk": [
         # A structured binding's own variable copied from an lvalue: its
@@ -456,6 +466,15 @@ SAID = [
     ("the elements built before one whose constructor throws die as the array's",
      "desk", 21, ["left the constructor of wire's `row[2]`", "initialisation of the array",
                   "[except.ctor]"], ["since the try block was entered"]),
+    ("a temporary of a map's braced list is not said to outlive the map's statement",
+     "pantry", 1, ["destroyed at the end of the full-expression"], ["after the statement"]),
+    ("the elements of a one-line range-for's braced list are not said to die with a "
+     "full-expression", "pantry", 6, ["lives until the loop ends", "[stmt.ranged]",
+                                       "does not tell here which"],
+     ["lives until the end of the full-expression that made it"]),
+    ("nor does their destruction after the loop's body say so", "pantry", 10,
+     ["lives until the loop ends", "does not tell here which"],
+     ["that full-expression is complete"]),
 ]
 
 
@@ -548,6 +567,19 @@ class KindsTest(unittest.TestCase):
                 entry = record_format.by_id(recorded(name))[number]
                 self.assertEqual([(scope["from"], scope["function"]) for scope in entry["scopes"]],
                                  scopes)
+
+    def test_a_temporary_placed_at_a_closing_brace_is_not_said_to_outlive_its_statement(self):
+        # The recorder once gave the moved temporary of the map's list main's
+        # closing brace; a statement the compiler's lines may have wrong is
+        # no ground to say a reference held the temporary.
+        record = recorded("pantry")
+        record["rows"][1]["line"], record["rows"][1]["statement"] = 17, "}"
+        why = reasons.explain(record)
+        self.assertEqual(why[3]["rule"], "temporary-destroyed")
+        for number in (1, 3):
+            with self.subTest(row=number):
+                records.check_phrases(self, why[number]["text"], ["closing brace", "unless a "
+                                      "reference holds it"], ["after the statement"])
 
 
 if __name__ == "__main__":
