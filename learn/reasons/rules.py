@@ -9,7 +9,8 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import arrays, braced, contained, elision, library, operations, outlives, threads, tryblock
+from . import (arrays, braced, contained, elision, library, operations, outlives, threads, thrown,
+               tryblock)
 from .library import code
 from .operations import own_parts
 
@@ -337,7 +338,8 @@ def copy_or_move(row, entry, facts):
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
-        operations.closure_copied(entry) + lifetime_begins(entry, row)
+        thrown.local_operand(row, entry, facts) + operations.closure_copied(entry) + \
+        lifetime_begins(entry, row)
 
 
 def static_initialised(row, entry, facts):

@@ -228,6 +228,7 @@ ROWS = {
          "temporary-destroyed"),
         (11, "temporary `Jar` #3", "for (const Jar& jar : {Jar(2), Jar(3)}) "
          "std::cout << \"checking \" << jar.lid << \"\\n\";", "temporary-destroyed"),
+        (13, "the exception object `Jar`", "throw broken;", "moved"),
     ],
     "desk": [
         # A structured binding's own variable copied from an lvalue: its
@@ -472,6 +473,11 @@ SAID = [
      "full-expression", "pantry", 6, ["lives until the loop ends", "[stmt.ranged]",
                                        "does not tell here which"],
      ["lives until the end of the full-expression that made it"]),
+    ("a throw that moves the local it names says why it moves an lvalue", "pantry", 13,
+     ["The operand names spill's `broken`", "as if the operand were an rvalue",
+      "[class.copy.elision]"], []),
+    ("nor is a thrown local that is copied said to be moved", "throwing", 1, [],
+     ["[class.copy.elision]"]),
     ("nor does their destruction after the loop's body say so", "pantry", 10,
      ["lives until the loop ends", "does not tell here which"],
      ["that full-expression is complete"]),
@@ -573,7 +579,7 @@ class KindsTest(unittest.TestCase):
         # closing brace; a statement the compiler's lines may have wrong is
         # no ground to say a reference held the temporary.
         record = recorded("pantry")
-        record["rows"][1]["line"], record["rows"][1]["statement"] = 17, "}"
+        record["rows"][1]["line"], record["rows"][1]["statement"] = record["rows"][-1]["line"], "}"
         why = reasons.explain(record)
         self.assertEqual(why[3]["rule"], "temporary-destroyed")
         for number in (1, 3):
