@@ -9,8 +9,8 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import (arrays, braced, contained, elision, library, operations, outlives, threads, thrown,
-               tryblock)
+from . import (arrays, assigns, braced, contained, elision, library, operations, outlives, threads,
+               thrown, tryblock)
 from .library import code
 from .operations import own_parts
 
@@ -338,8 +338,8 @@ def copy_or_move(row, entry, facts):
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
-        thrown.local_operand(row, entry, facts) + operations.closure_copied(entry) + \
-        lifetime_begins(entry, row)
+        thrown.local_operand(row, entry, facts) + assigns.built(row, entry, facts) + \
+        operations.closure_copied(entry) + lifetime_begins(entry, row)
 
 
 def static_initialised(row, entry, facts):
@@ -457,8 +457,8 @@ def assigned(row, entry, facts):
     if why:
         operator = "copy assignment operator"
     return (f"The {operator} of {code(entry['type'])} assigns to {entry['name']}{given} "
-            f"[class.copy.assign].{why} An assignment gives an object that already exists a new "
-            "value: it builds no object, and ends none.")
+            f"[class.copy.assign].{why}{assigns.assigned(row, entry, facts)} An assignment gives "
+            "an object that already exists a new value: it builds no object, and ends none.")
 
 
 def exception_built(row, entry, _facts):

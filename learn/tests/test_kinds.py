@@ -2,8 +2,9 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json and pantry.json, of the fixtures of those names): each row's object, statement
-and rule, and what its reason must say and must not."""
+desk.json, pantry.json and wardrobe.json, of the fixtures of those names):
+each row's object, statement and rule, and what its reason must say and must
+not."""
 import json
 import pathlib
 import unittest
@@ -229,6 +230,11 @@ ROWS = {
         (11, "temporary `Jar` #3", "for (const Jar& jar : {Jar(2), Jar(3)}) "
          "std::cout << \"checking \" << jar.lid << \"\\n\";", "temporary-destroyed"),
         (13, "the exception object `Jar`", "throw broken;", "moved"),
+    ],
+    "wardrobe": [
+        (1, "the `Coat` in main's `hook`", "hook = blue;", "copied"),
+        (2, "the `Coat` in main's `hook`", "hook = blue;", "copy-assigned"),
+        (4, "the `Coat` in main's `peg`", "peg = blue;", "copied"),
     ],
     "desk": [
         # A structured binding's own variable copied from an lvalue: its
@@ -476,6 +482,17 @@ SAID = [
     ("a throw that moves the local it names says why it moves an lvalue", "pantry", 13,
      ["The operand names spill's `broken`", "as if the operand were an rvalue",
       "[class.copy.elision]"], []),
+    # An optional's or a variant's assignment that builds or assigns the
+    # value it holds: (row, the standard's step that runs the constructor).
+    *[(f"wardrobe's row {number} is told as the assignment it is", "wardrobe", number, has, [])
+      for number, has in [
+          (1, ["assignment to a `std::optional` that holds no value", "[optional.assign]",
+               "this assignment builds the `Coat` in main's `hook`"]),
+          (2, ["A `std::optional` that holds a value", "[optional.assign]"]),
+          (3, ["[optional.assign]", "builds the `Coat` in main's `spare`"]),
+          (4, ["assignment to a `std::variant`", "[variant.assign]",
+               "here that is the `Coat` in main's `peg`"]),
+          (5, ["[variant.assign]", "here that is the `Coat` in main's `rail`"])]],
     ("nor is a thrown local that is copied said to be moved", "throwing", 1, [],
      ["[class.copy.elision]"]),
     ("nor does their destruction after the loop's body say so", "pantry", 10,
