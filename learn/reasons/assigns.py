@@ -1,6 +1,7 @@
-"""What the assignment of a `std::optional` or a `std::variant` does to the
-value it holds, where the record sees that value built or assigned in the
-assigned object itself: build it where it held none, or assign to it."""
+"""What an assignment does to the objects inside the one assigned: a
+`std::optional`'s or a `std::variant`'s builds the value it holds where it
+held none, or assigns to it; a whole's implicitly-defined assignment
+operator assigns each of its subobjects in turn."""
 import re
 
 # An assignment statement's left operand, a variable's name alone.
@@ -55,5 +56,31 @@ def built(row, entry, facts):
     return note(BUILT, row, entry, facts)
 
 
+def declares_assignment(class_name, facts):
+    """Whether the program's sources declare an assignment operator of the
+    class named `class_name` (its last name): where they do, the whole's
+    assignment is the program's own, of its own order."""
+    name = re.escape(class_name.rsplit("::", 1)[-1])
+    declared = re.compile(rf"\b{name}\s*&\s*operator\s*=\s*\(|\b{name}\s*::\s*operator\s*=")
+    return any(declared.search(text) for text in facts.sources.values())
+
+
+def of_whole(row, entry, facts):
+    """What a subobject's assignment tells of its whole's, where the
+    whole's assignment operator, defined by the compiler, runs it; or ""."""
+    chain = row["chain"]
+    whole = facts.objects[entry["whole"]] if entry["whole"] is not None else None
+    if whole is None or len(chain) < 2 or \
+            not chain[-2].startswith(f"{whole['type']}::operator=(") or \
+            declares_assignment(whole["type"], facts):
+        return ""
+    kind = "move" if chain[-2].endswith("&&)") else "copy"
+    return (f" It runs as part of the assignment of {whole['name']}: `{whole['type']}` declares "
+            f"no assignment operator, and its {kind} assignment operator, which runs here, is "
+            "defined by the compiler: it assigns the direct bases first, in the order they are "
+            "declared, and then the members, in the order the class declares them, each by its "
+            "own assignment [class.copy.assign].")
+
+
 def assigned(row, entry, facts):
-    return note(ASSIGNED, row, entry, facts)
+    return note(ASSIGNED, row, entry, facts) + of_whole(row, entry, facts)

@@ -235,6 +235,8 @@ ROWS = {
         (1, "the `Coat` in main's `hook`", "hook = blue;", "copied"),
         (2, "the `Coat` in main's `hook`", "hook = blue;", "copy-assigned"),
         (4, "the `Coat` in main's `peg`", "peg = blue;", "copied"),
+        (11, "`top` of main's `shed`", "shed = hall;", "copy-assigned"),
+        (14, "`low` of main's `shed`", "shed = std::move(hall);", "copy-assigned"),
     ],
     "desk": [
         # A structured binding's own variable copied from an lvalue: its
@@ -492,7 +494,14 @@ SAID = [
           (3, ["[optional.assign]", "builds the `Coat` in main's `spare`"]),
           (4, ["assignment to a `std::variant`", "[variant.assign]",
                "here that is the `Coat` in main's `peg`"]),
-          (5, ["[variant.assign]", "here that is the `Coat` in main's `rail`"])]],
+          (5, ["[variant.assign]", "here that is the `Coat` in main's `rail`"]),
+          # A whole's implicit assignment assigns its members in order; its
+          # move assignment copies a member that has no move assignment.
+          (11, ["part of the assignment of main's `shed`", "its copy assignment operator, "
+                "which runs here, is defined by the compiler", "in the order the class "
+                "declares them", "[class.copy.assign]"]),
+          (14, ["The copy assignment operator of `Coat`", "its move assignment operator, "
+                "which runs here, is defined by the compiler"])]],
     ("nor is a thrown local that is copied said to be moved", "throwing", 1, [],
      ["[class.copy.elision]"]),
     ("nor does their destruction after the loop's body say so", "pantry", 10,
