@@ -55,6 +55,8 @@ class Facts:
                 self.parts.setdefault(entry["whole"], []).append(entry)
         self.exceptions = {entry["id"]: entry for entry in record["exceptions"]}
         self.rows = {row["row"]: row for row in record["rows"]}
+        # The program's own sources, by path: what it declares.
+        self.sources = record["sources"]
 
     def at(self, row):
         """Shows the objects as `row` does."""

@@ -34,27 +34,69 @@ def made_phrase(entry):
         if construction and construction["first"] is not None else f"after row {entry['born']}"
 
 
-def outlives_statement(entry, facts):
-    """Whether the record has a temporary that no reference it names holds
-    destroyed at a row of another statement of its own function than the
-    statement that made it: the first row of that function from its
-    construction on (a constructor of another function may write before)."""
+def own_rows(entry, facts):
+    """The row of a temporary that no reference it names holds where the
+    record places its making, the first row of its own function from its
+    construction on (a constructor of another function may write before),
+    and the row its destruction begins at, of that function too; or None."""
     rows = made_and_ended(entry)
     function = entry["storage"]["function"]
     if entry["storage"]["kind"] != "temporary" or entry["storage"]["bound_to"] or \
             rows is None or function is None:
-        return False
+        return None
     made, ended = rows
     own = next((number for number in range(made, ended + 1)
                 if number in facts.rows and facts.rows[number]["function"] == function), None)
-    if own is None or own == ended or facts.rows[ended]["function"] != function:
-        return False
-    return statement_of(facts, own) != statement_of(facts, ended) and \
-        facts.rows[own]["statement"] is not None
+    if own is None or own == ended or facts.rows[ended]["function"] != function or \
+            facts.rows[own]["statement"] is None:
+        return None
+    return own, ended
+
+
+# A range-based `for` whose range is a braced list.
+RANGE_OVER_LIST = re.compile(r"^\s*for\s*\([^;]*[^:]:\s*\{")
+
+
+def unsure(entry, facts):
+    """Why the record's statements cannot tell how long a temporary lives,
+    or None: its making is placed at a closing brace, a line the compiler
+    also gives to code of the statements before it; or it is made and
+    destroyed in one line's range-based `for` over a braced list, where the
+    list's elements and the body's temporaries are made alike."""
+    rows = own_rows(entry, facts)
+    if rows is None:
+        return None
+    own, ended = rows
+    statement = facts.rows[own]["statement"]
+    if statement.strip() == "}":
+        return ("The record places its making at a closing brace, a line the compiler also "
+                "gives to code of the statements before it, so the record does not say which "
+                "full-expression made it, nor how long it lives: a temporary lives until the "
+                "end of the full-expression that made it, unless a reference holds it "
+                "[class.temporary].")
+    if RANGE_OVER_LIST.match(statement) and statement_of(facts, own) == statement_of(facts, ended):
+        return ("Its statement is a range-based `for` over a braced list, on one line. The "
+                "list's backing array, made of the list's elements, is bound to a reference of "
+                "the loop's own and lives until the loop ends [stmt.ranged] [dcl.init.list], "
+                "while a temporary of the loop's body lives until the end of its "
+                "full-expression [class.temporary]; the record does not tell here which of "
+                "these this one is.")
+    return None
+
+
+def outlives_statement(entry, facts):
+    """Whether the record has a temporary that no reference it names holds
+    destroyed at a row of another statement of its own function than the
+    statement that made it, where that statement is sure."""
+    rows = own_rows(entry, facts)
+    return rows is not None and unsure(entry, facts) is None and \
+        statement_of(facts, rows[0]) != statement_of(facts, rows[1])
 
 
 def life_when_built(entry, facts):
     """What a temporary's construction row says of how long it lives."""
+    if unsure(entry, facts):
+        return unsure(entry, facts)
     if not outlives_statement(entry, facts):
         return "This one lives until the end of the full-expression that made it."
     _, ended = made_and_ended(entry)
@@ -67,6 +109,12 @@ def destroyed(_row, entry):
     return (f"{EXTENDED} Made {made_phrase(entry)}, {entry['name']} is destroyed only now, "
             "after the statement that made it, so a reference held it until now; the record does "
             "not say which.")
+
+
+def destroyed_unsure(_row, entry, facts):
+    """The destruction of a temporary whose statements cannot tell how long
+    it lives."""
+    return f"Now {entry['name']} is destroyed. {unsure(entry, facts)}"
 
 
 def is_delete(row):

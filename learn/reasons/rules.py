@@ -9,7 +9,8 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
-from . import arrays, braced, contained, elision, library, operations, outlives, threads, tryblock
+from . import (arrays, assigns, braced, contained, elision, library, operations, outlives, threads,
+               thrown, tryblock)
 from .library import CPPREFERENCE, code
 from .operations import own_parts
 
@@ -205,7 +206,8 @@ def storage_note(row, entry, facts=None):
         return " It is " + braced.note(entry, facts)
     if kind == "temporary":
         return (" It is a temporary. " + outlives.life_when_built(entry, facts)
-                if facts and outlives.outlives_statement(entry, facts) else
+                if facts and (outlives.outlives_statement(entry, facts) or
+                              outlives.unsure(entry, facts)) else
                 " It is a temporary, destroyed at the end of the full-expression that made it "
                 "[class.temporary].")
     if kind in DURATION_NOTES:
@@ -335,6 +337,7 @@ def copy_or_move(row, entry, facts):
                  f"{code(whole['type'])}'s constructor runs [class.base.init].")
         return text + own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
+        thrown.local_operand(row, entry, facts) + assigns.built(row, entry, facts) + \
         operations.closure_copied(entry) + lifetime_begins(entry, row)
 
 
@@ -453,8 +456,8 @@ def assigned(row, entry, facts):
     if why:
         operator = "copy assignment operator"
     return (f"The {operator} of {code(entry['type'])} assigns to {entry['name']}{given} "
-            f"[class.copy.assign].{why} An assignment gives an object that already exists a new "
-            "value: it builds no object, and ends none.")
+            f"[class.copy.assign].{why}{assigns.assigned(row, entry, facts)} An assignment gives "
+            "an object that already exists a new value: it builds no object, and ends none.")
 
 
 def exception_built(row, entry, _facts):
@@ -900,6 +903,8 @@ def temporary_destructor_rule(entry, facts):
         return "bound-temporary-destroyed", bound_temporary_destroyed
     if outlives.outlives_statement(entry, facts):
         return "bound-temporary-destroyed", with_ends(outlives.destroyed)
+    if outlives.unsure(entry, facts):
+        return "temporary-destroyed", with_ends(outlives.destroyed_unsure, facts)
     return "temporary-destroyed", temporary_destroyed
 
 

@@ -653,9 +653,9 @@ class Probe:
                 source = self.source_of(frame, this[1]) \
                     if this and (facts["kind"] == "constructor" or
                                  "::operator=(" in facts["name"]) else None
-                # The constructor of ours that this frame calls, if any.
-                builds = bool(found) and found[-1][0]["function"]["kind"] == "constructor" \
-                    and found[-1][0]["via"] is None
+                # The constructor of ours that this frame calls, if any, or
+                # reaches through the library's (a pair's, of a braced list).
+                builds = bool(found) and found[-1][0]["function"]["kind"] == "constructor"
                 file, line = self.files.place(sal.symtab, line_of(frame) if builds else sal.line)
                 # A constructor's frame tells one call from another: an
                 # exception may leave it, and a second call at the same

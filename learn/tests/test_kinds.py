@@ -1,9 +1,10 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json, keepers.json, together.json
-and desk.json, of the fixtures of those names): each row's object, statement
-and rule, and what its reason must say and must not."""
+extended.json, teardown.json, initialisers.json, keepers.json, together.json,
+desk.json, pantry.json and wardrobe.json, of the fixtures of those names):
+each row's object, statement and rule, and what its reason must say and must
+not."""
 import json
 import pathlib
 import unittest
@@ -218,6 +219,24 @@ ROWS = {
         (4, "the 1st `Lamp` made in rack's `slots`", "low->~Lamp();", "explicitly-destroyed"),
         (14, "shop's `first`", "}", "end-of-block"),
         (18, "the `Lamp` that lend's `back` owns", "}", "owned-destroyed"),
+    ],
+    "pantry": [
+        # The pair that a map's braced list holds is built by the library's
+        # constructor, whose call g++ puts on main's closing brace: the moved
+        # temporary is the map's statement's, and dies in it.
+        (1, "temporary `Jar` #2", "std::map<int, Jar> pantry{{1, Jar(1)}};", "moved"),
+        (3, "temporary `Jar` #2", "std::map<int, Jar> pantry{{1, Jar(1)}};",
+         "temporary-destroyed"),
+        (11, "temporary `Jar` #3", "for (const Jar& jar : {Jar(2), Jar(3)}) "
+         "std::cout << \"checking \" << jar.lid << \"\\n\";", "temporary-destroyed"),
+        (13, "the exception object `Jar`", "throw broken;", "moved"),
+    ],
+    "wardrobe": [
+        (1, "the `Coat` in main's `hook`", "hook = blue;", "copied"),
+        (2, "the `Coat` in main's `hook`", "hook = blue;", "copy-assigned"),
+        (4, "the `Coat` in main's `peg`", "peg = blue;", "copied"),
+        (11, "`top` of main's `shed`", "shed = hall;", "copy-assigned"),
+        (14, "`low` of main's `shed`", "shed = std::move(hall);", "copy-assigned"),
     ],
     "desk": [
         # A structured binding's own variable copied from an lvalue: its
@@ -460,6 +479,38 @@ SAID = [
     ("the elements built before one whose constructor throws die as the array's",
      "desk", 21, ["left the constructor of wire's `row[2]`", "initialisation of the array",
                   "[except.ctor]"], ["since the try block was entered"]),
+    ("a temporary of a map's braced list is not said to outlive the map's statement",
+     "pantry", 1, ["destroyed at the end of the full-expression"], ["after the statement"]),
+    ("the elements of a one-line range-for's braced list are not said to die with a "
+     "full-expression", "pantry", 6, ["lives until the loop ends", "[stmt.ranged]",
+                                       "does not tell here which"],
+     ["lives until the end of the full-expression that made it"]),
+    ("a throw that moves the local it names says why it moves an lvalue", "pantry", 13,
+     ["The operand names spill's `broken`", "as if the operand were an rvalue",
+      "[class.copy.elision]"], []),
+    # An optional's or a variant's assignment that builds or assigns the
+    # value it holds: (row, the standard's step that runs the constructor).
+    *[(f"wardrobe's row {number} is told as the assignment it is", "wardrobe", number, has, [])
+      for number, has in [
+          (1, ["assignment to a `std::optional` that holds no value", "[optional.assign]",
+               "this assignment builds the `Coat` in main's `hook`"]),
+          (2, ["A `std::optional` that holds a value", "[optional.assign]"]),
+          (3, ["[optional.assign]", "builds the `Coat` in main's `spare`"]),
+          (4, ["assignment to a `std::variant`", "[variant.assign]",
+               "here that is the `Coat` in main's `peg`"]),
+          (5, ["[variant.assign]", "here that is the `Coat` in main's `rail`"]),
+          # A whole's implicit assignment assigns its members in order; its
+          # move assignment copies a member that has no move assignment.
+          (11, ["part of the assignment of main's `shed`", "its copy assignment operator, "
+                "which runs here, is defined by the compiler", "in the order the class "
+                "declares them", "[class.copy.assign]"]),
+          (14, ["The copy assignment operator of `Coat`", "its move assignment operator, "
+                "which runs here, is defined by the compiler"])]],
+    ("nor is a thrown local that is copied said to be moved", "throwing", 1, [],
+     ["[class.copy.elision]"]),
+    ("nor does their destruction after the loop's body say so", "pantry", 10,
+     ["lives until the loop ends", "does not tell here which"],
+     ["that full-expression is complete"]),
 ]
 
 
@@ -552,6 +603,19 @@ class KindsTest(unittest.TestCase):
                 entry = record_format.by_id(recorded(name))[number]
                 self.assertEqual([(scope["from"], scope["function"]) for scope in entry["scopes"]],
                                  scopes)
+
+    def test_a_temporary_placed_at_a_closing_brace_is_not_said_to_outlive_its_statement(self):
+        # The recorder once gave the moved temporary of the map's list main's
+        # closing brace; a statement the compiler's lines may have wrong is
+        # no ground to say a reference held the temporary.
+        record = recorded("pantry")
+        record["rows"][1]["line"], record["rows"][1]["statement"] = record["rows"][-1]["line"], "}"
+        why = reasons.explain(record)
+        self.assertEqual(why[3]["rule"], "temporary-destroyed")
+        for number in (1, 3):
+            with self.subTest(row=number):
+                records.check_phrases(self, why[number]["text"], ["closing brace", "unless a "
+                                      "reference holds it"], ["after the statement"])
 
 
 if __name__ == "__main__":
