@@ -1,8 +1,8 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json, keepers.json, together.json
-and desk.json, of the fixtures of those names): each row's object, statement
+extended.json, teardown.json, initialisers.json, keepers.json, together.json,
+desk.json and cracks.json, of the fixtures of those names): each row's object, statement
 and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -236,6 +236,17 @@ ROWS = {
         (22, "wire's `row[0]`", "Lamp row[3] = {Lamp(7), Lamp(8), Lamp(0)};",
          "array-element-unwound"),
     ],
+    "cracks": [
+        # An array member's element throws: the unwinding destroys the built
+        # element, then the member before the array; no handler writes on.
+        (2, "`row[0]` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
+        (3, "`edge` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
+        (6, "main's `bad`", "Plug bad(9);", "delegation-target"),
+        (7, "main's `bad`", "Plug bad(9);", "delegating-unwound"),
+        (11, "the `Socket` made in main's `wall`", "fitted->~Socket();", "explicitly-destroyed"),
+        (12, "Tile part of the `Socket` made in main's `wall`", "fitted->~Socket();",
+         "part-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -456,6 +467,15 @@ SAID = [
     ("the elements built before one whose constructor throws die as the array's",
      "desk", 21, ["left the constructor of wire's `row[2]`", "initialisation of the array",
                   "[except.ctor]"], ["since the try block was entered"]),
+    ("an exception out of an array member's element, unwinding the members, meets no "
+     "function-try-block that the constructor does not have",
+     "cracks", 2, ["left the constructor of main's `floor`", "[except.ctor]"],
+     ["function-try-block", "handler"]),
+    ("the target of a delegating constructor completes: the exception leaves another",
+     "cracks", 6, ["never begins"], ["leaves this constructor"]),
+    ("an explicit destructor call whose destruction goes on says once when the lifetime ends",
+     "cracks", 11, ["storage of main's `wall` remains. Its destruction goes on to row 12"],
+     ["remains. Its lifetime ends"]),
 ]
 
 
