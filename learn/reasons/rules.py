@@ -513,7 +513,8 @@ def reallocated(row, entry, facts):
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
             f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
             f"{entry['name']}, in the new storage, from {source['name']}, in the old."
-            + (f" That it copies says that the move constructor of {code(entry['type'])} is not "
+            + (contained.relocated_value(kind) if contained.in_element(row, entry) else
+               f" That it copies says that the move constructor of {code(entry['type'])} is not "
                "`noexcept`, or that it has none the vector can use." if kind == "copy" else ""))
 
 
@@ -677,7 +678,8 @@ def held_rule(row, entry):
     contains is built or destroyed by one of its functions the program
     called; else None."""
     via = (row["running"].get("via"), row["running"]["kind"])
-    if entry["storage"].get("owner") != "standard object" or via not in HELD:
+    if via not in HELD or (entry["storage"].get("owner") != "standard object" and
+                           not contained.in_element(row, entry)):
         return None
     rule, said = HELD[via]
 
@@ -939,7 +941,8 @@ def destructor_rule(row, entry, facts):
             entry["construction"] and not entry["construction"]["completed"]:
         return "delegating-unwound", delegating_unwound
     storage = entry["storage"]
-    special = special_destructor_rule(row, entry, facts)
+    special = special_destructor_rule(row, entry, facts) or arrays.new_unwound_rule(row, entry,
+                                                                                    facts)
     if special:
         return special
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):

@@ -2,8 +2,8 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json and cracks.json, of the fixtures of those names): each row's object, statement
-and rule, and what its reason must say and must not."""
+desk.json, cracks.json and paints.json, of the fixtures of those names): each
+row's object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -243,9 +243,25 @@ ROWS = {
         (3, "`edge` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
         (6, "main's `bad`", "Plug bad(9);", "delegation-target"),
         (7, "main's `bad`", "Plug bad(9);", "delegating-unwound"),
-        (11, "the `Socket` made in main's `wall`", "fitted->~Socket();", "explicitly-destroyed"),
-        (12, "Tile part of the `Socket` made in main's `wall`", "fitted->~Socket();",
+        # A new-expression's array whose third element throws: the built
+        # elements die by the new-expression itself, no delete[] or owner.
+        (12, "element 1 of the array made by `new[]` in main",
+         "Tile* run = new Tile[3]{Tile(5), Tile(6), Tile(3)};", "array-new-unwound"),
+        (13, "element 0 of the array made by `new[]` in main",
+         "Tile* run = new Tile[3]{Tile(5), Tile(6), Tile(3)};", "array-new-unwound"),
+        (16, "the `Socket` made in main's `wall`", "fitted->~Socket();", "explicitly-destroyed"),
+        (17, "Tile part of the `Socket` made in main's `wall`", "fitted->~Socket();",
          "part-destroyed"),
+    ],
+    "paints": [
+        # A vector's elements are variants: the variant's own functions make
+        # and end the value it holds, not the vector.
+        (5, "the value in element 0 of main's `paints` in its 2nd storage",
+         "paints.emplace_back(Blue(3));", "reallocated"),
+        (9, "the value in element 0 of main's `paints` in its 2nd storage",
+         "paints[0] = Blue(4);", "variant-assign-destroyed"),
+        (14, "the value in element 1 of main's `paints` in its 2nd storage", "}",
+         "element-destroyed"),
     ],
 }
 
@@ -474,8 +490,18 @@ SAID = [
     ("the target of a delegating constructor completes: the exception leaves another",
      "cracks", 6, ["never begins"], ["leaves this constructor"]),
     ("an explicit destructor call whose destruction goes on says once when the lifetime ends",
-     "cracks", 11, ["storage of main's `wall` remains. Its destruction goes on to row 12"],
+     "cracks", 16, ["storage of main's `wall` remains. Its destruction goes on to row 17"],
      ["remains. Its lifetime ends"]),
+    ("an element of a new-expression's array, destroyed as a later one's constructor throws, is "
+     "destroyed by the new-expression, not by a delete or an owner",
+     "cracks", 12, ["[except.ctor]", "deallocation function [expr.new]"],
+     ["delete-expression", "owns it"]),
+    ("a variant's value copied as the vector grows tells nothing of the vector's own choice",
+     "paints", 5, ["copy constructor of `Red`", "whether the vector copies or moves the element"],
+     ["the move constructor of `Red` is not `noexcept`"]),
+    ("a variant element's assignment destroys the value it held, not the vector",
+     "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
+     ["as `clear` or `pop_back` do"]),
 ]
 
 
