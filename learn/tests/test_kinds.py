@@ -252,6 +252,10 @@ ROWS = {
         (16, "the `Socket` made in main's `wall`", "fitted->~Socket();", "explicitly-destroyed"),
         (17, "Tile part of the `Socket` made in main's `wall`", "fitted->~Socket();",
          "part-destroyed"),
+        # A recursive function's static local is one object, of no call.
+        (20, "climb's `step` in its 2nd call", "Tile step(depth + 20);", "whole-built"),
+        (24, "climb's static `top`",
+         "~Tile() { std::cout << \"Tile \" << n << \" lifted\\n\"; }", "static-destroyed"),
     ],
     "paints": [
         # A vector's elements are variants: the variant's own functions make
@@ -496,6 +500,8 @@ SAID = [
      "destroyed by the new-expression, not by a delete or an owner",
      "cracks", 12, ["[except.ctor]", "deallocation function [expr.new]"],
      ["delete-expression", "owns it"]),
+    ("a recursive function's static local, built in one of its calls, belongs to none",
+     "cracks", 18, ["climb's static `top` writes in this row too"], ["in its 1st call"]),
     ("a variant's value copied as the vector grows tells nothing of the vector's own choice",
      "paints", 5, ["copy constructor of `Red`", "whether the vector copies or moves the element"],
      ["the move constructor of `Red` is not `noexcept`"]),
