@@ -1,6 +1,7 @@
-"""What the standard says of the elements of an array variable whose
-initialisation an exception ends: the rule rules.py chooses before the stack
-unwinding of automatic objects in general."""
+"""What the standard says of the elements of an array variable, or of an
+array a new-expression makes, whose initialisation an exception ends: the
+rules rules.py chooses before the stack unwinding of automatic objects, and
+the destruction of heap objects, in general."""
 
 from learn.record.naming import in_force
 
@@ -9,6 +10,7 @@ from .library import CPPREFERENCE, code
 
 RULES = {
     "array-element-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
+    "array-new-unwound": ("[except.ctor]", CPPREFERENCE + "language/new#Construction"),
 }
 
 
@@ -44,3 +46,32 @@ def element_unwound(row, entry, facts):
             "destructor is invoked for each element whose initialisation had completed, in the "
             "reverse order of the completion of their construction, and no later element is "
             f"built [except.ctor]. So {entry['name']} is destroyed now.")
+
+
+def new_unwound_rule(row, entry, facts):
+    """("array-new-unwound", its text) where an element of an array that a
+    new-expression makes is destroyed by the stack unwinding of the statement
+    that made it, by no delete[] and no owner: only the new-expression's own
+    initialisation, ended by an exception, does that; else None."""
+    storage, construction = entry["storage"], entry["construction"]
+    owned = storage.get("owner") == "array" and not storage.get("deleted")
+    if row["unwinding"] is None or not owned or row["running"].get("via") or \
+            not construction or construction["first"] is None:
+        return None
+    made = facts.rows[construction["first"]]
+    if (made["file"], made["statement"], made["function"]) != \
+            (row["file"], row["statement"], row["function"]):
+        return None
+    return "array-new-unwound", new_element_unwound
+
+
+def new_element_unwound(row, entry, facts):
+    exception = facts.exceptions[row["unwinding"]]
+    kind = f" of type {code(exception['type'])}" if exception.get("type") else ""
+    return ("A new-expression that makes an array of class objects initialises its elements "
+            "in the order of their subscripts [class.init], and the exception" + kind + " ends "
+            "that initialisation before it completes: the destructor is invoked for each "
+            "element whose initialisation had completed, in the reverse order of the "
+            "completion of their construction [except.ctor], and the new-expression then "
+            "frees the array's storage by its deallocation function [expr.new]. So "
+            f"{entry['name']} is destroyed now.")

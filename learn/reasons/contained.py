@@ -1,5 +1,6 @@
 """What a `std::variant`'s and a `std::optional`'s functions do to the value
 they contain, as the standard says."""
+from learn.record import naming
 
 # What the standard says a std::variant's and a std::optional's functions do
 # to the value they contain, by (the function the program called, whether it
@@ -44,3 +45,23 @@ HELD = {
         "optional-destroyed", "A `std::optional`'s destructor destroys the value it contains "
         "[optional.dtor]"),
 }
+
+
+def in_element(row, entry):
+    """Whether `entry` is the value a std::variant or std::optional contains
+    where that holder is itself an element of a container: the holder's own
+    function, which the program called on the element, builds or destroys it
+    then, not the container."""
+    if entry["storage"].get("owner") != "container":
+        return False
+    place = naming.in_force(entry["places"], row["row"])
+    return any("value" in step or "within" in step for step in place.get("path", []))
+
+
+def relocated_value(kind):
+    """What a vector's growth that `kind` ("copy", "move") constructs says,
+    where what it constructs is the value held in an element, not the
+    element: the holder's own constructor chose that, not the vector."""
+    return (f" The element is the `std::variant` or `std::optional` that holds it, and its own "
+            f"constructor calls this {kind} constructor [variant.ctor] [optional.ctor]: whether "
+            "the vector copies or moves the element this does not tell.")

@@ -78,15 +78,18 @@ def built_by(move, target):
     return holds(target["construction"], move["first"])
 
 
-def unwinding_constructor(row, whole):
+def unwinding_constructor(row, whole, rows):
     """Whether the stack unwinding that runs `row` passes out of the body of
     the constructor of `whole` into a handler of its function-try-block:
     its construction holds the row, which its destruction does not, and the
-    constructor writes on, as only such a handler can once its parts are
-    destroyed."""
+    constructor writes on once the unwinding is over, as only such a handler
+    can once its parts are destroyed. (A later part destroyed by the same
+    unwinding, an array member's elements before an earlier member, is no
+    handler's writing.)"""
     construction, destruction = whole["construction"], whole["destruction"]
     return row["unwinding"] is not None and holds(construction, row["row"]) and \
         construction["last"] > row["row"] and \
+        rows[construction["last"]]["unwinding"] is None and \
         (destruction is None or destruction["first"] > row["row"])
 
 
@@ -105,7 +108,8 @@ def unwound_out_of(entry, facts, before):
     construction complete: a handler of the constructor's function-try-block
     writes on after it, and the constructor never completes."""
     return any(part["destruction"] and part["destruction"]["first"] < before and
-               unwinding_constructor(facts.rows[part["destruction"]["first"]], entry)
+               unwinding_constructor(facts.rows[part["destruction"]["first"]], entry,
+                                     facts.rows)
                for part in facts.parts.get(entry["id"], []))
 
 

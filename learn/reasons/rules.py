@@ -142,8 +142,10 @@ def block_phrase(entry, row):
 def lifetime_begins(entry, row):
     construction = entry["construction"]
     if construction and not construction["completed"]:
-        return (" An exception leaves this constructor later, so the lifetime of "
-                f"{entry['name']} never begins [basic.life].")
+        # On a delegating constructor's target the exception leaves another
+        # constructor than the one that writes the row.
+        return (" An exception leaves its initialisation later, before it completes, so the "
+                f"lifetime of {entry['name']} never begins [basic.life].")
     if construction and construction["last"] == row["row"]:
         finished = ("The whole is finished after its parts: its"
                     if construction["first"] < row["row"] else "Its")
@@ -151,9 +153,13 @@ def lifetime_begins(entry, row):
     return ""
 
 
-def destruction_goes_on(entry, row):
+def destruction_goes_on(entry, row, said=False):
+    """Where the destruction starts at `row` and ends later, that it does;
+    `said` where the reason has told already when the lifetime ends."""
     destruction = entry["destruction"]
     if destruction and destruction["first"] == row["row"] and destruction["last"] > row["row"]:
+        if said:
+            return f" Its destruction goes on to row {destruction['last']}."
         return (" Its lifetime ends as its destructor starts [basic.life]; its destruction "
                 f"goes on to row {destruction['last']}.")
     return ""
@@ -509,7 +515,8 @@ def reallocated(row, entry, facts):
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
             f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
             f"{entry['name']}, in the new storage, from {source['name']}, in the old."
-            + (f" That it copies says that the move constructor of {code(entry['type'])} is not "
+            + (contained.relocated_value(kind) if contained.in_element(row, entry) else
+               f" That it copies says that the move constructor of {code(entry['type'])} is not "
                "`noexcept`, or that it has none the vector can use." if kind == "copy" else ""))
 
 
@@ -673,7 +680,8 @@ def held_rule(row, entry):
     contains is built or destroyed by one of its functions the program
     called; else None."""
     via = (row["running"].get("via"), row["running"]["kind"])
-    if entry["storage"].get("owner") != "standard object" or via not in HELD:
+    if via not in HELD or (entry["storage"].get("owner") != "standard object" and
+                           not contained.in_element(row, entry)):
         return None
     rule, said = HELD[via]
 
@@ -728,7 +736,7 @@ def explicitly_destroyed(row, entry, facts):
             "and no block's end does: its destructor is called explicitly, as `p->~T()` calls "
             "it, here or in a function of the library [class.dtor]. Its lifetime ends as the "
             f"destructor starts [basic.life]; the storage of {owned_by} remains."
-            + during_unwinding(row, facts) + destruction_goes_on(entry, row))
+            + during_unwinding(row, facts) + destruction_goes_on(entry, row, said=True))
 
 
 def library_destroyed(row, entry, facts):
@@ -839,7 +847,7 @@ def built_from_rule(row, entry, facts):
 
 def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
-    if operations.unwinding_constructor(row, whole):
+    if operations.unwinding_constructor(row, whole, facts.rows):
         return "unfinished-part-destroyed", try_block_part_destroyed
     if operations.never_completed(row, whole):
         return "unfinished-part-destroyed", unfinished_part_destroyed
@@ -937,7 +945,8 @@ def destructor_rule(row, entry, facts):
             entry["construction"] and not entry["construction"]["completed"]:
         return "delegating-unwound", delegating_unwound
     storage = entry["storage"]
-    special = special_destructor_rule(row, entry, facts)
+    special = special_destructor_rule(row, entry, facts) or arrays.new_unwound_rule(row, entry,
+                                                                                    facts)
     if special:
         return special
     if row["unwinding"] is not None and storage["kind"] in ("automatic", "parameter"):

@@ -125,7 +125,9 @@ def place_name(place, type_name=None):
     if place["storage"] == "parameter" or owner:
         owner = f"{owner}'s" + QUALIFIERS.get(place["storage"], "")
     code, phrase = place["variable"] or "", None
-    call = f" in its {ordinal(place.get('call', 1))} call" if place.get("recursive") else ""
+    # A static or thread_local local is one object for every call.
+    call = f" in its {ordinal(place.get('call', 1))} call" \
+        if place.get("recursive") and place["storage"] not in ("static", "thread") else ""
 
     def current(by_member=False):
         if phrase is not None:

@@ -2,9 +2,9 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json, pantry.json and wardrobe.json, of the fixtures of those names):
-each row's object, statement and rule, and what its reason must say and must
-not."""
+desk.json, pantry.json, wardrobe.json, cracks.json and paints.json, of the
+fixtures of those names): each row's object, statement and rule, and what its
+reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -259,6 +259,37 @@ ROWS = {
         (22, "wire's `row[0]`", "Lamp row[3] = {Lamp(7), Lamp(8), Lamp(0)};",
          "array-element-unwound"),
     ],
+    "cracks": [
+        # An array member's element throws: the unwinding destroys the built
+        # element, then the member before the array; no handler writes on.
+        (2, "`row[0]` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
+        (3, "`edge` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
+        (6, "main's `bad`", "Plug bad(9);", "delegation-target"),
+        (7, "main's `bad`", "Plug bad(9);", "delegating-unwound"),
+        # A new-expression's array whose third element throws: the built
+        # elements die by the new-expression itself, no delete[] or owner.
+        (12, "element 1 of the array made by `new[]` in main",
+         "Tile* run = new Tile[3]{Tile(5), Tile(6), Tile(3)};", "array-new-unwound"),
+        (13, "element 0 of the array made by `new[]` in main",
+         "Tile* run = new Tile[3]{Tile(5), Tile(6), Tile(3)};", "array-new-unwound"),
+        (16, "the `Socket` made in main's `wall`", "fitted->~Socket();", "explicitly-destroyed"),
+        (17, "Tile part of the `Socket` made in main's `wall`", "fitted->~Socket();",
+         "part-destroyed"),
+        # A recursive function's static local is one object, of no call.
+        (20, "climb's `step` in its 2nd call", "Tile step(depth + 20);", "whole-built"),
+        (24, "climb's static `top`",
+         "~Tile() { std::cout << \"Tile \" << n << \" lifted\\n\"; }", "static-destroyed"),
+    ],
+    "paints": [
+        # A vector's elements are variants: the variant's own functions make
+        # and end the value it holds, not the vector.
+        (5, "the value in element 0 of main's `paints` in its 2nd storage",
+         "paints.emplace_back(Blue(3));", "reallocated"),
+        (9, "the value in element 0 of main's `paints` in its 2nd storage",
+         "paints[0] = Blue(4);", "variant-assign-destroyed"),
+        (14, "the value in element 1 of main's `paints` in its 2nd storage", "}",
+         "element-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -511,6 +542,27 @@ SAID = [
     ("nor does their destruction after the loop's body say so", "pantry", 10,
      ["lives until the loop ends", "does not tell here which"],
      ["that full-expression is complete"]),
+    ("an exception out of an array member's element, unwinding the members, meets no "
+     "function-try-block that the constructor does not have",
+     "cracks", 2, ["left the constructor of main's `floor`", "[except.ctor]"],
+     ["function-try-block", "handler"]),
+    ("the target of a delegating constructor completes: the exception leaves another",
+     "cracks", 6, ["never begins"], ["leaves this constructor"]),
+    ("an explicit destructor call whose destruction goes on says once when the lifetime ends",
+     "cracks", 16, ["storage of main's `wall` remains. Its destruction goes on to row 17"],
+     ["remains. Its lifetime ends"]),
+    ("an element of a new-expression's array, destroyed as a later one's constructor throws, is "
+     "destroyed by the new-expression, not by a delete or an owner",
+     "cracks", 12, ["[except.ctor]", "deallocation function [expr.new]"],
+     ["delete-expression", "owns it"]),
+    ("a recursive function's static local, built in one of its calls, belongs to none",
+     "cracks", 18, ["climb's static `top` writes in this row too"], ["in its 1st call"]),
+    ("a variant's value copied as the vector grows tells nothing of the vector's own choice",
+     "paints", 5, ["copy constructor of `Red`", "whether the vector copies or moves the element"],
+     ["the move constructor of `Red` is not `noexcept`"]),
+    ("a variant element's assignment destroys the value it held, not the vector",
+     "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
+     ["as `clear` or `pop_back` do"]),
 ]
 
 
