@@ -29,7 +29,10 @@ learn/record/rows.py). Its fields:
 
 An object:
   id           its number, from 1
-  type         its class as the program names it, without namespaces: "D", "Box<D>"
+  type         its class as the program names it, without namespaces: "D", "Box<D>";
+               a class it never named by what it is: "closure of the lambda on
+               line 7" ("closure of a lambda" where the line is not known),
+               "object of an unnamed class" (learn/record/closures.py)
   places       where it is, each from a row on, in order: [{"from": row,
                "kind": ..., ...}]; at a row the last begun by then is in
                force (before the first's row, the first). learn/record/naming.py

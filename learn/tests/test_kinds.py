@@ -1,8 +1,8 @@
 """A rule for every way these programs make, assign and end an object, on
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json, keepers.json, together.json
-and desk.json, of the fixtures of those names): each row's object, statement
+extended.json, teardown.json, initialisers.json, keepers.json, together.json,
+desk.json and closures.json, of the fixtures of those names): each row's object, statement
 and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -11,6 +11,7 @@ import unittest
 from learn import reasons
 from learn.record import format as record_format
 from learn.tests import records
+from learn.tests.generated import invariants
 
 RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 
@@ -192,6 +193,10 @@ ROWS = {
     ],
     "keepers": [
         (3, "the `Lamp` that giveAway's `handed` points to", "delete handed;", "heap-destroyed"),
+        (6, "the 1st `Lamp` that replace's `hall` owned until this row",
+         "hall.reset(new Lamp(75));", "owned-destroyed"),
+        (10, "the `Lamp` that replace's `porch` owned until this row", "porch = std::move(hall);",
+         "owned-destroyed"),
         (12, "the `Lamp` that replace's `porch` owns", "}", "owned-destroyed"),
         (13, "the `Lamp` that main's `shed` owns",
          "std::unique_ptr<Lamp, decltype(recycle)> shed(new Lamp(25), recycle);", "heap-built"),
@@ -236,11 +241,33 @@ ROWS = {
         (22, "wire's `row[0]`", "Lamp row[3] = {Lamp(7), Lamp(8), Lamp(0)};",
          "array-element-unwound"),
     ],
+    # A closure's class has no name the program wrote: it is called by its
+    # lambda's line. What `reset` or a move-assignment destroys is no longer
+    # what its smart pointer owns on that row: the pointer holds the new one.
+    "closures": [
+        (1, "the capture of `kept` in plant's `sprout`",
+         "auto sprout = [kept = std::move(pip)]() { return kept.size; };", "capture-built"),
+        (3, "the capture of `kept` in heap closure #1 of the lambda on line 32",
+         "return sprout;", "moved"),
+        (8, "the capture of `bean` in the closure of the lambda on line 49 that main's `boxed` "
+         "points to", "auto* boxed = new auto([bean]() { return bean.size; });",
+         "capture-built"),
+        (10, "the capture of `bean` in the closure of the lambda on line 49 that main's `boxed` "
+         "points to", "delete boxed;", "capture-destroyed"),
+        (20, "the 1st `Seed` that swapSeeds's `pot` owned until this row",
+         "pot.reset(new Seed(2));", "owned-destroyed"),
+        (24, "the `Seed` that swapSeeds's `tray` owns", "}", "owned-destroyed"),
+        (28, "the capture of `kept` in heap closure #1 of the lambda on line 32", "}",
+         "capture-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
 # its reason has, phrases it must not have.
 SAID = [
+    ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
+     "closures", 20, ["the smart pointer swapSeeds's `pot` owned it until this row"],
+     ["`pot` owns"]),
     ("a virtual base is built by the most derived class, not as a temporary",
      "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
     ("an object in a buffer ends by an explicit destructor call",
@@ -493,8 +520,12 @@ class KindsTest(unittest.TestCase):
             for entry in record["objects"]:
                 with self.subTest(run=name, object=entry["id"]):
                     self.assertNotIn("__", records.name_at(record, entry))
-            for reason in reasons.explain(record):
+            explained = reasons.explain(record)
+            for reason in explained:
                 self.assertNotIn("`__", reason["text"])
+            shown = {key: value for key, value in record.items() if key not in invariants.UNSHOWN}
+            with self.subTest(run=name):
+                self.assertEqual(invariants.UNNAMED.findall(json.dumps([shown, explained])), [])
 
     def test_lives_that_no_constructor_or_destructor_of_their_own_bounds(self):
         # run, object, (born, died): an aggregate's life begins after its
