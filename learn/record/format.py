@@ -53,8 +53,9 @@ An object:
                    or "second"} (a std::pair's member), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
                    {"buffer": true} (a placement in an array), {"pointee":
-                   "owns" or "points"}}, with "recursive": true where locals
-                   of more than one call of the function were seen at once,
+                   "owns", "points" or "target" (a std::function's)}}, with
+                   "recursive": true where locals of more than one call of
+                   the function were seen at once,
                    "nth": "2nd" where one pointer reached several objects in
                    turn, "by_member": true for a container named by its member
                  "part": {"whole": id, "path": steps as above}

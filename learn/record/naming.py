@@ -176,6 +176,8 @@ def place_name(place, type_name=None):
             nth = place.get("nth")
             phrase = f"the {nth + ' ' if nth else ''}{typed(type_name)} made in " \
                 f"{current()}"
+        elif step.get("pointee") == "target":
+            phrase = f"the target of {current()}"
         elif "pointee" in step:
             verb = "owns" if step["pointee"] == "owns" else "points to"
             if verb == "owns" and place.get("let_go"):
@@ -248,9 +250,9 @@ class Names:
         self.objects = {entry["id"]: entry for entry in record["objects"]}
         # {object: the row that destroys it after its smart pointer took another}
         self.let_go = {row["object"]: row["row"] for row in record["rows"]
-                       if (row["running"] or {}).get("kind") == "destructor" and
-                       (row["running"] or {}).get("via") in LETS_GO and
-                       row["object"] in self.objects and
+                       if (row.get("running") or {}).get("kind") == "destructor" and
+                       (row.get("running") or {}).get("via") in LETS_GO and
+                       row.get("object") in self.objects and
                        (self.objects[row["object"]]["destruction"] or {}).get("first") ==
                        row["row"]}
 

@@ -2,7 +2,7 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json and closures.json, of the fixtures of those names): each row's object, statement
+desk.json, closures.json and filing.json, of the fixtures of those names): each row's object, statement
 and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -110,10 +110,10 @@ ROWS = {
     ],
     "owners": [
         (2, "the `Lamp` that share's `second` owns", "}", "shared-owned-destroyed"),
-        (4, "heap `Step` #1", "std::function<int(int)> add = byOne;", "copied"),
-        (5, "heap `Step` #1", "add = nullptr;", "function-target-destroyed"),
-        (8, "heap `Step` #2", "line.emplace_back(2);", "element-built"),
-        (9, "heap `Step` #2", "line.pop_front();", "element-destroyed"),
+        (4, "the target of call's `add`", "std::function<int(int)> add = byOne;", "copied"),
+        (5, "the target of call's `add`", "add = nullptr;", "function-target-destroyed"),
+        (8, "heap `Step` #1", "line.emplace_back(2);", "element-built"),
+        (9, "heap `Step` #1", "line.pop_front();", "element-destroyed"),
         (11, "element 0 of keep's `kept`", "kept.insert(three);", "copied"),
         (14, "temporary `Step` #1", "std::cout << \"twice \" << twice(4) << \"\\n\";",
          "temporary-destroyed"),
@@ -247,8 +247,7 @@ ROWS = {
     "closures": [
         (1, "the capture of `kept` in plant's `sprout`",
          "auto sprout = [kept = std::move(pip)]() { return kept.size; };", "capture-built"),
-        (3, "the capture of `kept` in heap closure #1 of the lambda on line 32",
-         "return sprout;", "moved"),
+        (3, "the capture of `kept` in the target of main's `grown`", "return sprout;", "moved"),
         (8, "the capture of `bean` in the closure of the lambda on line 49 that main's `boxed` "
          "points to", "auto* boxed = new auto([bean]() { return bean.size; });",
          "capture-built"),
@@ -257,8 +256,21 @@ ROWS = {
         (20, "the 1st `Seed` that swapSeeds's `pot` owned until this row",
          "pot.reset(new Seed(2));", "owned-destroyed"),
         (24, "the `Seed` that swapSeeds's `tray` owns", "}", "owned-destroyed"),
-        (28, "the capture of `kept` in heap closure #1 of the lambda on line 32", "}",
-         "capture-destroyed"),
+        (12, "the target of main's `walk`", "std::function<int()> walk = Pace(10);", "copied"),
+        (15, "the target of main's `run`", "std::function<int()> run = Pace(20);", "copied"),
+        (25, "the target of main's `run`", "}", "function-target-destroyed"),
+        (28, "the capture of `kept` in the target of main's `grown`", "}", "capture-destroyed"),
+    ],
+    # The elements of a container that is a member are named by it, and by
+    # the whole it is moved into once a move of the whole hands them on.
+    "filing": [
+        (0, "`second` of element 0 of `cards` of main's `top`", "top.cards.emplace(3, 30);",
+         "element-built"),
+        (1, "element 0 of `loose` of main's `top`", "top.loose.emplace_back(40);",
+         "element-built"),
+        (4, "`second` of element 0 of `cards` of main's `bottom`", "bottom.cards.erase(3);",
+         "element-destroyed"),
+        (6, "element 0 of `loose` of main's `bottom`", "}", "element-destroyed"),
     ],
 }
 
