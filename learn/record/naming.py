@@ -308,6 +308,13 @@ class Names:
             return part_name(place["path"], self.of(place["whole"], row))
         if place["kind"] == "capture":
             return f"the capture of `{place['variable']}` in {self.of(place['whole'], row)}"
+        indices = {step["index"] for bound in place["to"] for step in bound["path"][:1]
+                   if len(bound["path"]) == 1 and "index" in step}
+        if len(indices) == 1 and all(len(bound["path"]) == 1 for bound in place["to"]):
+            # An element of an array prvalue, a temporary that the reference
+            # is bound to: the reference reaches it by its index.
+            whole = self.joined([{**bound, "path": []} for bound in place["to"]], row)
+            return f"element {indices.pop()} of the temporary array bound to {whole}"
         return f"the temporary {typed(type_name)} bound to {self.joined(place['to'], row)}"
 
     def joined(self, places, row):

@@ -2,7 +2,7 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json, closures.json and filing.json, of the fixtures of those names): each row's object, statement
+desk.json, closures.json, filing.json and bolts.json, of the fixtures of those names): each row's object, statement
 and rule, and what its reason must say and must not."""
 import json
 import pathlib
@@ -271,6 +271,15 @@ ROWS = {
         (4, "`second` of element 0 of `cards` of main's `bottom`", "bottom.cards.erase(3);",
          "element-destroyed"),
         (6, "element 0 of `loose` of main's `bottom`", "}", "element-destroyed"),
+    ],
+    # Two elements of one temporary array, alive at once, with two names.
+    "bolts": [
+        (0, "element 0 of the temporary array bound to the range of main's `for` on line 14",
+         "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "temporary-built"),
+        (1, "element 1 of the temporary array bound to the range of main's `for` on line 14",
+         "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "temporary-built"),
+        (4, "element 1 of the temporary array bound to the range of main's `for` on line 14",
+         "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "bound-temporary-destroyed"),
     ],
 }
 
