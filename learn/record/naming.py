@@ -176,16 +176,21 @@ def place_name(place, type_name=None):
             nth = place.get("nth")
             phrase = f"the {nth + ' ' if nth else ''}{typed(type_name)} made in " \
                 f"{current()}"
-        elif step.get("pointee") == "target":
-            phrase = f"the target of {current()}"
         elif "pointee" in step:
-            verb = "owns" if step["pointee"] == "owns" else "points to"
-            if verb == "owns" and place.get("let_go"):
-                verb = "owned until this row"
-            nth = place.get("nth")
-            phrase = f"the {nth + ' ' if nth else ''}{typed(type_name)} that " \
-                f"{current()} {verb}"
+            phrase = pointee_name(step["pointee"], place, type_name, current())
     return current(by_member=place.get("by_member", False))
+
+
+def pointee_name(pointee, place, type_name, holder):
+    """"the `D` that main's `p` owns", "the 2nd `D` that main's `p` points
+    to", "the target of main's `f`" (a std::function's)."""
+    if pointee == "target":
+        return f"the target of {holder}"
+    verb = "owns" if pointee == "owns" else "points to"
+    if verb == "owns" and place.get("let_go"):
+        verb = "owned until this row"
+    nth = place.get("nth")
+    return f"the {nth + ' ' if nth else ''}{typed(type_name)} that {holder} {verb}"
 
 
 def element_name(step, container):

@@ -2,8 +2,9 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json, closures.json, filing.json and bolts.json, of the fixtures of those names): each row's object, statement
-and rule, and what its reason must say and must not."""
+desk.json, closures.json, filing.json and bolts.json, of the fixtures of those
+names): each row's object, statement and rule, and what its reason must say
+and must not."""
 import json
 import pathlib
 import unittest
