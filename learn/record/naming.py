@@ -28,8 +28,10 @@ from learn.record import format as record_format
 RANGE = "__for_range"
 # What destroys the object a unique_ptr owned after storing the pointer to
 # another: reset stores the new pointer, then deletes the old, and a
-# move-assignment is a reset [unique.ptr.single.modifiers].
-LETS_GO = ("std::unique_ptr::reset", "std::unique_ptr::operator=")
+# move-assignment is a reset [unique.ptr.single.modifiers]; and a
+# std::function's old target, which an assignment swaps into the new
+# std::function it makes [func.wrap.func.con].
+LETS_GO = ("std::unique_ptr::reset", "std::unique_ptr::operator=", "std::function::operator=")
 # How a variable's name says its storage, after its function's.
 QUALIFIERS = {"parameter": " parameter", "static": " static", "thread": " thread_local"}
 
@@ -185,7 +187,7 @@ def pointee_name(pointee, place, type_name, holder):
     """"the `D` that main's `p` owns", "the 2nd `D` that main's `p` points
     to", "the target of main's `f`" (a std::function's)."""
     if pointee == "target":
-        return f"the target of {holder}"
+        return f"the target of {holder}" + (" until this row" if place.get("let_go") else "")
     verb = "owns" if pointee == "owns" else "points to"
     if verb == "owns" and place.get("let_go"):
         verb = "owned until this row"

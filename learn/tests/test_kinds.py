@@ -112,7 +112,8 @@ ROWS = {
     "owners": [
         (2, "the `Lamp` that share's `second` owns", "}", "shared-owned-destroyed"),
         (4, "the target of call's `add`", "std::function<int(int)> add = byOne;", "copied"),
-        (5, "the target of call's `add`", "add = nullptr;", "function-target-destroyed"),
+        (5, "the target of call's `add` until this row", "add = nullptr;",
+         "function-target-destroyed"),
         (8, "heap `Step` #1", "line.emplace_back(2);", "element-built"),
         (9, "heap `Step` #1", "line.pop_front();", "element-destroyed"),
         (11, "element 0 of keep's `kept`", "kept.insert(three);", "copied"),
@@ -243,8 +244,9 @@ ROWS = {
          "array-element-unwound"),
     ],
     # A closure's class has no name the program wrote: it is called by its
-    # lambda's line. What `reset` or a move-assignment destroys is no longer
-    # what its smart pointer owns on that row: the pointer holds the new one.
+    # lambda's line. What `reset`, a move-assignment or a std::function's
+    # assignment destroys is no longer what its holder holds on that row: it
+    # holds the new one.
     "closures": [
         (1, "the capture of `kept` in plant's `sprout`",
          "auto sprout = [kept = std::move(pip)]() { return kept.size; };", "capture-built"),
@@ -254,13 +256,16 @@ ROWS = {
          "capture-built"),
         (10, "the capture of `bean` in the closure of the lambda on line 49 that main's `boxed` "
          "points to", "delete boxed;", "capture-destroyed"),
-        (20, "the 1st `Seed` that swapSeeds's `pot` owned until this row",
+        (19, "the target of main's `walk` until this row", "walk = run;",
+         "function-target-destroyed"),
+        (22, "the 1st `Seed` that swapSeeds's `pot` owned until this row",
          "pot.reset(new Seed(2));", "owned-destroyed"),
-        (24, "the `Seed` that swapSeeds's `tray` owns", "}", "owned-destroyed"),
+        (26, "the `Seed` that swapSeeds's `tray` owns", "}", "owned-destroyed"),
         (12, "the target of main's `walk`", "std::function<int()> walk = Pace(10);", "copied"),
         (15, "the target of main's `run`", "std::function<int()> run = Pace(20);", "copied"),
-        (25, "the target of main's `run`", "}", "function-target-destroyed"),
-        (28, "the capture of `kept` in the target of main's `grown`", "}", "capture-destroyed"),
+        (27, "the target of main's `run`", "}", "function-target-destroyed"),
+        (28, "the target of main's `walk`", "}", "function-target-destroyed"),
+        (30, "the capture of `kept` in the target of main's `grown`", "}", "capture-destroyed"),
     ],
     # The elements of a container that is a member are named by it, and by
     # the whole it is moved into once a move of the whole hands them on.
@@ -288,7 +293,7 @@ ROWS = {
 # its reason has, phrases it must not have.
 SAID = [
     ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
-     "closures", 20, ["the smart pointer swapSeeds's `pot` owned it until this row"],
+     "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
      ["`pot` owns"]),
     ("a virtual base is built by the most derived class, not as a temporary",
      "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
