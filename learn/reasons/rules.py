@@ -9,6 +9,8 @@ has one main section and a page of cppreference.com that explains it. Where
 the record cannot tell which rule applies, the text says what is known and no
 more."""
 
+from learn.record.naming import LETS_GO
+
 from . import (arrays, assigns, braced, contained, elision, library, operations, outlives, threads,
                thrown, tryblock)
 from .library import CPPREFERENCE, code
@@ -655,8 +657,9 @@ def element_destroyed(row, entry, facts):
 
 
 def owned_destroyed(row, entry, facts):
+    owns = "owned it until this row" if (row["running"] or {}).get("via") in LETS_GO else "owns it"
     return (f"Now {entry['name']} is destroyed. It has dynamic storage duration, and the "
-            f"smart pointer {entry['storage']['owned_by']} owns it: a `std::unique_ptr` "
+            f"smart pointer {entry['storage']['owned_by']} {owns}: a `std::unique_ptr` "
             "destroys what it owns, with `delete` (`delete[]` where it owns an array) unless it "
             "was given another deleter, when it is reset or destroyed [unique.ptr.single.dtor]."
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))

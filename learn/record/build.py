@@ -13,6 +13,7 @@ import re
 
 from . import facts as facts_format
 from .arrays import Arrays
+from . import closures
 from . import format as record_format
 from . import rows as row_rule
 from .holders import before_held, called_through, date_places, follow_moved_holders, held_by, \
@@ -38,8 +39,8 @@ def operation_name(frame):
     function = frame["function"]
     prefix = f"{function['class']}::" if function["class"] else ""
     if function["kind"] in ("constructor", "destructor") and function["name"].startswith(prefix):
-        return function["name"][len(prefix):]
-    return function["name"]
+        return closures.operation(function["name"][len(prefix):])
+    return closures.operation(function["name"])
 
 
 def library_function(name):
@@ -519,6 +520,7 @@ class Builder:
         for entry in self.objects:
             follow_moved_holders(entry, wholes, by_id)
         mark_alive(self.objects, rows)
+        closures.name_types(self.objects, rows)
         for entry in self.objects:
             if entry["_target"] is not None:
                 entry["delegation"] = {key: entry["_target"][key]

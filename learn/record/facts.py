@@ -111,7 +111,7 @@ class Buffer(TypedDict):
 
 
 class Pointee(TypedDict):
-    pointee: Literal["owns", "points"]
+    pointee: Literal["owns", "points", "target"]
 
 
 Step = Annotated[Union[Member, Base, Index, Element, Pair, Value, Within, Buffer, Pointee],

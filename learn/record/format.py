@@ -29,7 +29,10 @@ learn/record/rows.py). Its fields:
 
 An object:
   id           its number, from 1
-  type         its class as the program names it, without namespaces: "D", "Box<D>"
+  type         its class as the program names it, without namespaces: "D", "Box<D>";
+               a class it never named by what it is: "closure of the lambda on
+               line 7" ("closure of a lambda" where the line is not known),
+               "object of an unnamed class" (learn/record/closures.py)
   places       where it is, each from a row on, in order: [{"from": row,
                "kind": ..., ...}]; at a row the last begun by then is in
                force (before the first's row, the first). learn/record/naming.py
@@ -50,8 +53,9 @@ An object:
                    or "second"} (a std::pair's member), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
                    {"buffer": true} (a placement in an array), {"pointee":
-                   "owns" or "points"}}, with "recursive": true where locals
-                   of more than one call of the function were seen at once,
+                   "owns", "points" or "target" (a std::function's)}}, with
+                   "recursive": true where locals of more than one call of
+                   the function were seen at once,
                    "nth": "2nd" where one pointer reached several objects in
                    turn, "by_member": true for a container named by its member
                  "part": {"whole": id, "path": steps as above}

@@ -109,8 +109,11 @@ def follow_moved_holders(entry, wholes, by_id):
     the whole it is moved into, where the whole's move wrote nothing, as its
     implicitly-defined move constructor moves each member [class.copy.ctor]
     and a `std::unique_ptr`'s move constructor takes the ownership over
-    [unique.ptr.single.ctor]: the record sees the new owner only later, when
-    a row works on what it owns, and the moved-from whole may die before.
+    [unique.ptr.single.ctor]; so are the elements of a container member,
+    since a container's move constructor takes its elements' storage over
+    [container.reqmts]. The record sees the new holder only later, when a
+    row works on what it holds (or never: a map's `erase` unlinks the
+    element before destroying it), and the moved-from whole may die before.
     `wholes` are `variables_of` the record's objects."""
     index = 0
     while index < len(entry["places"]):
@@ -153,9 +156,11 @@ def variables_of(objects):
 def holder_of(place, wholes):
     """(the whole, the member steps from it) of an object of the program's
     own classes through whose smart pointer member the variable place
-    `place` owns, in force from the row `place` is; None where it is none."""
+    `place` owns, or in whose container member it is an element, in force
+    from the row `place` is; None where it is none."""
     if place["kind"] != "variable" or len(place["path"]) < 2 or \
-            place["path"][-1] != {"pointee": "owns"} or "member" not in place["path"][-2]:
+            not (place["path"][-1] == {"pointee": "owns"} or "element" in place["path"][-1]) or \
+            "member" not in place["path"][-2]:
         return None
     found = []
     for other in wholes.get((place["variable"], place["function"], place["call"],

@@ -74,3 +74,19 @@ def vector_bounds(low, used, high, size):
     in order, whole elements apart, and of a size memory can hold."""
     return size > 0 and low <= used <= high and high - low <= MAX_STORAGE and \
         (high - low) % size == 0 and (used - low) % size == 0
+
+
+# gdb's text of a std::function's manager, whose template argument is the
+# type of its target: "0x... <std::_Function_handler<int (), Pace>::_M_manager(...)>".
+HANDLER = re.compile(r"_Function_handler<.*?\)\s*,\s*(.+?)\s*>::_M_manager")
+
+
+def holds_target(manager, type_name):
+    """Whether a std::function whose manager gdb shows as `manager` has a
+    target of type `type_name` (gdb's name of a closure's class is
+    "struct {...}", the manager's names its lambda)."""
+    found = HANDLER.search(manager)
+    if found is None:
+        return False
+    held = found.group(1)
+    return held == type_name or ("<lambda" in held or "{lambda" in held) and "{...}" in type_name

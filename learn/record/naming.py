@@ -21,10 +21,17 @@ import re
 import sys
 
 from learn import errors
+from learn.record import closures
 from learn.record import format as record_format
 
 # g++'s name of the reference that a range-based for binds its range to.
 RANGE = "__for_range"
+# What destroys the object a unique_ptr owned after storing the pointer to
+# another: reset stores the new pointer, then deletes the old, and a
+# move-assignment is a reset [unique.ptr.single.modifiers]; and a
+# std::function's old target, which an assignment swaps into the new
+# std::function it makes [func.wrap.func.con].
+LETS_GO = ("std::unique_ptr::reset", "std::unique_ptr::operator=", "std::function::operator=")
 # How a variable's name says its storage, after its function's.
 QUALIFIERS = {"parameter": " parameter", "static": " static", "thread": " thread_local"}
 
@@ -44,6 +51,14 @@ def step_code(step):
     if "base" in step:
         return f".{step['base']}"
     return ""
+
+
+def typed(type_name):
+    """How a type reads in a name: "`D`", or what the record calls a class
+    the program never named ("closure of the lambda on line 7")."""
+    if type_name is None:
+        return "`object`"
+    return type_name if closures.is_closure_type(type_name) else f"`{type_name}`"
 
 
 def part_name(path, whole_name):
@@ -160,17 +175,26 @@ def place_name(place, type_name=None):
         elif "value" in step:
             phrase = f"the value in {current()}"
         elif "within" in step:
-            phrase = f"the `{type_name or 'object'}` in {current()}"
+            phrase = f"the {typed(type_name)} in {current()}"
         elif "buffer" in step:
             nth = place.get("nth")
-            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` made in " \
+            phrase = f"the {nth + ' ' if nth else ''}{typed(type_name)} made in " \
                 f"{current()}"
         elif "pointee" in step:
-            verb = "owns" if step["pointee"] == "owns" else "points to"
-            nth = place.get("nth")
-            phrase = f"the {nth + ' ' if nth else ''}`{type_name or 'object'}` that " \
-                f"{current()} {verb}"
+            phrase = pointee_name(step["pointee"], place, type_name, current())
     return current(by_member=place.get("by_member", False))
+
+
+def pointee_name(pointee, place, type_name, holder):
+    """"the `D` that main's `p` owns", "the 2nd `D` that main's `p` points
+    to", "the target of main's `f`" (a std::function's)."""
+    if pointee == "target":
+        return f"the target of {holder}" + (" until this row" if place.get("let_go") else "")
+    verb = "owns" if pointee == "owns" else "points to"
+    if verb == "owns" and place.get("let_go"):
+        verb = "owned until this row"
+    nth = place.get("nth")
+    return f"the {nth + ' ' if nth else ''}{typed(type_name)} that {holder} {verb}"
 
 
 def element_name(step, container):
@@ -216,6 +240,14 @@ def array_label(array):
         (f" #{array['number']}" if array.get("number") else "")
 
 
+def counted_name(place, type_name):
+    """"heap `D` #2"; "heap closure #1 of the lambda on line 7"."""
+    if closures.is_closure_type(type_name):
+        kind_of, _, lambda_of = type_name.partition(" of ")
+        return f"{place['label']} {kind_of} #{place['number']} of {lambda_of}"
+    return f"{place['label']} `{type_name}` #{place['number']}"
+
+
 def counted(label, number):
     return label if number == 1 else f"{label} #{number}"
 
@@ -225,11 +257,21 @@ class Names:
 
     def __init__(self, record):
         self.objects = {entry["id"]: entry for entry in record["objects"]}
+        # {object: the row that destroys it after its smart pointer took another}
+        self.let_go = {row["object"]: row["row"] for row in record["rows"]
+                       if (row.get("running") or {}).get("kind") == "destructor" and
+                       (row.get("running") or {}).get("via") in LETS_GO and
+                       row.get("object") in self.objects and
+                       (self.objects[row["object"]]["destruction"] or {}).get("first") ==
+                       row["row"]}
 
     def of(self, number, row):
         """The Markdown name of object `number` at `row`."""
         entry = self.objects[number]
-        return self.place(in_force(entry["places"], row), row, entry["type"])
+        place = in_force(entry["places"], row)
+        if self.let_go.get(number) == row and place["kind"] == "variable":
+            place = {**place, "let_go": True}
+        return self.place(place, row, entry["type"])
 
     def place(self, place, row, type_name=None):
         """The Markdown of a place of the record's at `row`: an object's
@@ -240,7 +282,7 @@ class Names:
         if kind in ("object", "part", "capture", "bound"):
             return self.through(place, row, type_name)
         if kind == "counted":
-            return f"{place['label']} `{type_name}` #{place['number']}"
+            return counted_name(place, type_name)
         if kind == "exception":
             return counted(f"the exception object `{type_name}`", place["number"])
         if kind == "library":
@@ -249,20 +291,20 @@ class Names:
                 # A name the implementation reserves for itself: the learner
                 # never wrote it, and it may change with the library's version.
                 # The function the program called is one it wrote.
-                return counted(f"the `{type_name}` made within `{place['via']}`"
+                return counted(f"the {typed(type_name)} made within `{place['via']}`"
                                if place.get("via") else
-                               f"the `{type_name}` that a function of the standard library "
+                               f"the {typed(type_name)} that a function of the standard library "
                                "makes", place["number"])
-            return counted(f"the `{type_name}` that `{function}` makes", place["number"])
+            return counted(f"the {typed(type_name)} that `{function}` makes", place["number"])
         if kind in ("array", "array element"):
             return array_label(place) if kind == "array" else \
                 f"element {place['index']} of {array_label(place['array'])}"
         if kind == "binding":
             names = " and ".join(f"`{variable}`" for variable in place["variables"])
-            return f"the `{type_name}` whose members {place['function']}'s {names} name"
+            return f"the {typed(type_name)} whose members {place['function']}'s {names} name"
         if kind == "tuple binding":
             names = " and ".join(f"`{variable}`" for variable in place["variables"])
-            return f"the `{type_name}` from which `get` gives {place['function']}'s {names}"
+            return f"the {typed(type_name)} from which `get` gives {place['function']}'s {names}"
         if kind == "type":
             return place["type"]
         raise ValueError(f"no kind of place {kind!r}")
@@ -275,7 +317,14 @@ class Names:
             return part_name(place["path"], self.of(place["whole"], row))
         if place["kind"] == "capture":
             return f"the capture of `{place['variable']}` in {self.of(place['whole'], row)}"
-        return f"the temporary `{type_name}` bound to {self.joined(place['to'], row)}"
+        indices = {step["index"] for bound in place["to"] for step in bound["path"][:1]
+                   if len(bound["path"]) == 1 and "index" in step}
+        if len(indices) == 1 and all(len(bound["path"]) == 1 for bound in place["to"]):
+            # An element of an array prvalue, a temporary that the reference
+            # is bound to: the reference reaches it by its index.
+            whole = self.joined([{**bound, "path": []} for bound in place["to"]], row)
+            return f"element {indices.pop()} of the temporary array bound to {whole}"
+        return f"the temporary {typed(type_name)} bound to {self.joined(place['to'], row)}"
 
     def joined(self, places, row):
         """Several places that hold one object: "main's `r` = main's `s`"."""
@@ -295,6 +344,8 @@ class Names:
     def turns(self, number):
         """The rows at which object `number`'s name may change."""
         turns = set()
+        if number in self.let_go:
+            turns.add(self.let_go[number])
         for place in self.objects[number]["places"]:
             turns.add(place["from"])
             for other in (place.get("whole"), place.get("id")):

@@ -59,7 +59,7 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_in
                                  virtual_bases)
 from learn.record.bindings import bound_members
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
-from learn.record.members import split_scope, vector_bounds
+from learn.record.members import holds_target, split_scope, vector_bounds
 from learn.record.output import Output
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
@@ -70,7 +70,10 @@ STDOUT = 1
 PR_SET_DUMPABLE = 4
 # The standard types whose objects hold others outside themselves, read
 # when they are a member of a class of the program's own.
-HOLDERS = ("std::vector<", "std::unique_ptr<", "std::shared_ptr<")
+HOLDERS = ("std::vector<", "std::unique_ptr<", "std::shared_ptr<", "std::map<", "std::multimap<",
+           "std::set<", "std::multiset<", "std::unordered_map<", "std::unordered_set<",
+           "std::deque<", "std::list<", "std::__cxx11::list<", "std::forward_list<",
+           "std::function<")
 # What one stop reads of a standard object through its printer, whatever its
 # bytes say: the children of a list or a map beyond these go unread.
 CHILDREN = 64
@@ -225,6 +228,14 @@ class Places:
         in what it holds, or None."""
         if str(plain(value.type)).startswith("std::vector<"):
             return self.element_path(value, address, target_type, depth)
+        if str(plain(value.type)).startswith("std::function<"):
+            # Its target, where it is not kept in the std::function's own storage.
+            try:
+                held = int(value["_M_functor"]["_M_unused"]["_M_object"]) == address and \
+                    holds_target(str(value["_M_manager"]), str(target_type))
+            except (gdb.error, gdb.MemoryError, RuntimeError):
+                return None
+            return [{"pointee": "target"}] if held else None
         try:
             printer = gdb.default_visualizer(value)
             children = list(itertools.islice(printer.children(), CHILDREN)) \

@@ -32,7 +32,7 @@ class Step(TypedDict, total=False):
     value: bool
     within: bool
     buffer: bool
-    pointee: Literal["owns", "points"]
+    pointee: Literal["owns", "points", "target"]
 
 
 class VariablePlace(TypedDict):

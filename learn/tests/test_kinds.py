@@ -2,9 +2,10 @@
 runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json, pantry.json, wardrobe.json, cracks.json and paints.json, of the
-fixtures of those names): each row's object, statement and rule, and what its
-reason must say and must not."""
+desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
+closures.json, filing.json and bolts.json, of the fixtures of those names):
+each row's object, statement and rule, and what its reason must say and must
+not."""
 import json
 import pathlib
 import unittest
@@ -12,6 +13,7 @@ import unittest
 from learn import reasons
 from learn.record import format as record_format
 from learn.tests import records
+from learn.tests.generated import invariants
 
 RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 
@@ -110,10 +112,11 @@ ROWS = {
     ],
     "owners": [
         (2, "the `Lamp` that share's `second` owns", "}", "shared-owned-destroyed"),
-        (4, "heap `Step` #1", "std::function<int(int)> add = byOne;", "copied"),
-        (5, "heap `Step` #1", "add = nullptr;", "function-target-destroyed"),
-        (8, "heap `Step` #2", "line.emplace_back(2);", "element-built"),
-        (9, "heap `Step` #2", "line.pop_front();", "element-destroyed"),
+        (4, "the target of call's `add`", "std::function<int(int)> add = byOne;", "copied"),
+        (5, "the target of call's `add` until this row", "add = nullptr;",
+         "function-target-destroyed"),
+        (8, "heap `Step` #1", "line.emplace_back(2);", "element-built"),
+        (9, "heap `Step` #1", "line.pop_front();", "element-destroyed"),
         (11, "element 0 of keep's `kept`", "kept.insert(three);", "copied"),
         (14, "temporary `Step` #1", "std::cout << \"twice \" << twice(4) << \"\\n\";",
          "temporary-destroyed"),
@@ -193,6 +196,10 @@ ROWS = {
     ],
     "keepers": [
         (3, "the `Lamp` that giveAway's `handed` points to", "delete handed;", "heap-destroyed"),
+        (6, "the 1st `Lamp` that replace's `hall` owned until this row",
+         "hall.reset(new Lamp(75));", "owned-destroyed"),
+        (10, "the `Lamp` that replace's `porch` owned until this row", "porch = std::move(hall);",
+         "owned-destroyed"),
         (12, "the `Lamp` that replace's `porch` owns", "}", "owned-destroyed"),
         (13, "the `Lamp` that main's `shed` owns",
          "std::unique_ptr<Lamp, decltype(recycle)> shed(new Lamp(25), recycle);", "heap-built"),
@@ -290,11 +297,58 @@ ROWS = {
         (14, "the value in element 1 of main's `paints` in its 2nd storage", "}",
          "element-destroyed"),
     ],
+    # A closure's class has no name the program wrote: it is called by its
+    # lambda's line. What `reset`, a move-assignment or a std::function's
+    # assignment destroys is no longer what its holder holds on that row: it
+    # holds the new one.
+    "closures": [
+        (1, "the capture of `kept` in plant's `sprout`",
+         "auto sprout = [kept = std::move(pip)]() { return kept.size; };", "capture-built"),
+        (3, "the capture of `kept` in the target of main's `grown`", "return sprout;", "moved"),
+        (8, "the capture of `bean` in the closure of the lambda on line 49 that main's `boxed` "
+         "points to", "auto* boxed = new auto([bean]() { return bean.size; });",
+         "capture-built"),
+        (10, "the capture of `bean` in the closure of the lambda on line 49 that main's `boxed` "
+         "points to", "delete boxed;", "capture-destroyed"),
+        (19, "the target of main's `walk` until this row", "walk = run;",
+         "function-target-destroyed"),
+        (22, "the 1st `Seed` that swapSeeds's `pot` owned until this row",
+         "pot.reset(new Seed(2));", "owned-destroyed"),
+        (26, "the `Seed` that swapSeeds's `tray` owns", "}", "owned-destroyed"),
+        (12, "the target of main's `walk`", "std::function<int()> walk = Pace(10);", "copied"),
+        (15, "the target of main's `run`", "std::function<int()> run = Pace(20);", "copied"),
+        (27, "the target of main's `run`", "}", "function-target-destroyed"),
+        (28, "the target of main's `walk`", "}", "function-target-destroyed"),
+        (30, "the capture of `kept` in the target of main's `grown`", "}", "capture-destroyed"),
+    ],
+    # The elements of a container that is a member are named by it, and by
+    # the whole it is moved into once a move of the whole hands them on.
+    "filing": [
+        (0, "`second` of element 0 of `cards` of main's `top`", "top.cards.emplace(3, 30);",
+         "element-built"),
+        (1, "element 0 of `loose` of main's `top`", "top.loose.emplace_back(40);",
+         "element-built"),
+        (4, "`second` of element 0 of `cards` of main's `bottom`", "bottom.cards.erase(3);",
+         "element-destroyed"),
+        (6, "element 0 of `loose` of main's `bottom`", "}", "element-destroyed"),
+    ],
+    # Two elements of one temporary array, alive at once, with two names.
+    "bolts": [
+        (0, "element 0 of the temporary array bound to the range of main's `for` on line 14",
+         "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "temporary-built"),
+        (1, "element 1 of the temporary array bound to the range of main's `for` on line 14",
+         "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "temporary-built"),
+        (4, "element 1 of the temporary array bound to the range of main's `for` on line 14",
+         "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "bound-temporary-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
 # its reason has, phrases it must not have.
 SAID = [
+    ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
+     "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
+     ["`pot` owns"]),
     ("a virtual base is built by the most derived class, not as a temporary",
      "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
     ("an object in a buffer ends by an explicit destructor call",
@@ -600,8 +654,12 @@ class KindsTest(unittest.TestCase):
             for entry in record["objects"]:
                 with self.subTest(run=name, object=entry["id"]):
                     self.assertNotIn("__", records.name_at(record, entry))
-            for reason in reasons.explain(record):
+            explained = reasons.explain(record)
+            for reason in explained:
                 self.assertNotIn("`__", reason["text"])
+            shown = {key: value for key, value in record.items() if key not in invariants.UNSHOWN}
+            with self.subTest(run=name):
+                self.assertEqual(invariants.UNNAMED.findall(json.dumps([shown, explained])), [])
 
     def test_lives_that_no_constructor_or_destructor_of_their_own_bounds(self):
         # run, object, (born, died): an aggregate's life begins after its

@@ -1,6 +1,6 @@
 """What the probe works out from gdb's names and numbers, without gdb: which
-listed functions are a class's own constructors and destructors, and which
-three pointers can be a vector's."""
+listed functions are a class's own constructors and destructors, which
+three pointers can be a vector's, and what a std::function's target is."""
 import unittest
 
 from learn.record import members
@@ -56,6 +56,24 @@ class MembersTest(unittest.TestCase):
         for low, used, high, size, expected in cases:
             with self.subTest(low=hex(low), used=hex(used), high=hex(high), size=size):
                 self.assertEqual(members.vector_bounds(low, used, high, size), expected)
+
+    def test_a_std_functions_target_is_known_by_its_managers_name(self):
+        # (gdb's text of the manager, the type of the object asked about,
+        # whether it is the target's): gdb names a closure's class
+        # "struct {...}", and an empty std::function's manager is null.
+        handler = "0x5555 <std::_Function_handler<{}>::_M_manager(std::_Any_data&)>"
+        cases = [
+            (handler.format("int (), Pace"), "Pace", True),
+            (handler.format("int (int), Pace"), "Seed", False),
+            (handler.format("void (std::pair<int, int>), Box<Pace>"), "Box<Pace>", True),
+            (handler.format("int(), plant()::<lambda()> "), "struct {...}", True),
+            (handler.format("int(), plant()::<lambda()> "), "Pace", False),
+            (handler.format("int (), Pace"), "struct {...}", False),
+            ("0x0", "Pace", False),
+        ]
+        for manager, type_name, expected in cases:
+            with self.subTest(manager=manager, type=type_name):
+                self.assertEqual(members.holds_target(manager, type_name), expected)
 
 
 if __name__ == "__main__":

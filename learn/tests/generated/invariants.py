@@ -27,6 +27,10 @@ SPANS = "every 'began at row A ... ends at row B' holds the row that says it"
 # A name reserved to the implementation: two underscores, or one and a
 # capital ("__tmp", "__for_range", "_M_impl", "_Tp").
 RESERVED = re.compile(r"(?<![A-Za-z0-9_])(__[A-Za-z0-9_]+|_[A-Z][A-Za-z0-9_]*)")
+# gdb's names of what the program never named: an unnamed class
+# ("struct {...}"), a closure's special member functions ("<lambda>(...)",
+# "~<constructor>(void)") and its function call operator ("{lambda()#1}").
+UNNAMED = re.compile(r"\{\.\.\.\}|<lambda>|<constructor>|\{lambda\b|\(lambda\)|\(anonymous ")
 BEGAN = re.compile(r"began at row (\d+)")
 ENDS = re.compile(r"(?:ends at|goes on to) row (\d+)")
 # What the learner's page shows of a record, beside the program's own text.
@@ -310,7 +314,8 @@ def compiler_names(_program, record, run):
     shown = {key: value for key, value in record.items() if key not in UNSHOWN}
     failures = []
     for where, data in (("the record", shown), ("the reasons", run.reasons)):
-        found = sorted(set(RESERVED.findall(json.dumps(data))))
+        text = json.dumps(data)
+        found = sorted(set(RESERVED.findall(text)) | set(UNNAMED.findall(text)))
         if found:
             failures.append(Failure(COMPILER_NAMES, f"{where} shows {', '.join(found[:5])}"))
     return failures
