@@ -6,8 +6,6 @@ record tells only which of their functions the program called (a row's
 Each text is the core of a reason; rules.py chooses it and adds what holds
 of any destruction (the unwinding that runs it, the rows it goes on to)."""
 
-import re
-
 from learn.record.naming import in_force
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
@@ -61,11 +59,8 @@ def code(text):
 
 def called(row):
     """The function of the standard library that the program called to reach
-    this row's operation, without the library's inline namespaces, which the
-    program does not write ("std::__cxx11::list::pop_front" ->
-    "std::list::pop_front"); or None."""
-    via = row["running"].get("via") if row["running"] else None
-    return re.sub(r"\b__(?:cxx11|1)::", "", via) if via else None
+    this row's operation, as the program names it; or None."""
+    return row["running"].get("via") if row["running"] else None
 
 
 def kind(row):

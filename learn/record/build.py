@@ -44,7 +44,16 @@ def operation_name(frame):
 
 
 def library_function(name):
-    """'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'."""
+    """A library's function as the program names it: without template
+    arguments, parameters, the library's inline namespaces or the C
+    library's internal alias, none of which the program writes.
+
+      'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'
+      'std::__cxx11::list<Card, std::allocator<Card> >::pop_front()' -> 'std::list::pop_front'
+      '__GI_exit' -> 'exit'
+    """
+    name = re.sub(r"\b__(?:cxx11|1)::", "", name)
+    name = re.sub(r"^__GI_", "", name)
     while True:
         plainer = re.sub(r"<[^<>]*>", "", name)
         if plainer == name:

@@ -392,6 +392,20 @@ class ListTest(unittest.TestCase):
             with self.subTest(function):
                 self.assertEqual(build.list_element(function), element)
 
+    def test_a_library_function_is_named_as_the_program_names_it(self):
+        cases = [
+            ("std::variant<Note, int>::emplace<Note, int>(int&&)", "std::variant::emplace"),
+            # The library's inline namespace and the C library's alias are
+            # names the program never writes.
+            ("std::__cxx11::list<Card, std::allocator<Card> >::pop_front()",
+             "std::list::pop_front"),
+            ("std::__1::vector<Card>::push_back(Card const&)", "std::vector::push_back"),
+            ("__GI_exit", "exit"),
+        ]
+        for function, named in cases:
+            with self.subTest(function):
+                self.assertEqual(build.library_function(function), named)
+
 
 class NameTest(unittest.TestCase):
     def test_places_name_what_they_hold_or_reach(self):
