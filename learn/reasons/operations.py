@@ -60,7 +60,10 @@ def relocated(row, source, entry, facts):
     of the same vector, puts it in new storage in `source`'s place, as a
     vector that grows does: `source` dies within the statement, and `entry`
     is not the element the insertion adds after the old ones (as
-    `v.push_back(v[0])` copies it), whose index is the old size."""
+    `v.push_back(v[0])` copies it), whose index is the old size. The old
+    size counts the old elements that this statement's run has already
+    destroyed, as a vector that moves each element into the new storage
+    destroys it before it moves the next."""
     if not dies_in_statement(row, source, facts):
         return False
 
@@ -69,7 +72,13 @@ def relocated(row, source, entry, facts):
     old, new = slot_of(source["id"]), slot_of(entry["id"])
     if old is None or new is None:
         return True
-    size = sum(1 for number in row["alive"] if (slot_of(number) or (None,))[0] == old[0])
+
+    def in_old(number):
+        return (slot_of(number) or (None,))[0] == old[0]
+    gone = [other["id"] for other in facts.names.objects.values()
+            if other["died"] is not None and other["died"] < row["row"] and
+            facts.same_statement(other["died"], row["row"])]
+    size = sum(1 for number in [*row["alive"], *gone] if in_old(number))
     return new[1] != size
 
 

@@ -23,6 +23,7 @@ from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, jumped_from, move_on_return, scope_at
 from .shapes import Record
 from .sources import Sources
+from .storages import split_reused
 
 
 def frame_key(frame):
@@ -497,6 +498,7 @@ class Builder:
         """The record, from its `rows` and `stacks` ({row: ((function, line),
         ...) of the frames that wrote it, outermost first})."""
         counts = {}
+        split_reused(self.objects)
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
         number_the_reached(self.objects)
         declared = variables_seen(self.objects)
@@ -557,7 +559,9 @@ class Builder:
     def at_block_end(self, row, by_id):
         """A local's destructor runs where its block ends; the compiler may
         still put that code on the line that declared it, as g++ does for
-        the elements of an array."""
+        the elements of an array. An element of a container that a local
+        holds lives in storage the container allocated: it may die within
+        the local's declaration, as a vector grows."""
         if row["running"] is None or row["running"]["kind"] != "destructor" or \
                 row["object"] is None or row["unwinding"] is not None:
             return
@@ -566,6 +570,7 @@ class Builder:
             root = by_id[root["whole"]]
         scope = scope_at(root.get("_scopes", []), row["row"])
         if scope is None or scope["storage"] != "automatic" or \
+                root["storage"]["kind"] != "automatic" or \
                 scope["function"] != row["function"] or scope["declared"] != row["line"]:
             return
         row["line"] = scope["block"][1]

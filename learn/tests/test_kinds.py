@@ -3,7 +3,8 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json and bolts.json, of the fixtures of those names):
+closures.json, filing.json, bolts.json and stockroom.json, of the fixtures of
+those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -341,6 +342,22 @@ ROWS = {
         (4, "element 1 of the temporary array bound to the range of main's `for` on line 14",
          "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "bound-temporary-destroyed"),
     ],
+    # A vector that grows within the declaration of the object that holds
+    # it, and again later, into storage where its first one was.
+    "stockroom": [
+        (2, "element 0 of `crates` of main's `store` in its 2nd storage", "Store store;",
+         "reallocated"),
+        (3, "element 0 of `crates` of main's `store` in its 1st storage", "Store store;",
+         "reallocation-destroyed"),
+        (5, "element 2 of `crates` of main's `store` in its 3rd storage",
+         "store.crates.emplace_back(3);", "element-built"),
+        (8, "element 1 of `crates` of main's `store` in its 3rd storage",
+         "store.crates.emplace_back(3);", "reallocated"),
+        (9, "element 1 of `crates` of main's `store` in its 2nd storage",
+         "store.crates.emplace_back(3);", "reallocation-destroyed"),
+        (13, "element 2 of `crates` of main's `store` in its 3rd storage", "}",
+         "element-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -614,6 +631,9 @@ SAID = [
     ("a variant's value copied as the vector grows tells nothing of the vector's own choice",
      "paints", 5, ["copy constructor of `Red`", "whether the vector copies or moves the element"],
      ["the move constructor of `Red` is not `noexcept`"]),
+    ("an element the vector moves after destroying the one before is still relocated",
+     "stockroom", 8, ["new storage", "from element 1 of `crates` of main's `store` in its 2nd "
+                      "storage"], ["[class.copy.ctor]"]),
     ("a variant element's assignment destroys the value it held, not the vector",
      "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
      ["as `clear` or `pop_back` do"]),
