@@ -20,7 +20,7 @@ from .holders import before_held, called_through, date_places, follow_moved_hold
     indirect, variables_of, variables_seen
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
-from .scopes import function_name, jumped_from, move_on_return, scope_at
+from .scopes import function_name, jumped_from, jumps_of, move_on_return, scope_at
 from .shapes import Record
 from .sources import Sources
 from .storages import split_reused
@@ -134,6 +134,14 @@ class Builder:
             entry["_by_value"] = True
         if facts.get("library") and entry["_library"] is None:
             entry["_library"] = facts["library"]
+
+    def _learn_others(self, facts, built, cause_function, since):
+        """Where the objects the probe found beside the frames' own are, as
+        what a frame copies or moves from: a smart pointer that a silent
+        move made its owner names it from here."""
+        for key, found in facts.items():
+            if key not in built and key in self.current:
+                self.learn_place(self.current[key], found, cause_function, since)
 
     @staticmethod
     def add_place(entry, variable, since):
@@ -455,6 +463,7 @@ class Builder:
             if kind in ("constructor", "destructor"):
                 self.span(entry, "construction" if kind == "constructor" else "destruction",
                           *rows)
+        self._learn_others(facts, built, cause_function, rows[0])
         for named in event.get("names", []):
             entry = self.current.get(object_key(named))
             if entry is not None:
@@ -663,21 +672,6 @@ class Builder:
         counts[(kind, entry["type"])] = counts.get((kind, entry["type"]), 0) + 1
         entry["places"] = [{"kind": "counted", "label": kind,
                             "number": counts[(kind, entry["type"])]}]
-
-
-def jumps_of(events):
-    """{index of a write: the `goto` that ran before it} for the writes
-    between a `goto` and the next event that is neither a write nor a
-    destructor's start: those of the destructors of the blocks it leaves."""
-    jumps, jump, index = {}, None, -1
-    for event in events:
-        if event["kind"] in facts_format.OUTPUT:
-            index += 1
-            if jump is not None:
-                jumps[index] = jump
-        elif event["kind"] != "destroy":
-            jump = event if event["kind"] == "jump" else None
-    return jumps
 
 
 def first_seen(entry, place):

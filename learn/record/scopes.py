@@ -4,6 +4,7 @@ callee's local to its caller's variable."""
 import functools
 import re
 
+from . import facts as facts_format
 from .members import split_scope
 
 
@@ -119,3 +120,18 @@ def jumped_from(jump, cause, event):
     which its depth tells from another call of the same function."""
     return cause["function"]["name"] == jump["function"] and \
         jump.get("depth", 0) in (0, len(event["frames"]) - event["frames"].index(cause))
+
+
+def jumps_of(events):
+    """{index of a write: the `goto` that ran before it} for the writes
+    between a `goto` and the next event that is neither a write nor a
+    destructor's start: those of the destructors of the blocks it leaves."""
+    jumps, jump, index = {}, None, -1
+    for event in events:
+        if event["kind"] in facts_format.OUTPUT:
+            index += 1
+            if jump is not None:
+                jumps[index] = jump
+        elif event["kind"] != "destroy":
+            jump = event if event["kind"] == "jump" else None
+    return jumps

@@ -3,8 +3,8 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json, bolts.json and stockroom.json, of the fixtures of
-those names):
+closures.json, filing.json, bolts.json, stockroom.json and handoff.json, of
+the fixtures of those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -358,6 +358,11 @@ ROWS = {
         (13, "element 2 of `crates` of main's `store` in its 3rd storage", "}",
          "element-destroyed"),
     ],
+    # What a move that writes nothing hands to another smart pointer.
+    "handoff": [
+        (2, "show's parameter `shown`", "show(*hand);", "copied"),
+        (5, "the `Token` that main's `hand` owns", "}", "owned-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -634,6 +639,8 @@ SAID = [
     ("an element the vector moves after destroying the one before is still relocated",
      "stockroom", 8, ["new storage", "from element 1 of `crates` of main's `store` in its 2nd "
                       "storage"], ["[class.copy.ctor]"]),
+    ("what a copy copies from is named by the smart pointer that a silent move made its owner",
+     "handoff", 2, ["from the `Token` that main's `hand` owns"], ["`bag`"]),
     ("a variant element's assignment destroys the value it held, not the vector",
      "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
      ["as `clear` or `pop_back` do"]),
