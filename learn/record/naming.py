@@ -111,10 +111,14 @@ class Context:
             if step.get("member", "").startswith("__"):
                 step = {"capture": step["member"][2:]}
             if "storage" in step:
-                found = self.storages.get(self.container(place, index), [])
+                storage = place["path"][index]["storage"]
+                # Numbered among the storages of its container's generation
+                # only, where storages.split_reused has told them apart.
+                found = [other for other in self.storages.get(self.container(place, index), [])
+                         if generation(other) == generation(storage)]
                 step = {key: value for key, value in step.items() if key != "storage"}
-                if len(found) > 1 and place["path"][index]["storage"] in found:
-                    step["storage"] = found.index(place["path"][index]["storage"]) + 1
+                if len(found) > 1 and storage in found:
+                    step["storage"] = found.index(storage) + 1
             path.append(step)
         marked = {"kind": "variable",
                   "variable": None if place["variable"] == RANGE else place["variable"],
@@ -126,6 +130,12 @@ class Context:
             marked["recursive"] = True
         marked.update({key: value for key, value in more.items() if value})
         return marked
+
+
+def generation(storage):
+    """The generation of the container that a storage is of, where it is
+    known."""
+    return storage[2] if isinstance(storage, tuple) else None
 
 
 def place_name(place, type_name=None):

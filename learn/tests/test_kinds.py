@@ -3,8 +3,8 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json, bolts.json, stockroom.json and handoff.json, of
-the fixtures of those names):
+closures.json, filing.json, bolts.json, stockroom.json, handoff.json and
+refills.json, of the fixtures of those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -357,6 +357,16 @@ ROWS = {
          "store.crates.emplace_back(3);", "reallocation-destroyed"),
         (13, "element 2 of `crates` of main's `store` in its 3rd storage", "}",
          "element-destroyed"),
+    ],
+    # A local vector of each of two calls, each with storages of its own.
+    "refills": [
+        (7, "element 0 of fill's `pack` in its 1st storage", "pack.emplace_back(first);",
+         "element-built"),
+        (8, "element 1 of fill's `pack` in its 2nd storage", "pack.emplace_back(first + 1);",
+         "element-built"),
+        (9, "element 0 of fill's `pack` in its 2nd storage", "pack.emplace_back(first + 1);",
+         "reallocated"),
+        (13, "element 1 of fill's `pack` in its 2nd storage", "}", "element-destroyed"),
     ],
     # What a move that writes nothing hands to another smart pointer.
     "handoff": [
