@@ -11,8 +11,8 @@ more."""
 
 from learn.record.naming import LETS_GO
 
-from . import (arrays, assigns, braced, contained, elision, library, operations, outlives, threads,
-               thrown, tryblock)
+from . import (aggregates, arrays, assigns, braced, contained, elision, library, operations,
+               outlives, threads, thrown, tryblock)
 from .library import CPPREFERENCE, code
 from .operations import own_parts
 
@@ -341,8 +341,7 @@ def copy_or_move(row, entry, facts):
     text += elision.returned_parameter(row, entry, source, facts)
     if entry["whole"] is not None:
         whole = facts.objects[entry["whole"]]
-        text += (" As a part, it is built before the body of "
-                 f"{code(whole['type'])}'s constructor runs [class.base.init].")
+        text += aggregates.part_copied(whole)
         return text + own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
         thrown.local_operand(row, entry, facts) + assigns.built(row, entry, facts) + \

@@ -3,8 +3,8 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json, bolts.json, stockroom.json, handoff.json and
-refills.json, of the fixtures of those names):
+closures.json, filing.json, bolts.json, stockroom.json, handoff.json,
+refills.json and tray.json, of the fixtures of those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -368,6 +368,13 @@ ROWS = {
          "reallocated"),
         (13, "element 1 of fill's `pack` in its 2nd storage", "}", "element-destroyed"),
     ],
+    # An aggregate's member copied by its braced initializer, then by the
+    # copy constructor of the aggregate copied whole.
+    "tray": [
+        (1, "`left` of main's `tray`", "Tray tray = {first};", "copied"),
+        (2, "`right` of main's `tray`", "Tray tray = {first};", "aggregate-member-built"),
+        (3, "`left` of main's `again`", "Tray again = tray;", "copied"),
+    ],
     # What a move that writes nothing hands to another smart pointer.
     "handoff": [
         (2, "show's parameter `shown`", "show(*hand);", "copied"),
@@ -651,6 +658,9 @@ SAID = [
                       "storage"], ["[class.copy.ctor]"]),
     ("what a copy copies from is named by the smart pointer that a silent move made its owner",
      "handoff", 2, ["from the `Token` that main's `hand` owns"], ["`bag`"]),
+    ("an aggregate's member copied by its braced initializer is built by no constructor of it",
+     "tray", 1, ["No constructor of `Tray` runs", "[dcl.init.aggr]"],
+     ["body of `Tray`'s constructor"]),
     ("a variant element's assignment destroys the value it held, not the vector",
      "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
      ["as `clear` or `pop_back` do"]),
