@@ -390,15 +390,25 @@ def within_whole(_program, record, _run):
     failures = []
     destroying = [entry for entry in record["objects"] if entry["destruction"]]
     for entry in destroying:
-        number = entry["destruction"]["first"]
+        # A whole whose destructor writes nothing has its first part's row
+        # as its destruction's first: a span that holds another's, and is
+        # longer, is a whole's.
         wholes = [other for other in destroying if other is not entry and
-                  other["destruction"]["first"] < number <= other["destruction"]["last"]]
+                  holds(other["destruction"], entry["destruction"])]
         if not wholes:
             continue
-        whole = max(wholes, key=lambda other: other["destruction"]["first"])
+        whole = min(wholes, key=lambda other: (other["destruction"]["last"] -
+                                               other["destruction"]["first"]))
+        number = entry["destruction"]["first"]
         name, whole_name = made.of(entry["id"], number), made.of(whole["id"], number)
         if whole_name not in name:
             failures.append(Failure(WITHIN_WHOLE, f"row {number} destroys object {entry['id']}, "
                                     f"{name}, within the destruction of object {whole['id']}, "
                                     f"{whole_name}"))
     return failures
+
+
+def holds(outer, inner):
+    """Whether the span `outer` holds `inner`, and more."""
+    return outer["first"] <= inner["first"] and inner["last"] <= outer["last"] and \
+        (outer["first"], outer["last"]) != (inner["first"], inner["last"])
