@@ -337,7 +337,7 @@ def compiler_names(_program, record, run):
         text = json.dumps(data)
         found = sorted(set(RESERVED.findall(text)) | set(UNNAMED.findall(text)))
         if found:
-            failures.append(Failure(COMPILER_NAMES, f"{where} shows {', '.join(found[:5])}"))
+            failures.append(Failure(COMPILER_NAMES, f"{where}: {', '.join(found[:5])}"))
     return failures
 
 
