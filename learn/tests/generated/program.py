@@ -707,6 +707,10 @@ class Generator:
             self._fill(depth, first)
 
     def _copy_variant(self, depth, scope):
+        """A variant that holds the first alternative copy-assigned from one
+        that holds the second. No copy constructor here is noexcept: where
+        the second's move constructor is, the assignment copies into a
+        variant of its own and moves from that; else it copies in place."""
         first, second = (cls.name for cls in self.rng.sample(self.classes, 2))
         one, other = self.fresh_name("either"), self.fresh_name("either")
         kind = f"std::variant<{first}, {second}>"
