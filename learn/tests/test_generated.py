@@ -201,6 +201,10 @@ CASES = [
     ("a library's member in a reason",
      lambda run: run.reasons[2].update(text="`_M_impl` of main's `v`"),
      invariants.COMPILER_NAMES),
+    ("a library's function on the page",
+     lambda run: setattr(run, "page", "<p>made within `std::__detail::__variant::_Copy_ctor_base`"
+                         "</p>"),
+     invariants.COMPILER_NAMES),
     ("a span that began after its row",
      lambda run: run.reasons[2].update(text="It began at row 4 and ends at row 5."),
      invariants.SPANS),

@@ -60,6 +60,7 @@ class Run:
     record: dict | None = None
     reasons: list | None = None
     error: str | None = None
+    page: str | None = None  # the page's HTML, where the run wrote one
 
 
 def check(program, run):
@@ -333,8 +334,10 @@ def compiler_names(_program, record, run):
                   for change in made.changes(entry["id"])]
     failures = []
     for where, data in (("the record", shown), ("the reasons", run.reasons),
-                        ("the names", every_name)):
-        text = json.dumps(data)
+                        ("the names", every_name), ("the page", run.page or "")):
+        # The page holds the program's sources and output, in which a
+        # generated program names nothing the implementation reserves.
+        text = data if isinstance(data, str) else json.dumps(data)
         found = sorted(set(RESERVED.findall(text)) | set(UNNAMED.findall(text)))
         if found:
             failures.append(Failure(COMPILER_NAMES, f"{where}: {', '.join(found[:5])}"))
