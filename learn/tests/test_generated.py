@@ -14,7 +14,8 @@ WHEEL = {"main starts": generating.Line(None, None),
          "Wheel copy": generating.Line("Wheel", "copy"),
          "Wheel copy-assign": generating.Line("Wheel", "copy-assign"),
          "Wheel destroy": generating.Line("Wheel", "destroy")}
-PROGRAM = generating.Program(1, (), "", WHEEL)
+# The program binds main's `r` to a temporary Wheel.
+PROGRAM = generating.Program(1, (), "", WHEEL, bound={"r": "Wheel"})
 
 
 def constructor(name):
@@ -99,6 +100,13 @@ def temporary(run):
     thing(run, 2)["storage"]["kind"] = "temporary"
 
 
+def destroyed_within_a(run, name):
+    """main's `b`, named `name`, destroyed as main's `a`'s destruction goes
+    on, as a member or an element of a container member is."""
+    thing(run, 1)["destruction"] = {"first": 5, "last": 6}
+    thing(run, 2)["places"] = records.places_of(name)
+
+
 def destroyed_twice(run):
     row(run, 5)["object"] = 1
     thing(run, 1)["destruction"] = {"first": 5, "last": 6}
@@ -128,7 +136,9 @@ CASES = [
      (invariants.OWN_OPERATION, invariants.SOURCE)),
     ("an assignment to an object not yet born", lambda run: thing(run, 1).update(born=4),
      (invariants.OWN_OPERATION, invariants.SOURCE)),
-    ("an object destroyed twice", destroyed_twice, invariants.BUILT_ONCE),
+    # Its destruction then holds main's `b`'s, which is not named as a part of it.
+    ("an object destroyed twice", destroyed_twice,
+     (invariants.BUILT_ONCE, invariants.WITHIN_WHOLE)),
     ("an object that dies before it is born",
      lambda run: run.record["objects"].append(an_object(3, "main's `c`", born=5, died=4)),
      invariants.BUILT_ONCE),
@@ -174,11 +184,26 @@ CASES = [
     ("a temporary destroyed by its own statement",
      lambda run: temporary(run) or [row(run, number).update(line=3) for number in (4, 5)],
      None),
+    ("a temporary that a reference the program never binds holds",
+     lambda run: temporary(run) or thing(run, 2)["storage"].update(
+         bound_to=[records.place_of("main's `s`", "reference")]),
+     invariants.TEMPORARY),
+    ("a part said to die with no destructor of its whole",
+     lambda run: run.reasons[4].update(rule=invariants.WITHOUT_WHOLE),
+     invariants.WHOLE_ENDS),
+    ("an element destroyed within a whole, named by the whole that held it before",
+     lambda run: destroyed_within_a(run, "element 0 of main's `c`"), invariants.WITHIN_WHOLE),
+    ("an element destroyed within its whole, named by it",
+     lambda run: destroyed_within_a(run, "element 0 of main's `a`"), None),
     ("a compiler's name for an object", lambda run: thing(run, 2).update(
         places=records.places_of("`__tmp`")),
      invariants.COMPILER_NAMES),
     ("a library's member in a reason",
      lambda run: run.reasons[2].update(text="`_M_impl` of main's `v`"),
+     invariants.COMPILER_NAMES),
+    ("a library's function on the page",
+     lambda run: setattr(run, "page", "<p>made within `std::__detail::__variant::_Copy_ctor_base`"
+                         "</p>"),
      invariants.COMPILER_NAMES),
     ("a span that began after its row",
      lambda run: run.reasons[2].update(text="It began at row 4 and ends at row 5."),
@@ -215,6 +240,26 @@ class InvariantsTest(unittest.TestCase):
         self.assertEqual(invariants.check(program, run), [])
 
 
+    def test_a_reference_holds_only_a_temporary_the_program_binds(self):
+        run = right_run()
+        run.reasons[2]["text"] = "... so a reference held it until now."
+        # (the classes of the program's bound temporaries, the row's object's
+        # type, its whole's: whether the claim fails)
+        for bound, kind, whole, fails in (({}, "Wheel", None, True),
+                                          ({"r": "Gear"}, "Wheel", None, True),
+                                          ({"r": "Wheel"}, "Wheel", None, False),
+                                          ({"r": "Gear"}, "Wheel", "Gear", False)):
+            with self.subTest(bound=bound, whole=whole):
+                changed = copy.deepcopy(run)
+                thing(changed, 2)["type"] = kind
+                if whole:
+                    changed.record["objects"].append(an_object(3, "main's `g`", type=whole))
+                    thing(changed, 2)["whole"] = 3
+                program = dataclasses.replace(PROGRAM, bound=bound)
+                found = {failure.invariant for failure in invariants.held(
+                    program, changed.record, changed)}
+                self.assertEqual(found, {invariants.HELD} if fails else set())
+
     def test_a_delegating_constructor_runs_two_constructors_and_the_destructor(self):
         program = dataclasses.replace(PROGRAM, lines={
             **WHEEL, "Wheel from-int": generating.Line("Wheel", generating.RISKY_OPERATION)})
@@ -239,7 +284,13 @@ class GeneratorTest(unittest.TestCase):
                  "virtual-base": ": virtual ", "swap": "std::swap(", "range-for": " : items",
                  "thrown-object": "throw ", "lambda": "]() {", "placement-new": "new (buffer",
                  "structured-binding": "auto [", "variant": "std::variant<",
-                 "local-static": "static "}
+                 "local-static": "static ", "member-containers": "struct Shelf {",
+                 "swap-wholes": "std::swap(shelf", "variant-copy": " = either",
+                 "function-target": "std::function<void()>", "unnamed-class": "struct { ",
+                 "shared-ptr": "std::shared_ptr<", "recursive-vector": "here.emplace_back()",
+                 # Only a destructor (or, with "silent", a constructor) has
+                 # an empty body.
+                 "silent-destructor": "() { }"}
         for feature, text in shows.items():
             with self.subTest(feature):
                 # Bases, virtual ones too, are parts.

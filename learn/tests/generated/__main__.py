@@ -96,14 +96,14 @@ def run_program(made, work):
     try:
         record = recording.record(program, source.stem, root, time_limit=TIME_LIMIT)
         explained = reasons.explain(record)
-        page = work / f"{source.stem}.html"
-        page.write_text(make_page.make_page(record), encoding="utf-8")
-        if not page.stat().st_size:
+        page = make_page.make_page(record)
+        (work / f"{source.stem}.html").write_text(page, encoding="utf-8")
+        if not page:
             raise RuntimeError("the page is empty")
     except Exception:  # pylint: disable=broad-exception-caught
         # Whatever the tools raise is one of the faults the checks look for.
         return invariants.Run(output, error=traceback.format_exc(limit=-3).strip())
-    return invariants.Run(output, record, explained)
+    return invariants.Run(output, record, explained, page=page)
 
 
 def checked(made):

@@ -23,6 +23,9 @@ NAMES = "two objects alive at one row never share a name"
 TEMPORARY = "a temporary dies in its full-expression unless a reference holds it"
 COMPILER_NAMES = "no name the compiler made reaches the learner"
 SPANS = "every 'began at row A ... ends at row B' holds the row that says it"
+HELD = "a reference holds a temporary only where the program binds one to it"
+WHOLE_ENDS = "a part ends by its whole's destructor, since no program deletes through a base"
+WITHIN_WHOLE = "an object that its whole's destruction destroys is named as within that whole"
 
 # A name reserved to the implementation: two underscores, or one and a
 # capital ("__tmp", "__for_range", "_M_impl", "_Tp").
@@ -33,6 +36,12 @@ RESERVED = re.compile(r"(?<![A-Za-z0-9_])(__[A-Za-z0-9_]+|_[A-Z][A-Za-z0-9_]*)")
 UNNAMED = re.compile(r"\{\.\.\.\}|<lambda>|<constructor>|\{lambda\b|\(lambda\)|\(anonymous ")
 BEGAN = re.compile(r"began at row (\d+)")
 ENDS = re.compile(r"(?:ends at|goes on to) row (\d+)")
+# A reason's claim that a reference holds (or held) the row's object.
+REFERENCE_HOLDS = re.compile(r"a reference held it|which reference holds it|"
+                             r"temporary bound to the reference")
+# The rule for a part destroyed with no destructor of its whole before it,
+# which only a delete through a base without a virtual destructor does.
+WITHOUT_WHOLE = "part-destroyed-without-whole"
 # What the learner's page shows of a record, beside the program's own text.
 UNSHOWN = ("transcript", "sources", "stderr")
 
@@ -51,6 +60,7 @@ class Run:
     record: dict | None = None
     reasons: list | None = None
     error: str | None = None
+    page: str | None = None  # the page's HTML, where the run wrote one
 
 
 def check(program, run):
@@ -60,7 +70,8 @@ def check(program, run):
     record = record_format.validate(run.record)
     failures = []
     for each in (rows_are_output, own_operations, lives, destroyed, sources, names,
-                 temporaries, called_temporary, compiler_names, spans):
+                 temporaries, called_temporary, compiler_names, spans, held,
+                 whole_ends, within_whole):
         failures += each(program, record, run)
     return failures
 
@@ -256,7 +267,13 @@ def one_after_another(one, other, number):
     return ends(one) and begins(other) or ends(other) and begins(one)
 
 
-def temporaries(_program, record, _run):
+def bound_by_program(program, places):
+    """Whether each of `places`, variables a record says hold a temporary,
+    is a reference that the program binds to a temporary."""
+    return all(place.get("variable") in program.bound for place in places)
+
+
+def temporaries(program, record, _run):
     """A temporary (or an unnamed object, which is a temporary or a by-value
     parameter) that no reference holds is made and destroyed by one
     statement of one function: the rows of its life that its function causes
@@ -265,8 +282,8 @@ def temporaries(_program, record, _run):
     by_row = {row["row"]: row for row in record["rows"]}
     for entry in record["objects"]:
         storage = entry["storage"]
-        if storage["kind"] not in ("temporary", "unnamed") or storage["bound_to"] or \
-                entry["whole"] is not None:
+        if storage["kind"] not in ("temporary", "unnamed") or entry["whole"] is not None or \
+                storage["bound_to"] and bound_by_program(program, storage["bound_to"]):
             continue
         # One whose constructor wrote nothing was made after the row it is
         # born at, by the statement of the next.
@@ -312,12 +329,18 @@ def called_temporary(program, record, _run):
 
 def compiler_names(_program, record, run):
     shown = {key: value for key, value in record.items() if key not in UNSHOWN}
+    made = naming.Names(record)
+    every_name = [change["name"] for entry in record["objects"]
+                  for change in made.changes(entry["id"])]
     failures = []
-    for where, data in (("the record", shown), ("the reasons", run.reasons)):
-        text = json.dumps(data)
+    for where, data in (("the record", shown), ("the reasons", run.reasons),
+                        ("the names", every_name), ("the page", run.page or "")):
+        # The page holds the program's sources and output, in which a
+        # generated program names nothing the implementation reserves.
+        text = data if isinstance(data, str) else json.dumps(data)
         found = sorted(set(RESERVED.findall(text)) | set(UNNAMED.findall(text)))
         if found:
-            failures.append(Failure(COMPILER_NAMES, f"{where} shows {', '.join(found[:5])}"))
+            failures.append(Failure(COMPILER_NAMES, f"{where}: {', '.join(found[:5])}"))
     return failures
 
 
@@ -330,3 +353,65 @@ def spans(_program, record, run):
         if any(first > number for first in began) or any(last < number for last in ends):
             failures.append(Failure(SPANS, f"row {number}'s reason: {reason['text']}"))
     return failures
+
+
+def held(program, record, run):
+    """A reason says a reference holds the row's object only where the
+    program binds a reference to a temporary of that object's class (or of
+    a class it is a part of)."""
+    objects = record_format.by_id(record)
+    failures = []
+    for row, reason in zip(record["rows"], run.reasons):
+        entry = objects.get(row["object"])
+        if entry is None or not REFERENCE_HOLDS.search(reason["text"]):
+            continue
+        types = {entry["type"], record_format.root_of(record, entry)["type"]}
+        if not types & set(program.bound.values()):
+            failures.append(Failure(HELD, f"row {row['row']} says a reference holds "
+                                    f"{named(record, entry)}, and the program binds none to a "
+                                    f"temporary {' or '.join(sorted(types))}: "
+                                    f"{reason['text'][:160]}"))
+    return failures
+
+
+def whole_ends(_program, record, run):
+    """No generated program deletes an object through a base class whose
+    destructor is not virtual: each part's destruction follows its whole's
+    destructor's start, and no reason says otherwise."""
+    return [Failure(WHOLE_ENDS, f"row {row['row']}: {reason['text'][:200]}")
+            for row, reason in zip(record["rows"], run.reasons)
+            if reason.get("rule") == WITHOUT_WHOLE]
+
+
+def within_whole(_program, record, _run):
+    """An object whose destructor starts within the destruction of another
+    (a member, a base, an element of a container member, an optional's or a
+    variant's value) is destroyed as a part of what that other holds at
+    that row, so its name there names it within the other's: a container
+    moved or swapped into another whole takes its elements with it."""
+    made = naming.Names(record)
+    failures = []
+    destroying = [entry for entry in record["objects"] if entry["destruction"]]
+    for entry in destroying:
+        # A whole whose destructor writes nothing has its first part's row
+        # as its destruction's first: a span that holds another's, and is
+        # longer, is a whole's.
+        wholes = [other for other in destroying if other is not entry and
+                  holds(other["destruction"], entry["destruction"])]
+        if not wholes:
+            continue
+        whole = min(wholes, key=lambda other: (other["destruction"]["last"] -
+                                               other["destruction"]["first"]))
+        number = entry["destruction"]["first"]
+        name, whole_name = made.of(entry["id"], number), made.of(whole["id"], number)
+        if whole_name not in name:
+            failures.append(Failure(WITHIN_WHOLE, f"row {number} destroys object {entry['id']}, "
+                                    f"{name}, within the destruction of object {whole['id']}, "
+                                    f"{whole_name}"))
+    return failures
+
+
+def holds(outer, inner):
+    """Whether the span `outer` holds `inner`, and more."""
+    return outer["first"] <= inner["first"] and inner["last"] <= outer["last"] and \
+        (outer["first"], outer["last"]) != (inner["first"], inner["last"])

@@ -14,7 +14,8 @@ import random
 
 # feature: what it adds to a program
 FEATURES = {
-    "silent": "special member functions that write nothing",
+    "silent": "constructors and assignments that write nothing",
+    "silent-destructor": "destructors that write nothing",
     "unnamed-source": "copies, moves and assignments whose parameter has no name",
     "parts": "bases, members and members of members",
     "vector": "std::vector, growing by push_back and emplace_back",
@@ -45,20 +46,58 @@ FEATURES = {
     "variant": "std::variant of two of the learner's classes, assigned and emplaced",
     "local-static": "a static local of a function called twice, built by the first call",
     "trivial-destructor": "a class whose destructor is trivial, whose constructor writes",
+    "member-containers": "a class whose members are a std::vector, std::map, std::optional and "
+                         "std::variant of the learner's classes, filled, copied and moved whole",
+    "swap-wholes": "std::swap of two objects whose container members hold the learner's objects",
+    "variant-copy": "std::variant copy-assigned from one that holds the other alternative",
+    "function-target": "std::function holding an object of the learner's class, copied and "
+                       "assigned",
+    "unnamed-class": "a variable of an unnamed class whose member is of the learner's class",
+    "shared-ptr": "std::shared_ptr, one object shared by two owners",
+    "recursive-vector": "a recursive function with a vector local in each call",
 }
 
 # Features whose records still break an invariant: left out unless asked
 # for, by name or with --all-features. Each names the invariant it breaks.
-HELD_BACK: dict[str, str] = {}
+HELD_BACK: dict[str, str] = {
+    "silent-destructor": "a reference holds a temporary only where the program binds one to it "
+                         "(a temporary whose destructor writes nothing, gone before the next "
+                         "statement's row, is said to be held by a reference); with "
+                         "member-containers, the builder raises no exception, and a page is "
+                         "written (a KeyError where such an object dies after the last row)",
+    "member-containers": "a temporary dies in its full-expression unless a reference holds it; "
+                         "a reference holds a temporary only where the program binds one to it; "
+                         "an object that its whole's destruction destroys is named as within "
+                         "that whole (the value of an optional or variant member is called a "
+                         "temporary); two objects alive at one row never share a name (two "
+                         "elements of a map member are both its element 0, once a key that "
+                         "sorts first is added)",
+    "swap-wholes": "the invariants that member-containers breaks, and: an object that its "
+                   "whole's destruction destroys is named as within that whole (an element "
+                   "named by the whole it was in before a swap; a member's value in "
+                   "std::swap's local named as that function's own)",
+    "variant-copy": "no name the compiler made reaches the learner (a library-internal "
+                    "base's operator= names the alternative a copy-assignment builds)",
+    "function-target": "two objects alive at one row never share a name (the parts of a "
+                       "std::function's old target and its new one)",
+    "unnamed-class": "a part ends by its whole's destructor, since no program deletes through "
+                     "a base (a member of an unnamed class is said to die with no destructor "
+                     "of its whole before it)",
+}
 
 DEFAULT_FEATURES = tuple(name for name in FEATURES if name not in HELD_BACK)
 
 CLASS_NAMES = ("Wheel", "Engine", "Seat", "Door", "Lamp", "Gear", "Note", "Page")
+# A class whose members are containers of the others; it writes its
+# destructor's line, or nothing, as an aggregate of implicit functions.
+HOLDER = "Shelf"
 # A class with no destructor of its own, nor a part that has one: nothing
 # runs to end its objects.
 TRIVIAL = "Mark"
 # operation: (the kind of function that writes its line, how it is declared)
 OPERATIONS = ("default", "copy", "move", "copy-assign", "move-assign", "destroy")
+# The function call operator of a class, as std::function calls its target.
+CALL = "call"
 RISKY_OPERATION = "from-int"
 KIND_OF = {"default": "constructor", "copy": "constructor", "move": "constructor",
            RISKY_OPERATION: "constructor", "copy-assign": "assignment",
@@ -87,6 +126,8 @@ class Program:
     # the statements of main that make an unnamed object of the form C() that
     # dies in them: as a temporary or, by value, as the parameter it makes
     temporaries: frozenset = frozenset()
+    # {name of a reference that the program binds to a temporary: its class}
+    bound: dict = dataclasses.field(default_factory=dict)
 
 
 @dataclasses.dataclass
@@ -128,6 +169,11 @@ class Writer:
         self.emit(depth, f'std::cout << "\\n{text}";')
 
 
+def silenced_by(operation):
+    """The feature that lets `operation` write nothing."""
+    return "silent-destructor" if operation == "destroy" else "silent"
+
+
 def make_classes(rng, features):
     """The program's classes, each made only of those before it."""
     names = list(CLASS_NAMES)
@@ -142,7 +188,7 @@ def make_classes(rng, features):
             for number in range(rng.randint(0, 2)):
                 members.append((f"part{number}", rng.choice(earlier)))
         writes = {operation for operation in OPERATIONS
-                  if rng.random() < 0.8 or "silent" not in features}
+                  if rng.random() < 0.8 or silenced_by(operation) not in features}
         classes.append(Cls(names[index], base, members, writes, rng.random() < 0.7))
         if base and "virtual-base" in features:
             classes[-1].virtual = rng.random() < 0.6
@@ -201,11 +247,56 @@ def class_text(cls, features, lines):
         writer.emit(1, f"explicit {cls.name}(int n){target} {{ std::cout << \"\\n{text}\"; "
                     "if (n < 0) throw std::runtime_error(\"negative\"); }")
     body("destroy", f"~{cls.name}()")
+    if "function-target" in features:
+        text = line_text(cls.name, CALL)
+        writer.lines[text] = Line(cls.name, CALL)
+        writer.emit(1, f'void operator()() const {{ std::cout << "\\n{text}"; }}')
     for name, kind in cls.members:
         writer.emit(1, f"{kind} {name};")
     writer.emit(0, "};")
     lines.update(writer.lines)
     return "\n".join(writer.text)
+
+
+@dataclasses.dataclass
+class Holder:
+    """The class HOLDER: its members, each {name: (shape, [class names])},
+    and whether its destructor writes a line (with every other special
+    member function defaulted) or it declares none, an aggregate."""
+    members: dict
+    writes: bool
+
+
+def make_holder(rng, classes):
+    names = [cls.name for cls in classes]
+    shapes = {"items": ("vector", [rng.choice(names)]), "keyed": ("map", [rng.choice(names)]),
+              "spare": ("optional", [rng.choice(names)]),
+              "either": ("variant", rng.sample(names, 2))}
+    chosen = rng.sample(sorted(shapes), rng.randint(1, len(shapes)))
+    return Holder({name: shapes[name] for name in sorted(chosen)}, rng.random() < 0.5)
+
+
+def member_type(shape, kinds):
+    return {"vector": "std::vector<{}>", "map": "std::map<int, {}>",
+            "optional": "std::optional<{}>", "variant": "std::variant<{}, {}>"}[shape].format(
+                *kinds)
+
+
+def holder_text(holder, lines):
+    """The definition of HOLDER; the line it writes goes into `lines`."""
+    text = [f"struct {HOLDER} {{"]
+    text += [f"  {member_type(*holder.members[name])} {name};" for name in holder.members]
+    if holder.writes:
+        said = line_text(HOLDER, "destroy")
+        lines[said] = Line(HOLDER, "destroy")
+        # Declaring the destructor takes away the implicit moves: each is
+        # defaulted again.
+        text += [f"  {HOLDER}() = default;", f"  {HOLDER}(const {HOLDER}&) = default;",
+                 f"  {HOLDER}({HOLDER}&&) = default;",
+                 f"  {HOLDER}& operator=(const {HOLDER}&) = default;",
+                 f"  {HOLDER}& operator=({HOLDER}&&) = default;",
+                 f'  ~{HOLDER}() {{ std::cout << "\\n{said}"; }}']
+    return "\n".join(text + ["};"])
 
 
 class Helpers:
@@ -254,6 +345,14 @@ class Helpers:
                            f"  std::cout << \"\\n{name} \" << level;\n"
                            f"  if (level > 0) {name}(level - 1);\n}}")
 
+    def gather(self, cls):
+        name = f"gather{cls}"
+        self.lines.update({f"{name} {level}": Line(None, None) for level in range(3)})
+        return self.helper(name, f"void {name}(int level) {{\n  std::vector<{cls}> here(1);\n"
+                           "  here.emplace_back();\n"
+                           f"  std::cout << \"\\n{name} \" << level;\n"
+                           f"  if (level > 0) {name}(level - 1);\n}}")
+
     def keep(self, cls):
         return self.helper_says(f"keep{cls}", f"void keep{cls}()",
                                 [f"static {cls} kept;", "(void)kept;"])
@@ -276,6 +375,8 @@ class Generator:
         self.lines = {}
         self.calls = Helpers(self.lines)
         self.temporaries = set()
+        self.holder = None
+        self.bound = {}
 
     # -- statements ----------------------------------------------------------
 
@@ -307,7 +408,14 @@ class Generator:
                                ("structured-binding", self._bind_structure),
                                ("variant", self._use_variant),
                                ("local-static", self._use_local_static),
-                               ("trivial-destructor", self._use_trivial)):
+                               ("trivial-destructor", self._use_trivial),
+                               ("member-containers", self._use_holder),
+                               ("swap-wholes", self._swap_holders),
+                               ("variant-copy", self._copy_variant),
+                               ("function-target", self._use_function),
+                               ("unnamed-class", self._use_unnamed_class),
+                               ("shared-ptr", self._use_shared),
+                               ("recursive-vector", self._use_recursive_vector)):
             if feature in self.features:
                 makers.append(maker)
         if depth < MAX_DEPTH:
@@ -384,6 +492,7 @@ class Generator:
         cls = self.a_class()
         name = self.fresh_name("held")
         self.main.emit(depth, f"const {cls}& {name} = {cls}();")
+        self.bound[name] = cls
         self.main.emit(depth, f"(void){name};")
         del scope  # a reference is no object to use again
 
@@ -551,6 +660,117 @@ class Generator:
         self.main.emit(depth, f"(void){name};")
         del scope
 
+    def _fill(self, depth, name):
+        """A statement that puts an object into a member of HOLDER `name`,
+        or takes one out; each is well defined whatever the member holds."""
+        member = self.rng.choice(sorted(self.holder.members))
+        shape, kinds = self.holder.members[member]
+        whole, made, key = f"{name}.{member}", f"{kinds[-1]}()", self.rng.randint(1, 3)
+        # (statement, whether `made` is a temporary of it)
+        code, temporary = self.rng.choice({
+            "vector": [(f"{whole}.emplace_back();", False),
+                       (f"{whole}.push_back({made});", True)],
+            "map": [(f"{whole}[{key}];", False), (f"{whole}.emplace({key}, {made});", True),
+                    (f"{whole}.erase({key});", False)],
+            "optional": [(f"{whole}.emplace();", False), (f"{whole} = {made};", True),
+                         (f"{whole}.reset();", False)],
+            "variant": [(f"{whole} = {made};", True),
+                        (f"{whole}.emplace<{kinds[0]}>();", False)]}[shape])
+        self._emit(depth, code, temporary)
+
+    def _declare_holder(self, depth, scope):
+        """A variable of HOLDER, made anew, copied or moved from another, and
+        filled; the name."""
+        name = self.fresh_name(HOLDER)
+        holders = [v.name for v in scope if v.shape == "holder"]
+        how = self.rng.choice(["", "", *holders, *(f"std::move({v})" for v in holders)])
+        self.main.emit(depth, f"{HOLDER} {name}" + (f" = {how};" if how else ";"))
+        for _ in range(self.rng.randint(1, 3)):
+            self._fill(depth, name)
+        scope.append(Variable(name, HOLDER, "holder"))
+        return name
+
+    def _use_holder(self, depth, scope):
+        name = self._declare_holder(depth, scope)
+        others = [v.name for v in scope if v.shape == "holder" and v.name != name]
+        if others and self.rng.random() < 0.5:
+            target = self.rng.choice(others)
+            self.main.emit(depth, f"{target} = " +
+                           self.rng.choice([name, f"std::move({name})"]) + ";")
+            self._fill(depth, name)
+
+    def _swap_holders(self, depth, scope):
+        holders = [v.name for v in scope if v.shape == "holder"]
+        while len(holders) < 2:
+            holders.append(self._declare_holder(depth, scope))
+        first, second = self.rng.sample(holders, 2)
+        self.main.emit(depth, f"std::swap({first}, {second});")
+        if self.rng.random() < 0.5:
+            self._fill(depth, first)
+
+    def _copy_variant(self, depth, scope):
+        """A variant that holds the first alternative copy-assigned from one
+        that holds the second. No copy constructor here is noexcept: where
+        the second's move constructor is, the assignment copies into a
+        variant of its own and moves from that; else it copies in place."""
+        first, second = (cls.name for cls in self.rng.sample(self.classes, 2))
+        one, other = self.fresh_name("either"), self.fresh_name("either")
+        kind = f"std::variant<{first}, {second}>"
+        self.main.emit(depth, f"{kind} {one};")
+        self._emit(depth, f"{kind} {other} = {second}();", True)
+        self.main.emit(depth, f"{one} = {other};")
+        if self.rng.random() < 0.5:
+            self.main.emit(depth, f"{other} = {one};")
+        del scope
+
+    def _use_function(self, depth, scope):
+        cls, then = self.a_class(), self.a_class()
+        name, other = self.fresh_name("call"), self.fresh_name("call")
+        # The prvalue is the parameter of std::function's constructor, made
+        # in place: no temporary.
+        self.main.emit(depth, f"std::function<void()> {name} = {cls}();")
+        self.main.emit(depth, f"{name}();")
+        choice = self.rng.random()
+        if choice < 0.4:
+            self.main.emit(depth, f"std::function<void()> {other} = {name};")
+            self.main.emit(depth, f"{other}();")
+        elif choice < 0.8:
+            self._emit(depth, f"{name} = {then}();", True)
+            self.main.emit(depth, f"{name}();")
+        else:
+            self.main.emit(depth, f"{name} = nullptr;")
+        del scope
+
+    def _use_unnamed_class(self, depth, scope):
+        cls = self.a_class()
+        name = self.fresh_name("loose")
+        self.main.emit(depth, f"struct {{ {cls} part; }} {name};")
+        self.main.emit(depth, f"(void){name};")
+        choice = self.rng.random()
+        if choice < 0.4:
+            copy = self.fresh_name("loose")
+            self.main.emit(depth, f"auto {copy} = {name};")
+            self.main.emit(depth, f"(void){copy};")
+        elif choice < 0.7:
+            self._emit(depth, f"{name}.part = {cls}();", True)
+        del scope
+
+    def _use_shared(self, depth, scope):
+        cls = self.a_class()
+        one, two = self.fresh_name("shared"), self.fresh_name("shared")
+        made = self.rng.choice([f"std::make_shared<{cls}>()", f"std::shared_ptr<{cls}>(new {cls})"])
+        self.main.emit(depth, f"std::shared_ptr<{cls}> {one} = {made};")
+        self.main.emit(depth, f"std::shared_ptr<{cls}> {two} = {one};")
+        if self.rng.random() < 0.5:
+            self.main.emit(depth, f"{one}.reset();")
+        if "by-reference" in self.features:
+            self.main.emit(depth, f"{self.calls.look(cls)}(*{two});")
+        del scope
+
+    def _use_recursive_vector(self, depth, scope):
+        self.main.emit(depth, f"{self.calls.gather(self.a_class())}(2);")
+        del scope
+
     def _use_recursion(self, depth, scope):
         self.main.emit(depth, f"{self.calls.recurse(self.a_class())}(2);")
         del scope
@@ -573,6 +793,8 @@ class Generator:
 
     def program(self, seed):
         self.classes = make_classes(self.rng, self.features)
+        if {"member-containers", "swap-wholes"} & self.features:
+            self.holder = make_holder(self.rng, self.classes)
         scope = []
         self.main.emit(1, 'std::cout << "\\nmain starts";')
         self.lines["main starts"] = Line(None, None)
@@ -586,19 +808,23 @@ class Generator:
             self.lines[text] = Line(TRIVIAL, "default")
             classes.insert(0, f'struct {TRIVIAL} {{\n  int at = 0;\n  {TRIVIAL}() '
                               f'{{ std::cout << "\\n{text}"; }}\n}};')
+        if self.holder:
+            classes.append(holder_text(self.holder, self.lines))
         statics = []
         if "statics" in self.features:
             cls = self.a_class()
             statics.append(f"{cls} global{cls};")
-        includes = ["array", "iostream", "memory", "new", "optional", "stdexcept", "utility",
-                    "variant", "vector"]
+        includes = sorted(["array", "iostream", "memory", "new", "optional", "stdexcept",
+                           "utility", "variant", "vector"] +
+                          (["map"] if self.holder else []) +
+                          (["functional"] if "function-target" in self.features else []))
         source = "\n".join(
             [f"// generated from seed {seed}"] + [f"#include <{name}>" for name in includes] +
             classes + statics + list(self.calls.texts.values()) +
             ["int main() {"] + ["\n".join(self.main.text)] + ["}", ""])
         self.lines.update(self.main.lines)
         return Program(seed, tuple(sorted(self.features)), source, dict(self.lines),
-                       frozenset(self.temporaries))
+                       frozenset(self.temporaries), dict(self.bound))
 
 
 def generate(seed, features=DEFAULT_FEATURES):
