@@ -19,13 +19,16 @@ def statement_of(facts, number):
 def made_and_ended(entry):
     """The first row of a temporary's statement's run that the record can
     place its making at (its constructor's first, or the row after the one
-    after which a constructor that wrote nothing completed), and the row
-    that its destruction begins at; or None."""
+    after which a constructor that wrote nothing completed), and the last
+    row it may live through: the row its destruction begins at, or, where
+    its destructor wrote nothing, the row before the first it is dead at,
+    which may be one past the last row; or None."""
     construction, destruction = entry["construction"], entry["destruction"]
     made = construction["first"] if construction and construction["first"] is not None \
         else None if entry["born"] is None else entry["born"] + 1
-    ended = destruction["first"] if destruction else entry["died"]
-    return (made, ended) if made is not None and ended is not None else None
+    ended = destruction["first"] if destruction else \
+        None if entry["died"] is None else entry["died"] - 1
+    return (made, ended) if made is not None and ended is not None and ended >= made else None
 
 
 def made_phrase(entry):
@@ -100,7 +103,8 @@ def life_when_built(entry, facts):
     if not outlives_statement(entry, facts):
         return "This one lives until the end of the full-expression that made it."
     _, ended = made_and_ended(entry)
-    return (f"The record has this one destroyed only at row {ended}, after the statement that "
+    when = f"at row {ended}" if entry["destruction"] else f"after row {ended}"
+    return (f"The record has this one destroyed only {when}, after the statement that "
             f"made it. {EXTENDED} The record does not say which reference holds it.")
 
 

@@ -88,12 +88,20 @@ def generations(storages):
 
 
 def born(entry):
+    """The row its construction begins at, or, where its constructor wrote
+    nothing, the row after the last before it completed."""
     construction = entry["construction"]
     if construction and construction["first"] is not None:
         return construction["first"]
+    if entry["_completed"] is not None:
+        return entry["_completed"] + 1
     return min(entry["_since"], default=0)
 
 
 def died(entry):
+    """The row its destruction ends at, or, where its destructor wrote
+    nothing, the first row after it."""
     destruction = entry["destruction"]
-    return NEVER if not destruction or destruction["last"] is None else destruction["last"]
+    if destruction and destruction["last"] is not None:
+        return destruction["last"]
+    return NEVER if entry["_destroyed"] is None else entry["_destroyed"]

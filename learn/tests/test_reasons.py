@@ -209,6 +209,18 @@ CASES = [
         [obj(1, "temporary `D` #1", kind="temporary", built=(1, 1), destroyed=(2, 2))],
         [row(2, "D::~D()", "destructor", 1)]),
      2, "temporary-destroyed", ["last step in evaluating the full-expression"], ["statement"]),
+    # A destructor that writes nothing: the record knows only the first row
+    # it is dead at, of the next statement's, or one past the last row.
+    ("a temporary whose destructor writes nothing, gone before the next statement's row",
+     record_of([{**obj(1, "temporary `D` #1", kind="temporary", built=(1, 1)), "died": 2}],
+               [row(1, "D::D()", "constructor", 1), row(2, statement="next();", line=4)]),
+     1, "temporary-built", ["until the end of the full-expression"],
+     ["reference holds", "destroyed only"]),
+    ("a temporary whose destructor writes nothing, gone after the last row",
+     record_of([{**obj(1, "temporary `D` #1", kind="temporary", built=(1, 1)), "died": 2}],
+               [row(1, "D::D()", "constructor", 1)]),
+     1, "temporary-built", ["until the end of the full-expression"],
+     ["reference holds", "destroyed only"]),
     ("a temporary bound to a reference", record_of(
         [obj(1, "the temporary `D` bound to main's `r`", kind="temporary", built=(1, 1),
              destroyed=(2, 2), bound_to="main's `r`")], [row(2, "D::~D()", "destructor", 1)]),

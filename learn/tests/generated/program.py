@@ -60,11 +60,6 @@ FEATURES = {
 # Features whose records still break an invariant: left out unless asked
 # for, by name or with --all-features. Each names the invariant it breaks.
 HELD_BACK: dict[str, str] = {
-    "silent-destructor": "a reference holds a temporary only where the program binds one to it "
-                         "(a temporary whose destructor writes nothing, gone before the next "
-                         "statement's row, is said to be held by a reference); with "
-                         "member-containers, the builder raises no exception, and a page is "
-                         "written (a KeyError where such an object dies after the last row)",
     "member-containers": "a temporary dies in its full-expression unless a reference holds it; "
                          "a reference holds a temporary only where the program binds one to it; "
                          "an object that its whole's destruction destroys is named as within "
