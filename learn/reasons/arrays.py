@@ -16,10 +16,14 @@ RULES = {
 
 def element_of(entry, row):
     """(the array's place, without the last subscript) of `entry` at `row`,
-    where it is an element of an array variable; else None."""
+    where it is an element of an array variable or of an array member; else
+    None."""
     place = in_force(entry["places"], row["row"])
-    if place["kind"] != "variable" or not place["path"] or "index" not in place["path"][-1]:
+    if place["kind"] not in ("variable", "part") or not place["path"] or \
+            "index" not in place["path"][-1]:
         return None
+    if place["kind"] == "part":
+        return ("part", place["whole"], str(place["path"][:-1]))
     return (place["variable"], place["function"], place["call"], str(place["path"][:-1]))
 
 
@@ -45,7 +49,19 @@ def element_unwound(row, entry, facts):
             f"constructor of {failed['name']}, which ends the initialisation of the array: the "
             "destructor is invoked for each element whose initialisation had completed, in the "
             "reverse order of the completion of their construction, and no later element is "
-            f"built [except.ctor]. So {entry['name']} is destroyed now.")
+            f"built [except.ctor]. So {entry['name']} is destroyed now."
+            + whole_left(entry, exception, facts))
+
+
+def whole_left(entry, exception, facts):
+    """Where the array is a member, what the exception does to its whole."""
+    whole = facts.objects[entry["whole"]] if entry["whole"] is not None else None
+    if whole is None or whole["id"] not in exception["left"]:
+        return ""
+    return (f" The array is a member of {whole['name']}, and the exception leaves its "
+            "constructor in turn: its other parts whose construction had completed are "
+            f"destroyed after the array, and the lifetime of {whole['name']} never begins "
+            "[except.ctor] [basic.life].")
 
 
 def new_unwound_rule(row, entry, facts):

@@ -54,6 +54,18 @@ def is_capture(entry):
     return any(place["kind"] == "capture" for place in entry["places"])
 
 
+def special_kind(name):
+    """"constructor" or "destructor" where `name` is gdb's name of one of
+    the constructors or the destructor of an unnamed class that is no
+    closure's, which no scope of the class's name prefixes; else None. (A
+    closure's are left functions of its own: the record follows a closure
+    by its captures.)"""
+    special = SPECIAL.match(name)
+    if special is None or special.group(2) != "constructor":
+        return None
+    return "destructor" if special.group(1) else "constructor"
+
+
 def operation(name):
     """A function as a row's chain shows it, an unnamed class's by what it
     is: gdb calls a closure's implicit constructors and destructor

@@ -3,7 +3,8 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json and bolts.json, of the fixtures of those names):
+closures.json, filing.json, bolts.json and hooks.json, of the fixtures of
+those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -269,7 +270,7 @@ ROWS = {
     "cracks": [
         # An array member's element throws: the unwinding destroys the built
         # element, then the member before the array; no handler writes on.
-        (2, "`row[0]` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
+        (2, "`row[0]` of main's `floor`", "Floor floor;", "array-element-unwound"),
         (3, "`edge` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
         (6, "main's `bad`", "Plug bad(9);", "delegation-target"),
         (7, "main's `bad`", "Plug bad(9);", "delegating-unwound"),
@@ -341,6 +342,18 @@ ROWS = {
         (4, "element 1 of the temporary array bound to the range of main's `for` on line 14",
          "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "bound-temporary-destroyed"),
     ],
+    # A class the program never named, whose destructor writes nothing; the
+    # names of structured bindings that copy an array.
+    "hooks": [
+        (0, "`inner` of hang's `spare`", "} spare;", "part-built"),
+        (2, "`inner` of hang's `spare`", "}", "part-destroyed"),
+        (5, "split's `first`", "auto [first, second] = rack.hooks;",
+         "binding-array-element-built"),
+        (9, "split's `far`", "const auto [near, far]{rack.hooks};", "binding-array-element-built"),
+        (11, "split's `far`", "}", "binding-array-element-destroyed"),
+        (14, "split's `first`", "}", "binding-array-element-destroyed"),
+        (15, "`hooks[1]` of split's `rack`", "}", "part-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -349,6 +362,27 @@ SAID = [
     ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
      "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
      ["`pot` owns"]),
+    # An unnamed class's destructor runs before its members', as any class's.
+    *[(f"hooks's row {number}: an unnamed class is told as the class it is", "hooks", number,
+       has, ["no destructor", "undefined", "`object of an unnamed class`"])
+      for number, has in [
+          (0, ["before the body of the unnamed class's constructor runs",
+               "lifetime begins once that constructor completes"]),
+          (2, ["after the body of the unnamed class's destructor has run for hang's `spare`",
+               "Control is leaving the body of `hang`"])]],
+    # The names of a binding of an array name the elements of its own array.
+    *[(f"hooks's row {number}: a binding's name is no variable of its own", "hooks", number,
+       has, ["Variables with automatic storage duration", "temporary"])
+      for number, has in [
+          (5, ["unique name", "copy-initialised from the corresponding element",
+               "`first` refers to element 0", "[dcl.struct.bind]",
+               "copy constructor of `Chime` builds it from `hooks[0]` of split's `rack`"]),
+          (9, ["direct-initialised from the corresponding element", "`far` refers to element 1"]),
+          (14, ["`first` refers to element 0", "That array has automatic storage duration",
+                "[stmt.dcl]", "leaving the body of `split`"])]],
+    ("a binding's name copied from a member of an lvalue refers to a member of its variable",
+     "desk", 2, ["the `Desk` whose members bind's `first` and `second` name",
+                 "`first` refers to `left`", "[dcl.struct.bind]"], ["temporary"]),
     ("a virtual base is built by the most derived class, not as a temporary",
      "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
     ("an object in a buffer ends by an explicit destructor call",
@@ -596,10 +630,13 @@ SAID = [
     ("nor does their destruction after the loop's body say so", "pantry", 10,
      ["lives until the loop ends", "does not tell here which"],
      ["that full-expression is complete"]),
-    ("an exception out of an array member's element, unwinding the members, meets no "
-     "function-try-block that the constructor does not have",
-     "cracks", 2, ["left the constructor of main's `floor`", "[except.ctor]"],
-     ["function-try-block", "handler"]),
+    ("an exception out of an array member's element ends the array's initialisation, then "
+     "leaves its whole's constructor, and meets no function-try-block the constructor does not "
+     "have", "cracks", 2, ["left the constructor of `row[1]` of main's `floor`",
+                           "initialisation of the array", "member of main's `floor`",
+                           "never begins", "[except.ctor]"], ["function-try-block", "handler"]),
+    ("... and the member built before the array dies after it, as its whole's constructor is left",
+     "cracks", 3, ["left the constructor of main's `floor`", "No destructor of `Floor` runs"], []),
     ("the target of a delegating constructor completes: the exception leaves another",
      "cracks", 6, ["never begins"], ["leaves this constructor"]),
     ("an explicit destructor call whose destruction goes on says once when the lifetime ends",
