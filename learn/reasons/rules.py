@@ -11,8 +11,8 @@ more."""
 
 from learn.record.naming import LETS_GO
 
-from . import (arrays, assigns, bindings, braced, contained, elision, library, operations,
-               outlives, threads, thrown, tryblock)
+from . import (arrays, assigns, bindings, braced, contained, copies, elision, library,
+               operations, outlives, threads, thrown, tryblock)
 from .library import CPPREFERENCE, class_named, code
 from .operations import own_parts
 
@@ -305,9 +305,10 @@ def copy_or_move(row, entry, facts):
         whole = facts.objects[entry["whole"]]
         text += (" As a part, it is built before the body of "
                  f"{class_named(whole['type'])}'s constructor runs [class.base.init].")
-        return text + bindings.member_phrase(entry, whole) + own_parts(row, entry) + \
-            whole_completes(row, whole)
+        return text + copies.whole_defined(row, facts) + bindings.member_phrase(entry, whole) + \
+            own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
+        copies.element_copied(row, entry, facts) + \
         thrown.local_operand(row, entry, facts) + assigns.built(row, entry, facts) + \
         operations.closure_copied(entry) + lifetime_begins(entry, row)
 

@@ -342,17 +342,24 @@ ROWS = {
         (4, "element 1 of the temporary array bound to the range of main's `for` on line 14",
          "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "bound-temporary-destroyed"),
     ],
-    # A class the program never named, whose destructor writes nothing; the
-    # names of structured bindings that copy an array.
+    # A class the program never named, whose constructor and destructor
+    # write nothing; the names of structured bindings that copy an array; a
+    # whole's copy constructor that the compiler defines; a local returned
+    # into a std::optional.
     "hooks": [
-        (0, "`inner` of hang's `spare`", "} spare;", "part-built"),
-        (2, "`inner` of hang's `spare`", "}", "part-destroyed"),
-        (5, "split's `first`", "auto [first, second] = rack.hooks;",
+        (0, "`inner` of hang's `spare`", "} spare, other;", "part-built"),
+        (2, "`inner` of hang's `spare`", "spare = other;", "copy-assigned"),
+        (5, "`inner` of hang's `spare`", "}", "part-destroyed"),
+        (8, "split's `first`", "auto [first, second] = rack.hooks;",
          "binding-array-element-built"),
-        (9, "split's `far`", "const auto [near, far]{rack.hooks};", "binding-array-element-built"),
-        (11, "split's `far`", "}", "binding-array-element-destroyed"),
-        (14, "split's `first`", "}", "binding-array-element-destroyed"),
-        (15, "`hooks[1]` of split's `rack`", "}", "part-destroyed"),
+        (12, "split's `far`", "const auto [near, far]{rack.hooks};",
+         "binding-array-element-built"),
+        (14, "split's `far`", "}", "binding-array-element-destroyed"),
+        (17, "split's `first`", "}", "binding-array-element-destroyed"),
+        (18, "`hooks[1]` of split's `rack`", "}", "part-destroyed"),
+        (22, "`top` of stack's `copy`", "Tower copy = tower;", "copied"),
+        (23, "element 0 of `spares` of stack's `copy`", "Tower copy = tower;", "copied"),
+        (30, "the `Chime` in main's `cast_one`", "return fresh;", "moved"),
     ],
 }
 
@@ -364,22 +371,36 @@ SAID = [
      ["`pot` owns"]),
     # An unnamed class's destructor runs before its members', as any class's.
     *[(f"hooks's row {number}: an unnamed class is told as the class it is", "hooks", number,
-       has, ["no destructor", "undefined", "`object of an unnamed class`"])
+       has, ["no destructor", "undefined", "`object of an unnamed class`", "{...}"])
       for number, has in [
-          (0, ["before the body of the unnamed class's constructor runs",
-               "lifetime begins once that constructor completes"]),
-          (2, ["after the body of the unnamed class's destructor has run for hang's `spare`",
+          (0, ["before the body of the unnamed class's constructor runs"]),
+          (1, ["lifetime begins once that constructor completes"]),
+          (2, ["part of the assignment of hang's `spare`", "the unnamed class declares no "
+               "assignment operator", "[class.copy.assign]"]),
+          (5, ["after the body of the unnamed class's destructor has run for hang's `spare`",
                "Control is leaving the body of `hang`"])]],
     # The names of a binding of an array name the elements of its own array.
     *[(f"hooks's row {number}: a binding's name is no variable of its own", "hooks", number,
        has, ["Variables with automatic storage duration", "temporary"])
       for number, has in [
-          (5, ["unique name", "copy-initialised from the corresponding element",
+          (8, ["unique name", "copy-initialised from the corresponding element",
                "`first` refers to element 0", "[dcl.struct.bind]",
                "copy constructor of `Chime` builds it from `hooks[0]` of split's `rack`"]),
-          (9, ["direct-initialised from the corresponding element", "`far` refers to element 1"]),
-          (14, ["`first` refers to element 0", "That array has automatic storage duration",
+          (12, ["direct-initialised from the corresponding element", "`far` refers to element 1"]),
+          (17, ["`first` refers to element 0", "That array has automatic storage duration",
                 "[stmt.dcl]", "leaving the body of `split`"])]],
+    ("a whole's copy constructor that the compiler defines copies its members in turn",
+     "hooks", 22, ["`Tower` declares no copy or move constructor", "memberwise copy",
+                   "[class.copy.ctor]"], []),
+    ("... and a container member's copy constructor copies each element",
+     "hooks", 23, ["copy constructor of `Tower`, which the compiler defines",
+                   "container `spares` of stack's `copy`", "copy of each element",
+                   "[container.requirements.general]"], []),
+    ("a local returned into a std::optional is moved, and says why",
+     "hooks", 30, ["names cast's `fresh`, a local variable", "as if the operand were an rvalue",
+                   "[class.copy.elision]", "converting constructor", "[optional.ctor]"], []),
+    ("nor is a whole's copy constructor the program declares said to be the compiler's",
+     "teardown", 17, [], ["defined by the compiler"]),
     ("a binding's name copied from a member of an lvalue refers to a member of its variable",
      "desk", 2, ["the `Desk` whose members bind's `first` and `second` name",
                  "`first` refers to `left`", "[dcl.struct.bind]"], ["temporary"]),
