@@ -1,7 +1,9 @@
 """What the standard says of the elements of an array variable, or of an
 array a new-expression makes, whose initialisation an exception ends: the
 rules rules.py chooses before the stack unwinding of automatic objects, and
-the destruction of heap objects, in general."""
+the destruction of heap objects, in general; and of the elements of a
+`std::array` that a braced list initialises."""
+import re
 
 from learn.record.naming import in_force
 
@@ -11,7 +13,11 @@ from .library import CPPREFERENCE, code
 RULES = {
     "array-element-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
     "array-new-unwound": ("[except.ctor]", CPPREFERENCE + "language/new#Construction"),
+    "std-array-element-built": ("[dcl.init.aggr]",
+                                CPPREFERENCE + "language/aggregate_initialization"),
 }
+# A declaration of a `std::array` variable with a braced initializer.
+STD_ARRAY = re.compile(r"\bstd::array\s*<[^;]*>\s*(\w+)\s*(?:=\s*)?\{")
 
 
 def element_of(entry, row):
@@ -91,3 +97,26 @@ def new_element_unwound(row, entry, facts):
             "completion of their construction [except.ctor], and the new-expression then "
             "frees the array's storage by its deallocation function [expr.new]. So "
             f"{entry['name']} is destroyed now.")
+
+
+def std_array_element(row, entry, facts):
+    """The index of `entry` where it is an element of a `std::array`
+    variable that the row's statement declares with a braced list, built
+    from no object of the record; else None."""
+    place = in_force(facts.names.objects[entry["id"]]["places"], row["row"])
+    found = STD_ARRAY.search(row["statement"] or "")
+    if found is None or row["moved_from"] is not None or entry["whole"] is not None:
+        return None
+    if place["kind"] != "variable" or len(place["path"]) != 1 or "index" not in place["path"][0]:
+        return None
+    declared = (place["variable"], place["function"]) == (found.group(1), row["function"])
+    return place["path"][0]["index"] if declared else None
+
+
+def std_array_built(row, entry, facts):
+    index = std_array_element(row, entry, facts)
+    return ("A `std::array` is an aggregate that holds its elements as an array "
+            "[array.overview], and a braced list initialises it as an aggregate, with no "
+            "constructor of `std::array`: each element in order, copy-initialised from its "
+            f"initializer in the list [dcl.init.aggr]. So {entry['name']}, its element {index}, "
+            "is built now.")
