@@ -17,7 +17,9 @@ def implicit(chain, facts):
     if found is None or found.group(1) != found.group(2):
         return None
     name = re.escape(found.group(1))
-    declared = re.compile(rf"\b{name}\s*\(\s*(?:const\s+)?{name}\s*(?:<[^>]*>)?\s*&")
+    qualified = r"(?:(?:const|volatile)\s+)*"
+    declared = re.compile(rf"\b{name}\s*\(\s*{qualified}{name}\s*(?:<[^>]*>)?\s*"
+                          rf"(?:(?:const|volatile)\s*)*&")
     if any(declared.search(text) for text in facts.sources.values()):
         return None
     return found.group(1), "move" if found.group(3) == "&&" else "copy"
