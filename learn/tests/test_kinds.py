@@ -345,7 +345,7 @@ ROWS = {
     # A class the program never named, whose constructor and destructor
     # write nothing; the names of structured bindings that copy an array; a
     # whole's copy constructor that the compiler defines; a local returned
-    # into a std::optional; a std::array from a braced list.
+    # into a std::optional; a std::array from a braced list; an early return.
     "hooks": [
         (0, "`inner` of hang's `spare`", "} spare, other;", "part-built"),
         (2, "`inner` of hang's `spare`", "spare = other;", "copy-assigned"),
@@ -363,6 +363,10 @@ ROWS = {
         (34, "pair's `two[1]`", "std::array<Chime, 2> two{Chime(8), Chime(9)};",
          "std-array-element-built"),
         (35, "pair's `loose[0]`", "Chime loose[2]{Chime(10), Chime(11)};", "whole-built"),
+        # A `return` in a plain `if` leaves the body before its closing brace;
+        # the last statement falls through to it.
+        (43, "pick's `kept`", "if (tone > 20) return 1;", "end-of-block"),
+        (46, "pick's `kept`", "}", "end-of-block"),
     ],
 }
 
