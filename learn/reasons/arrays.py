@@ -13,11 +13,13 @@ from .library import CPPREFERENCE, code
 RULES = {
     "array-element-unwound": ("[except.ctor]", CPPREFERENCE + "language/throw#Stack_unwinding"),
     "array-new-unwound": ("[except.ctor]", CPPREFERENCE + "language/new#Construction"),
-    "std-array-element-built": ("[dcl.init.aggr]",
-                                CPPREFERENCE + "language/aggregate_initialization"),
+    "braced-array-element-built": ("[dcl.init.aggr]",
+                                   CPPREFERENCE + "language/aggregate_initialization"),
 }
-# A declaration of a `std::array` variable with a braced initializer.
-STD_ARRAY = re.compile(r"\bstd::array\s*<[^;]*>\s*(\w+)\s*(?:=\s*)?\{")
+# A declaration of an array variable, or of a `std::array` one, with a braced
+# initializer: the variable's name, and "std::array" for the latter.
+BRACED_ARRAY = re.compile(r"\b(?:(std::array)\s*<[^;]*>\s*(\w+)|(\w+)\s*\[[^\]]*\])"
+                          r"\s*(?:=\s*)?\{")
 
 
 def element_of(entry, row):
@@ -99,24 +101,27 @@ def new_element_unwound(row, entry, facts):
             f"{entry['name']} is destroyed now.")
 
 
-def std_array_element(row, entry, facts):
-    """The index of `entry` where it is an element of a `std::array`
-    variable that the row's statement declares with a braced list, built
-    from no object of the record; else None."""
+def braced_array_element(row, entry, facts):
+    """(its index, whether the array is a `std::array`) where `entry` is an
+    element of an array variable that the row's statement declares with a
+    braced list, built from no object of the record; else None."""
     place = in_force(facts.names.objects[entry["id"]]["places"], row["row"])
-    found = STD_ARRAY.search(row["statement"] or "")
+    found = BRACED_ARRAY.search(row["statement"] or "")
     if found is None or row["moved_from"] is not None or entry["whole"] is not None:
         return None
     if place["kind"] != "variable" or len(place["path"]) != 1 or "index" not in place["path"][0]:
         return None
-    declared = (place["variable"], place["function"]) == (found.group(1), row["function"])
-    return place["path"][0]["index"] if declared else None
+    variable = found.group(2) or found.group(3)
+    declared = (place["variable"], place["function"]) == (variable, row["function"])
+    return (place["path"][0]["index"], found.group(1) is not None) if declared else None
 
 
-def std_array_built(row, entry, facts):
-    index = std_array_element(row, entry, facts)
-    return ("A `std::array` is an aggregate that holds its elements as an array "
+def braced_array_built(row, entry, facts):
+    index, standard = braced_array_element(row, entry, facts)
+    what = ("A `std::array` is an aggregate that holds its elements as an array "
             "[array.overview], and a braced list initialises it as an aggregate, with no "
-            "constructor of `std::array`: each element in order, copy-initialised from its "
-            f"initializer in the list [dcl.init.aggr]. So {entry['name']}, its element {index}, "
-            "is built now.")
+            "constructor of `std::array`:" if standard else
+            "An array is an aggregate, and a braced list initialises it as one:")
+    return (f"{what} each element in order, copy-initialised from its initializer in the list, "
+            "or, past the list's end, from an empty initializer list [dcl.init.aggr]. So "
+            f"{entry['name']}, its element {index}, is built now.")

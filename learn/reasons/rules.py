@@ -874,8 +874,8 @@ def made_rule(row, entry, facts):
         return "list-element-built", with_birth(braced.built)
     if elision.result_object(row, entry):
         return "returned-built", with_birth(elision.built)
-    if arrays.std_array_element(row, entry, facts) is not None:
-        return "std-array-element-built", with_birth(arrays.std_array_built)
+    if arrays.braced_array_element(row, entry, facts) is not None:
+        return "braced-array-element-built", with_birth(arrays.braced_array_built)
     return None
 
 

@@ -345,7 +345,7 @@ ROWS = {
     # A class the program never named, whose constructor and destructor
     # write nothing; the names of structured bindings that copy an array; a
     # whole's copy constructor that the compiler defines; a local returned
-    # into a std::optional; a std::array from a braced list; an early return.
+    # into a std::optional; arrays from a braced list; an early return.
     "hooks": [
         (0, "`inner` of hang's `spare`", "} spare, other;", "part-built"),
         (2, "`inner` of hang's `spare`", "spare = other;", "copy-assigned"),
@@ -361,8 +361,9 @@ ROWS = {
         (23, "element 0 of `spares` of stack's `copy`", "Tower copy = tower;", "copied"),
         (30, "the `Chime` in main's `cast_one`", "return fresh;", "moved"),
         (34, "pair's `two[1]`", "std::array<Chime, 2> two{Chime(8), Chime(9)};",
-         "std-array-element-built"),
-        (35, "pair's `loose[0]`", "Chime loose[2]{Chime(10), Chime(11)};", "whole-built"),
+         "braced-array-element-built"),
+        (35, "pair's `loose[0]`", "Chime loose[2]{Chime(10), Chime(11)};",
+         "braced-array-element-built"),
         # A `return` in a plain `if` leaves the body before its closing brace;
         # the last statement falls through to it.
         (43, "pick's `kept`", "if (tone > 20) return 1;", "end-of-block"),
@@ -409,7 +410,9 @@ SAID = [
     ("a std::array's elements are initialised by its braced list, as an aggregate's",
      "hooks", 34, ["`std::array` is an aggregate", "[array.overview]", "its element 1",
                    "[dcl.init.aggr]"], ["constructor runs its own body"]),
-    ("nor is an array that is no std::array said to be one", "hooks", 35, [], ["std::array"]),
+    ("... and so is an array's, which is no std::array", "hooks", 35,
+     ["An array is an aggregate", "its element 0", "[dcl.init.aggr]"],
+     ["std::array", "constructor runs its own body"]),
     ("nor is a whole's copy constructor the program declares said to be the compiler's",
      "teardown", 17, [], ["defined by the compiler"]),
     ("a binding's name copied from a member of an lvalue refers to a member of its variable",
