@@ -6,13 +6,19 @@ import re
 # How a row's chain shows a copy or move constructor: `Box(const Box&)`,
 # `Box(Box<int>&&)`; the class's name, and `&` or `&&`.
 CONSTRUCTOR = re.compile(r"^(\w+)(?:<.*>)?\((?:const )?(\w+)(?:<.*>)? ?(&&?)\)$")
+# How a row's chain shows an unnamed class's (closures.operation).
+UNNAMED = {"the unnamed class's copy constructor": "copy",
+           "the unnamed class's move constructor": "move"}
 
 
 def implicit(chain, facts):
     """(the class, "copy" or "move") where the function that called the
     row's own is a copy or move constructor that the compiler defined, of a
     class whose copy and move constructors the program's sources do not
-    declare; else None."""
+    declare; the class is None where it has no name, and so can declare
+    none. Else None."""
+    if len(chain) > 1 and chain[-2] in UNNAMED:
+        return None, UNNAMED[chain[-2]]
     found = CONSTRUCTOR.match(chain[-2]) if len(chain) > 1 else None
     if found is None or found.group(1) != found.group(2):
         return None
@@ -32,7 +38,8 @@ def whole_defined(row, facts):
     if found is None:
         return ""
     name, kind = found
-    return (f" `{name}` declares no copy or move constructor, so its {kind} constructor, which "
+    declares = f"`{name}` declares" if name else "The unnamed class, which has no name, can declare"
+    return (f" {declares} no copy or move constructor, so its {kind} constructor, which "
             f"runs here, is defined by the compiler: it performs a memberwise {kind} of the "
             "object's bases and members, in the order a constructor initialises them, each in "
             "the manner its type calls for [class.copy.ctor].")
@@ -46,7 +53,8 @@ def element_copied(row, entry, facts):
     if found is None or found[1] != "copy" or entry["storage"].get("owner") != "container" or \
             not row["running"].get("via"):
         return ""
-    return (f" The copy constructor of `{found[0]}`, which the compiler defines, initialises "
+    whose = f"of `{found[0]}`" if found[0] else "of the unnamed class"
+    return (f" The copy constructor {whose}, which the compiler defines, initialises "
             f"each member in turn [class.copy.ctor], and so runs the constructor of the "
             f"container {entry['storage']['owned_by']} from the source's: a container's copy "
             "constructor builds a copy of each element of the one it is given, in storage of its "

@@ -345,7 +345,8 @@ ROWS = {
     # A class the program never named, whose constructor and destructor
     # write nothing; the names of structured bindings that copy an array; a
     # whole's copy constructor that the compiler defines; a local returned
-    # into a std::optional; arrays from a braced list; an early return.
+    # into a std::optional; arrays from a braced list; an early return; two
+    # unnamed classes' objects at one place.
     "hooks": [
         (0, "`inner` of hang's `spare`", "} spare, other;", "part-built"),
         (2, "`inner` of hang's `spare`", "spare = other;", "copy-assigned"),
@@ -368,6 +369,9 @@ ROWS = {
         # the last statement falls through to it.
         (43, "pick's `kept`", "if (tone > 20) return 1;", "end-of-block"),
         (46, "pick's `kept`", "}", "end-of-block"),
+        # Another unnamed class at the place of an earlier one, copied.
+        (48, "`inner` of keep's `again`", "auto again = first;", "copied"),
+        (51, "`inner` of keep's `first`", "}", "part-destroyed"),
     ],
 }
 
@@ -397,6 +401,15 @@ SAID = [
           (12, ["direct-initialised from the corresponding element", "`far` refers to element 1"]),
           (17, ["`first` refers to element 0", "That array has automatic storage duration",
                 "[stmt.dcl]", "leaving the body of `split`"])]],
+    # Two unnamed classes' objects at one place, in two calls, are two.
+    *[(f"hooks's row {number}: an unnamed class's object is not an earlier one at its place",
+       "hooks", number, has, ["row 5", "writes in this row too", "began at row"])
+      for number, has in [
+          (48, ["The unnamed class, which has no name, can declare no copy or move constructor",
+                "memberwise copy", "[class.copy.ctor]", "construction of keep's `again`"]),
+          (49, ["The statement writes this row itself"]),
+          (51, ["destructor of keep's `first` writes nothing of its own, so its destruction "
+                "begins with this row"])]],
     ("a whole's copy constructor that the compiler defines copies its members in turn",
      "hooks", 22, ["`Tower` declares no copy or move constructor", "memberwise copy",
                    "[class.copy.ctor]"], []),
