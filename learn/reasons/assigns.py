@@ -4,6 +4,10 @@ held none, or assigns to it; a whole's implicitly-defined assignment
 operator assigns each of its subobjects in turn."""
 import re
 
+from learn.record import closures
+
+from .library import class_named
+
 # An assignment statement's left operand, a variable's name alone.
 ASSIGNMENT = re.compile(r"^\s*(\w+)\s*=[^=]")
 
@@ -65,17 +69,28 @@ def declares_assignment(class_name, facts):
     return any(declared.search(text) for text in facts.sources.values())
 
 
+def whole_assignment(chain, whole):
+    """"copy" or "move" where the function that called the row's own is
+    `whole`'s assignment operator, as the chain shows it; else None."""
+    if whole is None or len(chain) < 2:
+        return None
+    if chain[-2].startswith(f"{whole['type']}::operator=("):
+        return "move" if chain[-2].endswith("&&)") else "copy"
+    if whole["type"] == closures.UNNAMED_CLASS:
+        return next((kind for kind in ("copy", "move")
+                     if chain[-2] == f"the unnamed class's {kind} assignment"), None)
+    return None
+
+
 def of_whole(row, entry, facts):
     """What a subobject's assignment tells of its whole's, where the
     whole's assignment operator, defined by the compiler, runs it; or ""."""
-    chain = row["chain"]
     whole = facts.objects[entry["whole"]] if entry["whole"] is not None else None
-    if whole is None or len(chain) < 2 or \
-            not chain[-2].startswith(f"{whole['type']}::operator=(") or \
-            declares_assignment(whole["type"], facts):
+    kind = whole_assignment(row["chain"], whole)
+    if kind is None or declares_assignment(whole["type"], facts):
         return ""
-    kind = "move" if chain[-2].endswith("&&)") else "copy"
-    return (f" It runs as part of the assignment of {whole['name']}: `{whole['type']}` declares "
+    return (f" It runs as part of the assignment of {whole['name']}: "
+            f"{class_named(whole['type'])} declares "
             f"no assignment operator, and its {kind} assignment operator, which runs here, is "
             "defined by the compiler: it assigns the direct bases first, in the order they are "
             "declared, and then the members, in the order the class declares them, each by its "

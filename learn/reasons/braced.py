@@ -2,7 +2,7 @@
 element of the list's backing array, built, copied from and destroyed; and a
 range-based `for`'s range, which a reference of the loop's own holds."""
 from . import outlives
-from .library import CPPREFERENCE, code
+from .library import CPPREFERENCE, class_named, code
 
 RULES = {
     "list-element-built": ("[dcl.init.list]", CPPREFERENCE + "utility/initializer_list"),
@@ -106,7 +106,7 @@ def copied(row, entry, facts):
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     kind = move["kind"] if move else "copy or move"
     via = code(row["running"]["via"])
-    return (f"The {kind} constructor of {code(entry['type'])} builds {entry['name']} from "
+    return (f"The {kind} constructor of {class_named(entry['type'])} builds {entry['name']} from "
             f"{source['name']} [class.copy.ctor]. That is an element of the backing array of "
             f"the `std::initializer_list` that {via} takes, and the elements of that array "
             "are `const` [dcl.init.list]: a move constructor takes a non-`const` rvalue, so "

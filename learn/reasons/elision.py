@@ -50,10 +50,39 @@ def built(row, entry, _facts):
             "for it and nothing is copied or moved into it [dcl.init]." + given)
 
 
+def names_local(row, source, facts):
+    """Whether the row's `return` names `source`, a local variable of the
+    row's function, alone."""
+    place = in_force(facts.names.objects[source["id"]]["places"], row["row"])
+    if place.get("kind") != "variable" or place["path"] or \
+            place.get("storage") != "automatic" or place["function"] != row["function"]:
+        return False
+    return re.search(rf"\breturn\s+{re.escape(place['variable'])}\s*;",
+                     row["statement"] or "") is not None
+
+
+def returned_local(row, entry, source, facts):
+    """Why a `return` that names a local variable of its function moves it
+    into the `std::optional` the function returns, or ""."""
+    move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
+    if row["running"].get("via") != "std::optional::optional" or move is None or \
+            move["kind"] != "move" or not names_local(row, source, facts):
+        return ""
+    return (f" The operand of this `return` names {source['name']}, a local variable of the "
+            "function, so the constructor that initialises the returned object is chosen first "
+            "as if the operand were an rvalue [class.copy.elision]. The function returns a "
+            "`std::optional`, whose converting constructor takes it so and initialises the value "
+            "it contains from it, as if by direct-non-list-initialisation from "
+            "`std::forward<U>(v)` [optional.ctor]: so, though the operand is an lvalue, a move "
+            "constructor builds that value.")
+
+
 def returned_parameter(row, entry, source, facts):
-    """Why the result object is built from a parameter that the row's
-    function returns by its name, or ""."""
+    """Why the result object is built from a parameter, or a local that
+    the row's function returns by its name, or ""."""
     storage = source["storage"]
+    if storage["kind"] == "automatic":
+        return returned_local(row, entry, source, facts)
     if storage["kind"] != "parameter" or storage["function"] != row["function"] or \
             entry["storage"]["function"] in (None, row["function"]) or called_in(row, entry):
         return ""

@@ -6,6 +6,7 @@ record tells only which of their functions the program called (a row's
 Each text is the core of a reason; rules.py chooses it and adds what holds
 of any destruction (the unwinding that runs it, the rows it goes on to)."""
 
+from learn.record import closures
 from learn.record.naming import in_force
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
@@ -55,6 +56,16 @@ KINDS = {"function": "function", "shared_ptr": "shared", "unique_ptr": "unique",
 
 def code(text):
     return f"`{text}`"
+
+
+def class_named(type_name):
+    """How a reason names the class `type_name`: "`D`", or, where the program
+    never named it, what the class is."""
+    if type_name == closures.UNNAMED_CLASS:
+        return "the unnamed class"
+    if closures.is_closure_type(type_name):
+        return f"the class of the {type_name}"
+    return code(type_name)
 
 
 def called(row):

@@ -4,6 +4,8 @@ the rules read beyond a row's own operation, and the sentences they add
 from them."""
 from learn.record.naming import in_force, slot
 
+from .library import code
+
 
 def own_parts(row, entry, facts=None):
     """Where the construction that this row's constructor body ends began, if
@@ -159,3 +161,17 @@ def thrown_out_of(row, entry, facts):
                  exception["thrown"]["function"] == row["running"]["name"] and
                  exception["thrown"]["after"] is not None and
                  span["first"] <= exception["thrown"]["after"] <= span["last"]), None)
+
+
+def block_phrase(entry, row):
+    """The block whose end destroys `entry` at `row`: its storage's, or, for
+    an object whose place moved to a caller's variable, that of its place then."""
+    storage = next((scope for scope in reversed(entry.get("scopes", []))
+                    if scope["from"] <= row["row"]), entry["storage"])
+    function = code(storage["function"]) if storage["function"] else "its function"
+    block = storage["block"]
+    if block is None:
+        return f"the body of {function}"
+    first, last = block
+    lines = f"line {first}" if first == last else f"lines {first}–{last}"
+    return f"the block on {lines} of {function}"

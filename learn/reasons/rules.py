@@ -11,9 +11,9 @@ more."""
 
 from learn.record.naming import LETS_GO
 
-from . import (aggregates, arrays, assigns, braced, contained, elision, library, operations,
-               outlives, threads, thrown, tryblock)
-from .library import CPPREFERENCE, code
+from . import (aggregates, arrays, assigns, bindings, braced, contained, copies, elision,
+               library, operations, outlives, threads, thrown, tryblock)
+from .library import CPPREFERENCE, class_named, code
 from .operations import own_parts
 
 
@@ -112,7 +112,7 @@ RULES = {
     "reallocated": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "reallocation-destroyed": ("[vector.modifiers]", CPPREFERENCE + "container/vector/push_back"),
     "unknown": (None, None),
-    **library.RULES, **braced.RULES, **elision.RULES, **arrays.RULES,
+    **library.RULES, **braced.RULES, **elision.RULES, **arrays.RULES, **bindings.RULES,
 }
 
 
@@ -125,20 +125,6 @@ def place(where):
 def exception_phrase(exception):
     kind = f" of type {code(exception['type'])}" if exception.get("type") else ""
     return f"the exception{kind} thrown at {place(exception['thrown'])}"
-
-
-def block_phrase(entry, row):
-    """The block whose end destroys `entry` at `row`: its storage's, or, for
-    an object whose place moved to a caller's variable, that of its place then."""
-    storage = next((scope for scope in reversed(entry.get("scopes", []))
-                    if scope["from"] <= row["row"]), entry["storage"])
-    function = code(storage["function"]) if storage["function"] else "its function"
-    block = storage["block"]
-    if block is None:
-        return f"the body of {function}"
-    first, last = block
-    lines = f"line {first}" if first == last else f"lines {first}–{last}"
-    return f"the block on {lines} of {function}"
 
 
 def lifetime_begins(entry, row):
@@ -272,46 +258,22 @@ def part_built(row, entry, facts):
     return ("A constructor initialises its direct bases, then its non-static members, each "
             "in the order of their declaration, and only then runs its own body "
             f"[class.base.init]: so {entry['name']} is built before the body of "
-            f"{code(whole['type'])}'s constructor runs." + own_parts(row, entry)
+            f"{class_named(whole['type'])}'s constructor runs." + own_parts(row, entry)
             + whole_completes(row, whole))
 
 
 def aggregate_member_built(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     member = entry["role"].get("member")
-    text = (f"No constructor of {code(whole['type'])} runs: it is initialised as an aggregate, "
-            "its elements in order, its bases and then its members, each from its element of "
-            "the braced initializer list (or, where it has none, from its default member "
-            "initializer or an empty initializer list) [dcl.init.aggr]. So "
+    text = (f"No constructor of {class_named(whole['type'])} runs: it is initialised as an "
+            "aggregate, its elements in order, its bases and then its members, each from its "
+            "element of the braced initializer list (or, where it has none, from its default "
+            "member initializer or an empty initializer list) [dcl.init.aggr]. So "
             f"{entry['name']}, its "
             + (f"member {code(member)}" if member else f"base {code(entry['role'].get('base'))}")
             + ", is built now.")
-    if entry["role"].get("binding"):
-        text += (" A structured binding declaration first introduces a variable with a unique "
-                 f"name, which the program does not see, here {whole['name']}, and each name "
-                 f"it declares refers to a member of it [dcl.struct.bind]: "
-                 f"{code(entry['role']['binding'])} refers to {code(member)}.")
+    text += bindings.member_phrase(entry, whole)
     return text + own_parts(row, entry) + whole_completes(row, whole)
-
-
-def binding_phrase(entry):
-    return ("A structured binding declaration first introduces a variable with a unique name, "
-            "which the program does not see, here a "
-            f"{code(entry['storage']['owned_by'])}; as `std::tuple_size` is specialised for its "
-            "type, each name the declaration declares refers to the object that `get` of that "
-            "variable returns, here an element it holds [dcl.struct.bind].")
-
-
-def binding_element_built(row, entry, _facts):
-    return (binding_phrase(entry) + f" Now {entry['name']} is built, as that variable is "
-            "initialised." + own_parts(row, entry))
-
-
-def binding_element_destroyed(row, entry, facts):
-    return (binding_phrase(entry) + " That variable has automatic storage duration, so it is "
-            "destroyed on exit from its block [stmt.dcl], and what it holds with it: so "
-            f"{entry['name']} is destroyed now." + during_unwinding(row, facts)
-            + destruction_goes_on(entry, row))
 
 
 def whole_completes(row, whole):
@@ -336,14 +298,16 @@ def copy_or_move(row, entry, facts):
     source = facts.objects[row["moved_from"]]
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     kind = move["kind"] if move else "copy or move"
-    text = (f"The {kind} constructor of {code(entry['type'])} builds {entry['name']} from "
+    text = (f"The {kind} constructor of {class_named(entry['type'])} builds {entry['name']} from "
             f"{source['name']} [class.copy.ctor].")
     text += elision.returned_parameter(row, entry, source, facts)
     if entry["whole"] is not None:
         whole = facts.objects[entry["whole"]]
         text += aggregates.part_copied(whole)
-        return text + own_parts(row, entry) + whole_completes(row, whole)
+        return text + copies.whole_defined(row, facts) + bindings.member_phrase(entry, whole) + \
+            own_parts(row, entry) + whole_completes(row, whole)
     return text + own_parts(row, entry) + storage_note(row, entry, facts) + \
+        copies.element_copied(row, entry, facts) + \
         thrown.local_operand(row, entry, facts) + assigns.built(row, entry, facts) + \
         operations.closure_copied(entry) + lifetime_begins(entry, row)
 
@@ -435,7 +399,7 @@ def virtual_base_built(row, entry, facts):
             "derived class only, in the order of a depth-first, left-to-right walk of its bases; "
             "then come the direct bases, the members, and the body [class.base.init]: so "
             f"{entry['name']}, a virtual base, is built by the constructor of "
-            f"{code(whole['type'])} for {whole['name']}." + own_parts(row, entry)
+            f"{class_named(whole['type'])} for {whole['name']}." + own_parts(row, entry)
             + whole_completes(row, whole))
 
 
@@ -462,7 +426,7 @@ def assigned(row, entry, facts):
         outlives.parameter_source(row, entry, facts) or ("", "")
     if why:
         operator = "copy assignment operator"
-    return (f"The {operator} of {code(entry['type'])} assigns to {entry['name']}{given} "
+    return (f"The {operator} of {class_named(entry['type'])} assigns to {entry['name']}{given} "
             f"[class.copy.assign].{why}{assigns.assigned(row, entry, facts)} An assignment gives "
             "an object that already exists a new value: it builds no object, and ends none.")
 
@@ -514,11 +478,12 @@ def reallocated(row, entry, facts):
             "elements there [vector.modifiers] [vector.capacity]. It moves "
             "them only where the move constructor cannot throw, or where there is no copy "
             "constructor, as `std::move_if_noexcept` chooses, so that an exception leaves the "
-            f"vector as it was. Here the {kind} constructor of {code(entry['type'])} builds "
-            f"{entry['name']}, in the new storage, from {source['name']}, in the old."
+            f"vector as it was. Here the {kind} constructor of {class_named(entry['type'])} "
+            f"builds {entry['name']}, in the new storage, from {source['name']}, in the old."
             + (contained.relocated_value(kind) if contained.in_element(row, entry) else
-               f" That it copies says that the move constructor of {code(entry['type'])} is not "
-               "`noexcept`, or that it has none the vector can use." if kind == "copy" else ""))
+               f" That it copies says that the move constructor of {class_named(entry['type'])} "
+               "is not `noexcept`, or that it has none the vector can use." if kind == "copy" else
+               ""))
 
 
 # -- destructors ----------------------------------------------------------------
@@ -528,7 +493,8 @@ def part_destroyed(row, entry, facts):
     text = ("A destructor runs its own body first, then destroys the class's non-static "
             "members in the reverse order of their declaration, then its direct bases in the "
             f"reverse order of their declaration [class.dtor]: so {entry['name']} is destroyed "
-            f"after the body of {code(whole['type'])}'s destructor has run for {whole['name']}.")
+            f"after the body of {class_named(whole['type'])}'s destructor has run for "
+            f"{whole['name']}.")
     destruction = whole["destruction"]
     if destruction and destruction["first"] == row["row"]:
         text += (f" The destructor of {whole['name']} writes nothing of its own, so its "
@@ -553,7 +519,7 @@ def unfinished_part_destroyed(row, entry, facts):
     return (f"{what[0].upper()}{what[1:]} left the constructor of {whole['name']}, so the "
             f"lifetime of {whole['name']} never began [basic.life], though its storage existed "
             "and its parts were built in it. No destructor of "
-            f"{code(whole['type'])} runs; the parts whose construction had completed are "
+            f"{class_named(whole['type'])} runs; the parts whose construction had completed are "
             "destroyed, in the reverse order of their construction, as the exception leaves "
             f"the constructor [except.ctor]: so {entry['name']} is destroyed now.")
 
@@ -584,7 +550,7 @@ def unwound(row, entry, facts):
 def end_of_block(row, entry, _facts):
     return ("Variables with automatic storage duration declared in a block are destroyed on "
             "exit from it [stmt.dcl], however it is left, in the reverse order of their "
-            f"construction [stmt.jump]. Control is leaving {block_phrase(entry, row)}, "
+            f"construction [stmt.jump]. Control is leaving {operations.block_phrase(entry, row)}, "
             f"so {entry['name']} is destroyed now."
             + destruction_goes_on(entry, row) + moved_before(entry))
 
@@ -710,7 +676,7 @@ def virtual_base_destroyed(row, entry, facts):
     return ("The destructor of the most derived class, after it has destroyed its members and "
             "its direct non-virtual bases, destroys the virtual bases, in the reverse order of "
             f"their construction [class.dtor]: so {entry['name']}, a virtual base, is destroyed "
-            f"now, by the destructor of {code(whole['type'])} for {whole['name']}."
+            f"now, by the destructor of {class_named(whole['type'])} for {whole['name']}."
             + during_unwinding(row, facts))
 
 
@@ -823,10 +789,10 @@ OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
          "standard object": ("held-destroyed", held_destroyed),
          "closure": ("capture-destroyed", capture_destroyed),
-         "binding": ("binding-element-destroyed", binding_element_destroyed)}
+         "binding": ("binding-element-destroyed", with_ends(bindings.element_destroyed))}
 # Where an object's owner, not its storage, says how it is made.
 OWNED_BUILT = {"container": ("element-built", element_built),
-               "binding": ("binding-element-built", binding_element_built),
+               "binding": ("binding-element-built", bindings.element_built),
                "array": ("array-element-built", array_element_built),
                "closure": ("capture-built", capture_built)}
 
@@ -843,6 +809,8 @@ def built_from_rule(row, entry, facts):
         return "reallocated", reallocated
     if entry["storage"].get("owner") == "closure" and source["storage"].get("owner") != "closure":
         return "capture-built", capture_built
+    if bindings.array_element(entry, facts):
+        return "binding-array-element-built", with_birth(bindings.array_element_built, own_parts)
     move = next((move for move in source["moves"] if move["into"] == entry["id"]), None)
     return ("copied" if move and move["kind"] == "copy" else "moved"), copy_or_move
 
@@ -851,6 +819,8 @@ def part_destructor_rule(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     if operations.unwinding_constructor(row, whole, facts.rows):
         return "unfinished-part-destroyed", try_block_part_destroyed
+    if row["unwinding"] is not None and arrays.unwound_rule(row, entry, facts):
+        return arrays.unwound_rule(row, entry, facts)
     if operations.never_completed(row, whole):
         return "unfinished-part-destroyed", unfinished_part_destroyed
     if whole["destruction"] is None or whole["destruction"]["first"] > row["row"]:
@@ -903,6 +873,8 @@ def made_rule(row, entry, facts):
         return "list-element-built", with_birth(braced.built)
     if elision.result_object(row, entry):
         return "returned-built", with_birth(elision.built)
+    if arrays.braced_array_element(row, entry, facts) is not None:
+        return "braced-array-element-built", with_birth(arrays.braced_array_built)
     return None
 
 
@@ -957,6 +929,8 @@ def destructor_rule(row, entry, facts):
         return temporary_destructor_rule(entry, facts)
     if storage.get("owner") in OWNED:
         return OWNED[storage["owner"]]
+    if bindings.array_element(entry, facts):
+        return "binding-array-element-destroyed", with_ends(bindings.array_element_destroyed, facts)
     if storage["kind"] in DESTROYED_ROOT:
         name = "end-of-block" if storage["kind"] == "automatic" else f"{storage['kind']}-destroyed"
         return name, DESTROYED_ROOT[storage["kind"]]

@@ -2,7 +2,7 @@
 handler for the exception that passes out of its body: the record holds
 such a constructor as complete, since the handler writes on in it."""
 
-from .library import code
+from .library import class_named
 
 
 def part_destroyed(what, entry, whole):
@@ -15,7 +15,7 @@ def part_destroyed(what, entry, whole):
             f"{entry['name']} is destroyed now. The constructor cannot complete: as a handler "
             "of a constructor's function-try-block reaches its end, it rethrows the exception "
             f"[except.handle], so the lifetime of {whole['name']} never begins [basic.life], "
-            f"and no destructor of {code(whole['type'])} runs.")
+            f"and no destructor of {class_named(whole['type'])} runs.")
 
 
 def handler(_row, entry, _facts):

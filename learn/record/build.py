@@ -463,6 +463,8 @@ class Builder:
             if kind in ("constructor", "destructor"):
                 self.span(entry, "construction" if kind == "constructor" else "destruction",
                           *rows)
+            if kind == "destructor" and entry["_built_by"] not in running:
+                entry["_built_by"] = None  # a constructor at its place builds another
         self._learn_others(facts, built, cause_function, rows[0])
         for named in event.get("names", []):
             entry = self.current.get(object_key(named))

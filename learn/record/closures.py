@@ -14,6 +14,8 @@ import re
 UNNAMED = re.compile(r"^(?:struct|class|union) \{\.\.\.\}$|lambda")
 # gdb's names of an unnamed class's special member functions.
 SPECIAL = re.compile(r"^(~?)<(lambda|constructor)>\((.*)\)$")
+# gdb's name of an unnamed class's assignment operator.
+ASSIGNMENT = re.compile(r"^operator=\((?:const )?(?:struct|class|union) \{\.\.\.\} ?(&&?)\)$")
 # The type of a closure whose lambda's line the record cannot tell.
 CLOSURE = "closure of a lambda"
 CLOSURE_ON = "closure of the lambda on line {line}"
@@ -54,11 +56,24 @@ def is_capture(entry):
     return any(place["kind"] == "capture" for place in entry["places"])
 
 
+def special_kind(name):
+    """"constructor" or "destructor" where `name` is gdb's name of one of
+    the constructors or the destructor of an unnamed class that is no
+    closure's, which no scope of the class's name prefixes; else None. (A
+    closure's are left functions of its own: the record follows a closure
+    by its captures.)"""
+    special = SPECIAL.match(name)
+    if special is None or special.group(2) != "constructor":
+        return None
+    return "destructor" if special.group(1) else "constructor"
+
+
 def operation(name):
     """A function as a row's chain shows it, an unnamed class's by what it
     is: gdb calls a closure's implicit constructors and destructor
-    `<lambda>`, any other unnamed class's `<constructor>`, and a closure's
-    function call operator `{lambda()#1}::operator()`."""
+    `<lambda>`, any other unnamed class's `<constructor>`, a closure's
+    function call operator `{lambda()#1}::operator()`, and an unnamed
+    class's assignment by the `struct {...}` it takes."""
     special = SPECIAL.match(name)
     if special:
         tilde, which, parameters = special.groups()
@@ -69,4 +84,7 @@ def operation(name):
         return f"{whose} {kind}constructor"
     if "{lambda" in name:
         return "the body of a lambda"
+    assigns = ASSIGNMENT.match(name)
+    if assigns:
+        return f"the unnamed class's {'move' if assigns.group(1) == '&&' else 'copy'} assignment"
     return name

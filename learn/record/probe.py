@@ -58,6 +58,7 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_in
                                  rethrown_by_own_code, still_stands, thrown_type,
                                  virtual_bases)
 from learn.record.bindings import bound_members
+from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import holds_target, split_scope, vector_bounds
 from learn.record.output import Output
@@ -619,12 +620,12 @@ class Probe:
             facts["class"] = self.names.short(tag)
             rest = name[len(tag) + 2:] if name.startswith(tag + "::") else ""
             own = re.sub(r"<.*", "", split_scope(tag)[-1])
-            if rest.startswith("~"):
+            if rest.startswith("~") or special_kind(name) == "destructor":
                 facts["kind"] = "destructor"
                 # The deleting destructor calls the complete one, which does
                 # the destroying: one operation, not two.
                 facts["deleting"] = linkage.endswith("D0Ev")
-            elif rest.split("(")[0] == own:
+            elif rest.split("(")[0] == own or special_kind(name) == "constructor":
                 facts["kind"] = "constructor"
             else:
                 facts["kind"] = "member"

@@ -164,18 +164,11 @@ def follow_jumps(files, probe):
                 for address in jumps_on(file, number):
                     JumpStop(f"*{address:#x}", probe)
             elif RETURN.search(text):
-                # Out of the function's own block, the return is the last
-                # statement its locals see: only a nested block's needs it.
+                # A return that jumps leaves before the end of its block,
+                # as `if (x) return 1;` does; the last statement of a
+                # function's body falls through to its closing brace.
                 for address in jumps_on(file, number):
-                    if in_nested_block(address):
-                        JumpStop(f"*{address:#x}", probe)
-
-
-def in_nested_block(address):
-    """Whether the code at `address` is in a block within its function's
-    body that declares variables, as g++ tells only of such blocks."""
-    block = gdb.block_for_pc(address)
-    return block is not None and block.function is None
+                    JumpStop(f"*{address:#x}", probe)
 
 
 def jumps_on(file, line):

@@ -3,8 +3,8 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json, bolts.json, stockroom.json, handoff.json,
-refills.json and tray.json, of the fixtures of those names):
+closures.json, filing.json, bolts.json, hooks.json, stockroom.json,
+handoff.json, refills.json and tray.json, of the fixtures of those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -270,7 +270,7 @@ ROWS = {
     "cracks": [
         # An array member's element throws: the unwinding destroys the built
         # element, then the member before the array; no handler writes on.
-        (2, "`row[0]` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
+        (2, "`row[0]` of main's `floor`", "Floor floor;", "array-element-unwound"),
         (3, "`edge` of main's `floor`", "Floor floor;", "unfinished-part-destroyed"),
         (6, "main's `bad`", "Plug bad(9);", "delegation-target"),
         (7, "main's `bad`", "Plug bad(9);", "delegating-unwound"),
@@ -380,6 +380,37 @@ ROWS = {
         (2, "show's parameter `shown`", "show(*hand);", "copied"),
         (5, "the `Token` that main's `hand` owns", "}", "owned-destroyed"),
     ],
+    # A class the program never named, whose constructor and destructor
+    # write nothing; the names of structured bindings that copy an array; a
+    # whole's copy constructor that the compiler defines; a local returned
+    # into a std::optional; arrays from a braced list; an early return; two
+    # unnamed classes' objects at one place.
+    "hooks": [
+        (0, "`inner` of hang's `spare`", "} spare, other;", "part-built"),
+        (2, "`inner` of hang's `spare`", "spare = other;", "copy-assigned"),
+        (5, "`inner` of hang's `spare`", "}", "part-destroyed"),
+        (8, "split's `first`", "auto [first, second] = rack.hooks;",
+         "binding-array-element-built"),
+        (12, "split's `far`", "const auto [near, far]{rack.hooks};",
+         "binding-array-element-built"),
+        (14, "split's `far`", "}", "binding-array-element-destroyed"),
+        (17, "split's `first`", "}", "binding-array-element-destroyed"),
+        (18, "`hooks[1]` of split's `rack`", "}", "part-destroyed"),
+        (22, "`top` of stack's `copy`", "Tower copy = tower;", "copied"),
+        (23, "element 0 of `spares` of stack's `copy`", "Tower copy = tower;", "copied"),
+        (30, "the `Chime` in main's `cast_one`", "return fresh;", "moved"),
+        (34, "pair's `two[1]`", "std::array<Chime, 2> two{Chime(8), Chime(9)};",
+         "braced-array-element-built"),
+        (35, "pair's `loose[0]`", "Chime loose[2]{Chime(10), Chime(11)};",
+         "braced-array-element-built"),
+        # A `return` in a plain `if` leaves the body before its closing brace;
+        # the last statement falls through to it.
+        (43, "pick's `kept`", "if (tone > 20) return 1;", "end-of-block"),
+        (46, "pick's `kept`", "}", "end-of-block"),
+        # Another unnamed class at the place of an earlier one, copied.
+        (48, "`inner` of keep's `again`", "auto again = first;", "copied"),
+        (51, "`inner` of keep's `first`", "}", "part-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -388,6 +419,56 @@ SAID = [
     ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
      "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
      ["`pot` owns"]),
+    # An unnamed class's destructor runs before its members', as any class's.
+    *[(f"hooks's row {number}: an unnamed class is told as the class it is", "hooks", number,
+       has, ["no destructor", "undefined", "`object of an unnamed class`", "{...}"])
+      for number, has in [
+          (0, ["before the body of the unnamed class's constructor runs"]),
+          (1, ["lifetime begins once that constructor completes"]),
+          (2, ["part of the assignment of hang's `spare`", "the unnamed class declares no "
+               "assignment operator", "[class.copy.assign]"]),
+          (5, ["after the body of the unnamed class's destructor has run for hang's `spare`",
+               "Control is leaving the body of `hang`"])]],
+    # The names of a binding of an array name the elements of its own array.
+    *[(f"hooks's row {number}: a binding's name is no variable of its own", "hooks", number,
+       has, ["Variables with automatic storage duration", "temporary"])
+      for number, has in [
+          (8, ["unique name", "copy-initialised from the corresponding element",
+               "`first` refers to element 0", "[dcl.struct.bind]",
+               "copy constructor of `Chime` builds it from `hooks[0]` of split's `rack`"]),
+          (12, ["direct-initialised from the corresponding element", "`far` refers to element 1"]),
+          (17, ["`first` refers to element 0", "That array has automatic storage duration",
+                "[stmt.dcl]", "leaving the body of `split`"])]],
+    # Two unnamed classes' objects at one place, in two calls, are two.
+    *[(f"hooks's row {number}: an unnamed class's object is not an earlier one at its place",
+       "hooks", number, has, ["row 5", "writes in this row too", "began at row"])
+      for number, has in [
+          (48, ["The unnamed class, which has no name, can declare no copy or move constructor",
+                "memberwise copy", "[class.copy.ctor]", "construction of keep's `again`"]),
+          (49, ["The statement writes this row itself"]),
+          (51, ["destructor of keep's `first` writes nothing of its own, so its destruction "
+                "begins with this row"])]],
+    ("a whole's copy constructor that the compiler defines copies its members in turn",
+     "hooks", 22, ["`Tower` declares no copy or move constructor", "memberwise copy",
+                   "[class.copy.ctor]"], []),
+    ("... and a container member's copy constructor copies each element",
+     "hooks", 23, ["copy constructor of `Tower`, which the compiler defines",
+                   "container `spares` of stack's `copy`", "copy of each element",
+                   "[container.requirements.general]"], []),
+    ("a local returned into a std::optional is moved, and says why",
+     "hooks", 30, ["names cast's `fresh`, a local variable", "as if the operand were an rvalue",
+                   "[class.copy.elision]", "converting constructor", "[optional.ctor]"], []),
+    ("a std::array's elements are initialised by its braced list, as an aggregate's",
+     "hooks", 34, ["`std::array` is an aggregate", "[array.overview]", "its element 1",
+                   "[dcl.init.aggr]"], ["constructor runs its own body"]),
+    ("... and so is an array's, which is no std::array", "hooks", 35,
+     ["An array is an aggregate", "its element 0", "[dcl.init.aggr]"],
+     ["std::array", "constructor runs its own body"]),
+    ("nor is a whole's copy constructor the program declares said to be the compiler's",
+     "teardown", 17, [], ["defined by the compiler"]),
+    ("a binding's name copied from a member of an lvalue refers to a member of its variable",
+     "desk", 2, ["the `Desk` whose members bind's `first` and `second` name",
+                 "`first` refers to `left`", "[dcl.struct.bind]"], ["temporary"]),
     ("a virtual base is built by the most derived class, not as a temporary",
      "unusual-places", 0, ["most derived class", "`Car`"], ["temporary", "full-expression"]),
     ("an object in a buffer ends by an explicit destructor call",
@@ -635,10 +716,13 @@ SAID = [
     ("nor does their destruction after the loop's body say so", "pantry", 10,
      ["lives until the loop ends", "does not tell here which"],
      ["that full-expression is complete"]),
-    ("an exception out of an array member's element, unwinding the members, meets no "
-     "function-try-block that the constructor does not have",
-     "cracks", 2, ["left the constructor of main's `floor`", "[except.ctor]"],
-     ["function-try-block", "handler"]),
+    ("an exception out of an array member's element ends the array's initialisation, then "
+     "leaves its whole's constructor, and meets no function-try-block the constructor does not "
+     "have", "cracks", 2, ["left the constructor of `row[1]` of main's `floor`",
+                           "initialisation of the array", "member of main's `floor`",
+                           "never begins", "[except.ctor]"], ["function-try-block", "handler"]),
+    ("... and the member built before the array dies after it, as its whole's constructor is left",
+     "cracks", 3, ["left the constructor of main's `floor`", "No destructor of `Floor` runs"], []),
     ("the target of a delegating constructor completes: the exception leaves another",
      "cracks", 6, ["never begins"], ["leaves this constructor"]),
     ("an explicit destructor call whose destruction goes on says once when the lifetime ends",

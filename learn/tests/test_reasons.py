@@ -11,7 +11,7 @@ import pathlib
 import unittest
 
 from learn import reasons
-from learn.reasons import rules
+from learn.reasons import copies, rules
 from learn.record import format as record_format
 from learn.tests import records
 from learn.tests import test_kinds
@@ -492,6 +492,34 @@ class ProseTest(unittest.TestCase):
                                      "D::useU(U&)": "Used."}}
         self.assertEqual(reasons.unused(self.RECORD, statements),
                          [("U u;", "U::U()"), ("d.useU(v);", "D::useU(U&) @ makeD's `u`")])
+
+
+
+class ImplicitCopyTest(unittest.TestCase):
+    def test_a_copy_constructor_the_program_declares_in_any_spelling_is_its_own(self):
+        # The program's source: whether the chain's whole's copy constructor
+        # is the one the compiler defines.
+        cases = [
+            ("struct Tower { Chime top; };", ("Tower", "copy")),
+            ("struct Tower { Tower(const Tower& other); };", None),
+            ("struct Tower { Tower(Tower const &other) = default; };", None),
+            ("struct Tower { Tower(Tower&&) noexcept; };", None),
+            ("Tower::Tower(volatile Tower& other) {}", None),
+            ("struct Towers { Towers(const Towers&); };", ("Tower", "copy")),
+        ]
+        chain = ["main()", "Tower(const Tower&)", "Chime(const Chime&)"]
+        for source, found in cases:
+            with self.subTest(source):
+                facts = type("Facts", (), {"sources": {"tower.cpp": source}})
+                self.assertEqual(copies.implicit(chain, facts), found)
+
+    def test_only_a_copy_or_move_constructor_of_the_whole_is_one(self):
+        facts = type("Facts", (), {"sources": {}})
+        for chain, found in [(["Tower(Tower&&)", "Chime(Chime&&)"], ("Tower", "move")),
+                             (["Tower(const Rack&)", "Chime(const Chime&)"], None),
+                             (["Chime(const Chime&)"], None)]:
+            with self.subTest(chain=chain):
+                self.assertEqual(copies.implicit(chain, facts), found)
 
 
 if __name__ == "__main__":
