@@ -16,8 +16,8 @@ from .arrays import Arrays
 from . import closures
 from . import format as record_format
 from . import rows as row_rule
-from .holders import before_held, called_through, date_places, follow_moved_holders, held_by, \
-    indirect, variables_of, variables_seen
+from .holders import before_held, called_through, calls_places, date_places, \
+    follow_moved_holders, held_by, indirect, variables_of
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, jumped_from, move_on_return, scope_at
@@ -499,10 +499,9 @@ class Builder:
         counts = {}
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
         number_the_reached(self.objects)
-        declared = variables_seen(self.objects)
         for entry in self.objects:
             self.resolve(entry, counts)
-            before_held(entry, rows, counts, declared)
+            before_held(entry, rows, counts)
         for entry in self.objects:
             set_life(entry)
         number_the_placed(self.objects)
@@ -678,16 +677,6 @@ def jumps_of(events):
 def first_seen(entry, place):
     """The row `entry` was first seen at in `place`."""
     return entry["_since"][entry["_places"].index(place)]
-
-
-def calls_places(entry, places, context):
-    """The first of `places` of each call that holds `entry`, each from the
-    row it was first seen at."""
-    calls = {}
-    for place in places:
-        calls.setdefault((place["function"], place["call"]), place)
-    return sorted(({"from": first_seen(entry, place), **context.mark(place)}
-                   for place in calls.values()), key=lambda place: place["from"])
 
 
 def running_of(frame, source_kind, sources):

@@ -229,6 +229,15 @@ def plain_function(name):
         name = plainer
 
 
+def reserved(function):
+    """Whether a function of the standard library is named, in any of its
+    scopes, by a name that the implementation reserves for itself, one with a
+    leading underscore ('std::__detail::__variant::_Copy_assign_base<false,
+    Fan>::operator=', 'std::__insertion_sort'): the learner never wrote it,
+    and it changes with the library's version."""
+    return any(scope.startswith("_") for scope in plain_function(function).split("::"))
+
+
 def in_force(places, row):
     """The place of `places` (each from a row on, in order) in force at
     `row`: the last begun by then, or the first before any has."""
@@ -286,16 +295,14 @@ class Names:
         if kind == "exception":
             return counted(f"the exception object `{type_name}`", place["number"])
         if kind == "library":
-            function = plain_function(place["function"])
-            if function.split("::")[-1].startswith("_"):
-                # A name the implementation reserves for itself: the learner
-                # never wrote it, and it may change with the library's version.
-                # The function the program called is one it wrote.
-                return counted(f"the {typed(type_name)} made within `{place['via']}`"
-                               if place.get("via") else
-                               f"the {typed(type_name)} that a function of the standard library "
-                               "makes", place["number"])
-            return counted(f"the {typed(type_name)} that `{function}` makes", place["number"])
+            function, via = plain_function(place["function"]), place.get("via")
+            if not place.get("within") and not reserved(function):
+                return counted(f"the {typed(type_name)} that `{function}` makes", place["number"])
+            # The function the program called is one it wrote.
+            return counted(f"the {typed(type_name)} made within `{via}`"
+                           if via and not reserved(via) else
+                           f"the {typed(type_name)} that a function of the standard library "
+                           "makes", place["number"])
         if kind in ("array", "array element"):
             return array_label(place) if kind == "array" else \
                 f"element {place['index']} of {array_label(place['array'])}"

@@ -411,7 +411,7 @@ SAID = [
     ("a range-for over a member, no temporary, says nothing of one",
      "workshop", 19, ["`spares` of garage's `garage`"], ["[stmt.ranged]", "temporary"]),
     ("a member's elements are owned by that member, not by the heap",
-     "workshop", 18, ["storage that the container `spares` of garage's `garage` allocated"],
+     "workshop", 18, ["storage that the container `spares` of garage's `garage` holds"],
      ["dynamic storage", "delete-expression"]),
     ("a std::shared_ptr's object is destroyed by the rule of shared ownership, no unique_ptr's",
      "owners", 2, ["`std::shared_ptr`", "no other still shares it", "[util.smartptr.shared.dest]"],
