@@ -172,9 +172,7 @@ def place_name(place, type_name=None):
             phrase = element_name(step, current(by_member=True))
         elif "pair" in step:
             phrase = f"`{step['pair']}` of {current()}"
-        elif "value" in step:
-            phrase = f"the value in {current()}"
-        elif "within" in step:
+        elif "value" in step or "within" in step:
             phrase = f"the {typed(type_name)} in {current()}"
         elif "buffer" in step:
             nth = place.get("nth")

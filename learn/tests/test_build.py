@@ -415,7 +415,7 @@ class NameTest(unittest.TestCase):
             (local("h", path=[{"member": "inner"}, {"base": "B"}]), "B part of main's `h.inner`"),
             (local("v", path=[{"element": 0}]), "element 0 of main's `v`"),
             (local("v", path=[{"element": 0}, {"member": "c"}]), "`c` of element 0 of main's `v`"),
-            (local("maybe", path=[{"value": True}]), "the value in main's `maybe`"),
+            (local("maybe", path=[{"value": True}]), "the `D` in main's `maybe`"),
             (local("maybe", path=[{"within": True}]), "the `D` in main's `maybe`"),
             (local("p", path=[{"pointee": "owns"}]), "the `D` that main's `p` owns"),
             (local("p", path=[{"pointee": "points"}]), "the `D` that main's `p` points to"),
