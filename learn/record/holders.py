@@ -195,7 +195,18 @@ def held_by(entry, first, mark):
     kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
         else "automatic"
     owner = owned_by = None
-    if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
+    path = first["path"]
+    values = [index for index, step in enumerate(path) if "value" in step or "within" in step]
+    element = max((index for index, step in enumerate(path) if "element" in step), default=None)
+    if values and (element is None or values[-1] > element and any(
+            "member" in step or "pair" in step for step in path[element + 1:values[-1]])):
+        # In a standard object's own storage, as an optional's value is:
+        # that object, not the block or a container, ends its life; a
+        # member's, not its whole, and a container's element's member's.
+        # (An element that is itself a variant is the container's.)
+        kind = "heap" if entry["_region"] == "heap" else kind
+        owner, owned_by = "standard object", mark({**first, "path": path[:values[-1]]})
+    elif any("element" in step for step in first["path"]) and entry["_region"] == "heap":
         # A container's element lives in the storage the container
         # allocated, and the container destroys it.
         # The nearest container: in a vector of vectors, the inner.
@@ -213,13 +224,6 @@ def held_by(entry, first, mark):
     elif any(step.get("member", "").startswith("__") for step in first["path"]):
         # g++'s name of a lambda's capture: a member of the closure.
         owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
-    elif any("value" in step or "within" in step for step in first["path"]):
-        # In a standard object's own storage, as an optional's value
-        # is: that object, not the block, ends its life; a member's, not
-        # its whole.
-        nearest = next(index for index, step in enumerate(first["path"])
-                       if "value" in step or "within" in step)
-        owner, owned_by = "standard object", mark({**first, "path": first["path"][:nearest]})
     if any("buffer" in step for step in first["path"]):
         # Made by a placement new-expression in an array's storage:
         # the array's block does not end its life, a destructor call does.

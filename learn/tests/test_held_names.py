@@ -1,9 +1,9 @@
 """The names of objects that something the program holds keeps for it, as
 the places of those holders say them at each row, on lockers.json (the run
 of fixtures/lockers.cpp): the value of an optional or a variant that is a
-member, or a member of a member; what a variant's assignment makes inside
-the library; and a vector's element after a swap or a move of its whole
-hands the vector's storage on."""
+member, a member of a member or a member of a container's element; what a
+variant's assignment makes inside the library; and a vector's element after
+a swap or a move of its whole hands the vector's storage on."""
 import json
 import pathlib
 import unittest
@@ -29,21 +29,24 @@ ROWS = [
     (5, "the `Lens` in fit's `hook.hung`", "}", "variant-destroyed"),
     (6, "the `Lens` in fit's `kit.body.fitted`", "}", "optional-destroyed"),
     (7, "the `Lens` in fit's `camera.fitted`", "}", "optional-destroyed"),
+    (9, "the `Lens` in `fitted` of element 0 of shelve's `shelf`", "shelf[0].fitted.emplace(8);",
+     "optional-emplaced"),
+    (10, "the `Lens` in `fitted` of element 0 of shelve's `shelf`", "}", "optional-destroyed"),
     # The copy that a variant's assignment makes first, inside the library.
-    (11, "the `Strap` made within `std::variant::operator=`", "left = right;", "copied"),
-    (13, "the `Strap` in hang's `left`", "left = right;", "moved"),
-    (14, "the `Strap` made within `std::variant::operator=`", "left = right;",
+    (13, "the `Strap` made within `std::variant::operator=`", "left = right;", "copied"),
+    (15, "the `Strap` in hang's `left`", "left = right;", "moved"),
+    (16, "the `Strap` made within `std::variant::operator=`", "left = right;",
          "library-destroyed"),
     # Named as the element of the vector the statement builds it into,
     # and by the vector that holds it after the swap.
-    (17, "element 0 of `films` of trade's `mine`", "mine.films.emplace_back(24);",
+    (19, "element 0 of `films` of trade's `mine`", "mine.films.emplace_back(24);",
      "element-built"),
-    (18, "element 0 of `films` of trade's `mine`", "mine.films.front().wind();", "member-call"),
-    (20, "element 0 of `films` of trade's `yours`", "}", "element-destroyed"),
+    (20, "element 0 of `films` of trade's `mine`", "mine.films.front().wind();", "member-call"),
+    (22, "element 0 of `films` of trade's `yours`", "}", "element-destroyed"),
     # Seen in no vector before its whole is moved: named by what made it.
-    (21, "the `Film` that `std::vector::emplace_back` makes", "first.films.emplace_back(12);",
+    (23, "the `Film` that `std::vector::emplace_back` makes", "first.films.emplace_back(12);",
      "element-built"),
-    (22, "element 0 of `films` of hand's `second`", "}", "element-destroyed"),
+    (24, "element 0 of `films` of hand's `second`", "}", "element-destroyed"),
 ]
 
 # (row, what its reason says, what it must not say)
@@ -53,11 +56,14 @@ SAID = [
     (4, ["[variant.assign]"], ["temporary"]),
     (6, ["inside the storage of fit's `kit.body.fitted`"], ["bound", "full-expression"]),
     (7, ["inside the storage of fit's `camera.fitted`"], ["bound", "full-expression"]),
-    (11, ["a function that `std::variant::operator=` calls"], ["_Copy_assign_base", "__"]),
-    (20, ["storage that the container `films` of trade's `yours` holds"], ["`mine`"]),
+    # The optional, not the vector, destroys what it holds.
+    (10, ["[optional.dtor]", "inside the storage of `fitted` of element 0 of shelve's `shelf`"],
+     ["[container.requirements.general]"]),
+    (13, ["a function that `std::variant::operator=` calls"], ["_Copy_assign_base", "__"]),
+    (22, ["storage that the container `films` of trade's `yours` holds"], ["`mine`"]),
     # The vector it is built into is not the one the record sees it in.
-    (21, ["does not see which variable the container is"], ["`second`", "`first`"]),
-    (22, ["storage that the container `films` of hand's `second` holds"], ["`first`"]),
+    (23, ["does not see which variable the container is"], ["`second`", "`first`"]),
+    (24, ["storage that the container `films` of hand's `second` holds"], ["`first`"]),
 ]
 
 
