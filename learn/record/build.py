@@ -51,8 +51,9 @@ def library_function(name):
       'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'
       'std::__cxx11::list<Card, std::allocator<Card> >::pop_front()' -> 'std::list::pop_front'
       '__GI_exit' -> 'exit'
+      'std::set<Tag>::erase[abi:cxx11](const_iterator)' -> 'std::set::erase'
     """
-    name = re.sub(r"\b__(?:cxx11|1)::", "", name)
+    name = re.sub(r"\b__(?:cxx11|1)::|\[abi:\w+\]", "", name)
     name = re.sub(r"^__GI_", "", name)
     while True:
         plainer = re.sub(r"<[^<>]*>", "", name)

@@ -218,8 +218,9 @@ def slot(place):
 
 
 def plain_function(name):
-    """A function's name without its template arguments, even where the
-    name was cut among them: 'std::swap<Coin>' -> 'std::swap'."""
+    """A function's name without its template arguments or ABI tag, even
+    where the name was cut among them: 'std::swap<Coin>' -> 'std::swap'."""
+    name = re.sub(r"\[abi:\w+\]", "", name)
     while True:
         plainer = re.sub(r"<[^<>]*>", "", name)
         if plainer == name:

@@ -401,6 +401,9 @@ class ListTest(unittest.TestCase):
              "std::list::pop_front"),
             ("std::__1::vector<Card>::push_back(Card const&)", "std::vector::push_back"),
             ("__GI_exit", "exit"),
+            # Nor the ABI tag of a function whose return type changed.
+            ("std::set<Tag, std::less<Tag>, std::allocator<Tag> >::erase[abi:cxx11](const_iterator)",
+             "std::set::erase"),
         ]
         for function, named in cases:
             with self.subTest(function):
