@@ -402,7 +402,7 @@ class ListTest(unittest.TestCase):
             ("std::__1::vector<Card>::push_back(Card const&)", "std::vector::push_back"),
             ("__GI_exit", "exit"),
             # Nor the ABI tag of a function whose return type changed.
-            ("std::set<Tag, std::less<Tag>, std::allocator<Tag> >::erase[abi:cxx11](const_iterator)",
+            ("std::set<Tag, std::less<Tag> >::erase[abi:cxx11](const_iterator)",
              "std::set::erase"),
         ]
         for function, named in cases:
