@@ -251,8 +251,9 @@ class Places:
             rest = self.children_paths(child, address, target_type, depth + 1)
             if rest is None:
                 continue
-            if rest and "pointee" in rest[0]:
-                return [{"pointee": "owns"}] + rest[1:]
+            if rest and "pointee" in rest[0] and not (pairs and rest[0]["pointee"] != "points"):
+                # A smart pointer owns what it points to, a weak_ptr nothing.
+                return None if "weak_ptr<" in str(value.type) else [{"pointee": "owns"}] + rest[1:]
             # By its place among the children, not by its label: a tuple's
             # printer numbers its elements from 1.
             step = {"value": True} if "contained value" in label else \

@@ -3,7 +3,8 @@ the places of those holders say them at each row, on lockers.json (the run
 of fixtures/lockers.cpp): the value of an optional or a variant that is a
 member, a member of a member or a member of a container's element; what a
 variant's assignment makes inside the library; and a vector's element after
-a swap or a move of its whole hands the vector's storage on."""
+a swap or a move of its whole hands the vector's storage on; and what a
+map's shared_ptr owns and a weak_ptr watches."""
 import json
 import pathlib
 import unittest
@@ -90,6 +91,15 @@ class HeldNamesTest(unittest.TestCase):
         for number, has, lacks in SAID:
             with self.subTest(row=number):
                 records.check_phrases(self, why[number]["text"], has, lacks)
+
+    def test_what_a_map_element_owns_is_named_by_the_element_not_by_a_weak_ptr(self):
+        # The map's shared_ptr owns the Lens; the weak_ptr that watches it
+        # neither owns it nor names it.
+        record = recorded()
+        row = record["rows"][26]
+        self.assertEqual(row["statement"], "rack.erase(1);")
+        self.assertEqual(records.name_at(record, record_format.by_id(record)[row["object"]], 26),
+                         "the `Lens` that `second` of element 0 of glance's `rack` owns")
 
     def test_no_name_the_library_keeps_for_itself_is_shown(self):
         record = recorded()
