@@ -17,7 +17,7 @@ from . import closures
 from . import format as record_format
 from . import rows as row_rule
 from .holders import before_held, called_through, calls_places, date_places, \
-    follow_moved_holders, held_by, indirect, variables_of
+    follow_moved_holders, hand_on_targets, held_by, indirect, variables_of
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, jumped_from, move_on_return, scope_at
@@ -528,6 +528,7 @@ class Builder:
         wholes = variables_of(self.objects)
         for entry in self.objects:
             follow_moved_holders(entry, wholes, by_id)
+        hand_on_targets(self.objects)
         mark_alive(self.objects, rows)
         closures.name_types(self.objects, rows)
         for entry in self.objects:
@@ -648,9 +649,13 @@ class Builder:
         if reached:
             # Each smart pointer that owns it in turn, as a move hands it on,
             # and a pointer seen to hold it after one did, as `release` lets
-            # it go to; else the first pointer or reference seen to reach it.
+            # it go to; each std::function whose target it is in turn, as a
+            # swap or a move hands it on; else the first pointer or reference
+            # seen to reach it.
             held = [place for place in reached if place in owners or owners and
-                    first_seen(entry, place) > first_seen(entry, owners[0])] or reached[:1]
+                    first_seen(entry, place) > first_seen(entry, owners[0])] or \
+                [place for place in reached if place["path"][-1:] == [{"pointee": "target"}]] \
+                or reached[:1]
             entry["places"] = [{"from": first_seen(entry, place), **mark(place, nth=nth)}
                                for place, nth in zip(held,
                                                      [entry.get("_nth")] + [None] * len(held))]

@@ -248,3 +248,24 @@ def calls_places(entry, places, context):
 
 def in_container(place):
     return any("element" in step for step in place["path"])
+
+
+def hand_on_targets(objects):
+    """A std::function holds one target at a time: from the row another
+    object is first seen as its target, the one it held before has left it,
+    and that one's next place (the std::function that a swap or a move
+    handed it to, [func.wrap.func]) is in force from that row, not only
+    from the later row the record sees it there."""
+    held = {}
+    for entry in objects:
+        for index, place in enumerate(entry["places"]):
+            if place["kind"] == "variable" and place["path"][-1:] == [{"pointee": "target"}]:
+                key = (place["variable"], place["function"], place["call"], place["storage"])
+                held.setdefault(key, []).append((place["from"], entry, index))
+    for targets in held.values():
+        for start, entry, index in targets:
+            later = entry["places"][index + 1:index + 2]
+            taken = [other_start for other_start, other, _ in targets
+                     if other is not entry and start < other_start]
+            if later and taken and min(taken) < later[0]["from"]:
+                later[0]["from"] = min(taken)

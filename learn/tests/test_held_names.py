@@ -4,7 +4,8 @@ of fixtures/lockers.cpp): the value of an optional or a variant that is a
 member, a member of a member or a member of a container's element; what a
 variant's assignment makes inside the library; and a vector's element after
 a swap or a move of its whole hands the vector's storage on; and what a
-map's shared_ptr owns and a weak_ptr watches."""
+map's shared_ptr owns and a weak_ptr watches, and the targets of two
+std::functions swapped."""
 import json
 import pathlib
 import unittest
@@ -48,6 +49,10 @@ ROWS = [
     (23, "the `Film` that `std::vector::emplace_back` makes", "first.films.emplace_back(12);",
      "element-built"),
     (24, "element 0 of `films` of hand's `second`", "}", "element-destroyed"),
+    # A swap of two std::functions exchanges their targets.
+    (29, "the target of click's `first`", "std::function<void()> first = Timer(10);", "copied"),
+    (35, "the target of click's `second`", "}", "function-target-destroyed"),
+    (36, "the target of click's `first`", "}", "function-target-destroyed"),
 ]
 
 # (row, what its reason says, what it must not say)
