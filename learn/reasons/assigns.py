@@ -8,8 +8,9 @@ from learn.record import closures
 
 from .library import class_named
 
-# An assignment statement's left operand, a variable's name alone.
-ASSIGNMENT = re.compile(r"^\s*(\w+)\s*=[^=]")
+# An assignment statement's left operand, a variable's name alone or with
+# its members'.
+ASSIGNMENT = re.compile(r"^\s*([\w.]+)\s*=[^=]")
 
 BUILT = {
     "std::optional::operator=":
@@ -43,8 +44,11 @@ def held_by_assigned(row, entry, facts):
     if found is None or not places or not row["running"]:
         return False
     place = places[-1]
-    return place["kind"] == "variable" and place["variable"] == found.group(1) and \
-        place["function"] == row["function"] and place["path"] == [{"within": True}]
+    if place["kind"] != "variable" or place["function"] != row["function"] or \
+            place["path"][-1:] != [{"within": True}]:
+        return False
+    left = [place["variable"]] + [step.get("member") for step in place["path"][:-1]]
+    return ".".join(map(str, left)) == found.group(1)
 
 
 def note(table, row, entry, facts):

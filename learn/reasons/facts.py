@@ -23,6 +23,11 @@ class Shown(Mapping):
                 if held["kind"] == "variable" and held["path"] and \
                         held["path"][-1].get("pointee") == "owns":
                     storage["owned_by"] = {**held, "path": held["path"][:-1]}
+            if storage["owner"] == "container":
+                # Named by what made it, it is in no container the record
+                # can tell yet.
+                storage["owned_by"] = holding_container(entry, self.row)
+                storage["owner"] = storage["owned_by"] and "container"
             for field in ("owned_by", "range_of"):
                 if storage.get(field) is not None:
                     storage[field] = self.names.place(storage[field], self.row)
@@ -37,6 +42,18 @@ class Shown(Mapping):
 
     def __len__(self):
         return len(self.names.objects)
+
+
+def holding_container(entry, row):
+    """The container that holds the element `entry` at `row`, as a move or
+    swap of it, or of its whole, hands its storage on [container.reqmts];
+    None where the place in force is in no container."""
+    held = in_force(entry["places"], row)
+    steps = [index for index, step in enumerate(held.get("path") or []) if "element" in step]
+    if held["kind"] != "variable" or not steps:
+        return None
+    return {**{key: value for key, value in held.items() if key not in ("from", "nth")},
+            "path": held["path"][:steps[-1]], "by_member": True}
 
 
 class Facts:

@@ -7,7 +7,7 @@ Each text is the core of a reason; rules.py chooses it and adds what holds
 of any destruction (the unwinding that runs it, the rows it goes on to)."""
 
 from learn.record import closures
-from learn.record.naming import in_force
+from learn.record.naming import in_force, plain_function, reserved
 
 CPPREFERENCE = "https://en.cppreference.com/w/cpp/"
 
@@ -84,11 +84,13 @@ def kind(row):
 def frame(row, entry):
     """The function of the standard library in whose frame `entry` is made,
     as the program knows it: that function, unless its name is the library's
-    own, as the names of the functions it calls inside itself are (they begin
-    with "__"); then the one the program called."""
-    own, outer = entry["storage"]["function"], called(row)
-    if "__" not in own or not outer or outer == own:
+    own, as the names of the functions it calls inside itself are; then the
+    one the program called."""
+    own, outer = plain_function(entry["storage"]["function"]), called(row)
+    if not entry["storage"].get("within") and not reserved(own):
         return code(own)
+    if not outer or reserved(outer):
+        return "a function of the standard library"
     return f"a function that {code(outer)} calls"
 
 

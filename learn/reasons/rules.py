@@ -615,7 +615,7 @@ def heap_destroyed(row, entry, facts):
 
 def element_destroyed(row, entry, facts):
     return (f"Now {entry['name']} is destroyed. It lives in storage that the container "
-            f"{entry['storage']['owned_by']} allocated, and a container destroys each element "
+            f"{entry['storage']['owned_by']} holds, and a container destroys each element "
             "it holds when it is itself destroyed, or when it lets the element go, as `clear` "
             "or `pop_back` do [container.requirements.general]." + braced.range_note(entry)
             + during_unwinding(row, facts) + destruction_goes_on(entry, row))

@@ -16,8 +16,8 @@ from .arrays import Arrays
 from . import closures
 from . import format as record_format
 from . import rows as row_rule
-from .holders import before_held, called_through, date_places, follow_moved_holders, held_by, \
-    indirect, variables_of, variables_seen
+from .holders import before_held, called_through, calls_places, date_places, \
+    follow_moved_holders, hand_on_targets, held_by, indirect, variables_of
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, jumped_from, jumps_of, move_on_return, scope_at
@@ -52,8 +52,9 @@ def library_function(name):
       'std::variant<Note, int>::emplace<Note, int>(int&&)' -> 'std::variant::emplace'
       'std::__cxx11::list<Card, std::allocator<Card> >::pop_front()' -> 'std::list::pop_front'
       '__GI_exit' -> 'exit'
+      'std::set<Tag>::erase[abi:cxx11](const_iterator)' -> 'std::set::erase'
     """
-    name = re.sub(r"\b__(?:cxx11|1)::", "", name)
+    name = re.sub(r"\b__(?:cxx11|1)::|\[abi:\w+\]", "", name)
     name = re.sub(r"^__GI_", "", name)
     while True:
         plainer = re.sub(r"<[^<>]*>", "", name)
@@ -512,10 +513,9 @@ class Builder:
         split_reused(self.objects)
         self.context = Context([place for entry in self.objects for place in entry["_places"]])
         number_the_reached(self.objects)
-        declared = variables_seen(self.objects)
         for entry in self.objects:
             self.resolve(entry, counts)
-            before_held(entry, rows, counts, declared)
+            before_held(entry, rows, counts)
         for entry in self.objects:
             set_life(entry)
         number_the_placed(self.objects)
@@ -541,6 +541,7 @@ class Builder:
         wholes = variables_of(self.objects)
         for entry in self.objects:
             follow_moved_holders(entry, wholes, by_id)
+        hand_on_targets(self.objects)
         mark_alive(self.objects, rows)
         closures.name_types(self.objects, rows)
         for entry in self.objects:
@@ -664,9 +665,13 @@ class Builder:
         if reached:
             # Each smart pointer that owns it in turn, as a move hands it on,
             # and a pointer seen to hold it after one did, as `release` lets
-            # it go to; else the first pointer or reference seen to reach it.
+            # it go to; each std::function whose target it is in turn, as a
+            # swap or a move hands it on; else the first pointer or reference
+            # seen to reach it.
             held = [place for place in reached if place in owners or owners and
-                    first_seen(entry, place) > first_seen(entry, owners[0])] or reached[:1]
+                    first_seen(entry, place) > first_seen(entry, owners[0])] or \
+                [place for place in reached if place["path"][-1:] == [{"pointee": "target"}]] \
+                or reached[:1]
             entry["places"] = [{"from": first_seen(entry, place), **mark(place, nth=nth)}
                                for place, nth in zip(held,
                                                      [entry.get("_nth")] + [None] * len(held))]
@@ -679,16 +684,6 @@ class Builder:
 def first_seen(entry, place):
     """The row `entry` was first seen at in `place`."""
     return entry["_since"][entry["_places"].index(place)]
-
-
-def calls_places(entry, places, context):
-    """The first of `places` of each call that holds `entry`, each from the
-    row it was first seen at."""
-    calls = {}
-    for place in places:
-        calls.setdefault((place["function"], place["call"]), place)
-    return sorted(({"from": first_seen(entry, place), **context.mark(place)}
-                   for place in calls.values()), key=lambda place: place["from"])
 
 
 def running_of(frame, source_kind, sources):

@@ -67,7 +67,9 @@ An object:
                    "heap", "number": its number among those of its type}
                  "exception": {"number"}; "library": {"function", "number",
                    and "via": the function the program called to reach it, where
-                   a row says it}
+                   a row says it; "within": true where a function that the
+                   library calls inside itself made it, and "function" is
+                   then the one the program called}
                  "array element": {"index": N, "array": an "array" place}
                  "binding": {"function", "variables": [NAME, ...]}: the
                    unnamed variable of a structured binding declaration
@@ -96,7 +98,8 @@ An object:
                without a name), "exception" (the exception object, in memory the
                implementation allocates), "library" (in the frame of F, a
                function of the standard library, such as std::swap, that makes
-               it), "placed" (made by a placement new-expression in the storage
+               it; with "within": true, of a function that F calls inside the
+               library), "placed" (made by a placement new-expression in the storage
                of the array "owned_by" names, "owner" "buffer"); a part's is
                its whole's. A container's element whose container is also a range-for's
                range has "range_of": that range's place. An element of an array

@@ -213,10 +213,12 @@ def still_stands(facts, frames, names):
     """Whether the variable that gave an object its place is in a frame that
     runs and still holds it: a local returned by the named return value
     optimisation is not, nor, once moved from, a smart pointer, nor a
-    pointer, which a smart pointer may take the object from or give it to."""
+    pointer, which a smart pointer may take the object from or give it to,
+    nor a container, whose move or swap hands its storage to another."""
     variable = facts["variable"]
-    if variable is not None and any("pointee" in step for step in variable["path"]):
-        return False  # a move, `release` or `reset` hands it on to another
+    if variable is not None and any("pointee" in step or "element" in step
+                                    for step in variable["path"]):
+        return False  # a move, `release`, `reset` or `swap` hands it on to another
     if variable is None or variable["storage"] not in ("automatic", "parameter"):
         return True
     running = {(function_name(names.short(frame.function().name)), call)

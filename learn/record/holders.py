@@ -2,7 +2,9 @@
 the first: the variables seen holding objects, an object that what holds
 it is seen to hold only later, and an object that a callee returns to its
 caller's variable."""
-from .naming import in_force
+import re
+
+from .naming import in_force, reserved
 from .scopes import call_running, move_on_return
 
 
@@ -29,24 +31,13 @@ def date_places(entry, rows, stacks=None):
             move_on_return([earlier, later], rows, stacks)
 
 
-def variables_seen(objects):
-    """The row each variable that holds an object of the program's own
-    classes was first seen at, by its function, call and name."""
-    seen = {}
-    for entry in objects:
-        for since, place in zip(entry["_since"], entry["_places"]):
-            if entry["_inside"] is None and not place["path"] and not indirect(place):
-                key = (place["function"], place["call"], place["variable"])
-                seen[key] = min(seen.get(key, since), since)
-    return seen
-
-
-def before_held(entry, rows, counts, declared):
+def before_held(entry, rows, counts):
     """An object that a pointer or a smart pointer is first seen to hold
     only after the row that makes it (a `std::make_unique`'s, before the
-    smart pointer it returns is put in a vector), or a container in a
-    variable first seen after that row (a container that a move of its
-    whole hands on), is not yet theirs before: it is named by what makes
+    smart pointer it returns is put in a vector), or a container of a
+    variable that the statement that made it does not name (a container
+    that a move or swap of it or its whole hands on), is not yet theirs
+    before: it is named by what makes
     it, the function of the standard library the program called, or else
     only as a heap object. One made by the declaration of the variable that
     holds it next is named by that variable from the start."""
@@ -60,9 +51,7 @@ def before_held(entry, rows, counts, declared):
     # element built in a function that the initializer calls is not yet its.
     later_range = first.get("range") and made["function"] != first["function"]
     if not any("pointee" in step for step in first["path"]) and not (
-            any("element" in step for step in first["path"]) and
-            (later_range or declared.get((first["function"], first["call"], first["variable"]),
-                                         0) > construction["first"])):
+            in_container(first) and (later_range or not names(made, first))):
         return
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
@@ -77,6 +66,16 @@ def before_held(entry, rows, counts, declared):
     entry["places"].insert(0, {"from": construction["first"], **maker, "number": counts[key]})
 
 
+def names(row, place):
+    """Whether the statement of `row`, in the function of the variable place
+    `place`, names its variable: a container that an element is seen in only
+    after the row that built it is the one the statement built it into,
+    unless a move or swap of the container handed the storage on between,
+    and then the statement names another."""
+    return row["function"] == place["function"] and place["variable"] is not None and \
+        re.search(rf"\b{re.escape(place['variable'])}\b", row["statement"] or "") is not None
+
+
 def called_through(entry, rows):
     """Gives the place of an object that a function of the standard library
     makes in its own frame the function the program called to get there,
@@ -86,8 +85,17 @@ def called_through(entry, rows):
         return
     via = next((row["running"]["via"] for row in rows if row["object"] == entry["id"] and
                 row["running"] is not None and row["running"].get("via")), None)
-    if via is not None:
-        entry["places"][0]["via"] = via
+    if via is None:
+        return
+    place = entry["places"][0]
+    place["via"] = via
+    if reserved(place["function"]) and not reserved(via):
+        # Made by a function that the library calls inside itself, by a name
+        # the learner never wrote: the record keeps the one the program
+        # called, within which it was made.
+        place.update(function=via, within=True)
+        if entry["storage"]["kind"] == "library":
+            entry["storage"].update(function=via, within=True)
 
 
 def returned(earlier, later):
@@ -187,7 +195,18 @@ def held_by(entry, first, mark):
     kind = first["storage"] if first["storage"] in ("static", "thread", "parameter") \
         else "automatic"
     owner = owned_by = None
-    if any("element" in step for step in first["path"]) and entry["_region"] == "heap":
+    path = first["path"]
+    values = [index for index, step in enumerate(path) if "value" in step or "within" in step]
+    element = max((index for index, step in enumerate(path) if "element" in step), default=None)
+    if values and (element is None or values[-1] > element and any(
+            "member" in step or "pair" in step for step in path[element + 1:values[-1]])):
+        # In a standard object's own storage, as an optional's value is:
+        # that object, not the block or a container, ends its life; a
+        # member's, not its whole, and a container's element's member's.
+        # (An element that is itself a variant is the container's.)
+        kind = "heap" if entry["_region"] == "heap" else kind
+        owner, owned_by = "standard object", mark({**first, "path": path[:values[-1]]})
+    elif any("element" in step for step in first["path"]) and entry["_region"] == "heap":
         # A container's element lives in the storage the container
         # allocated, and the container destroys it.
         # The nearest container: in a vector of vectors, the inner.
@@ -205,12 +224,48 @@ def held_by(entry, first, mark):
     elif any(step.get("member", "").startswith("__") for step in first["path"]):
         # g++'s name of a lambda's capture: a member of the closure.
         owner, owned_by = "closure", mark({**first, "path": first["path"][:-1]})
-    elif any("value" in step or "within" in step for step in first["path"]):
-        # In a standard object's own storage, as an optional's value
-        # is: that object, not the block, ends its life.
-        owner, owned_by = "standard object", mark({**first, "path": []})
     if any("buffer" in step for step in first["path"]):
         # Made by a placement new-expression in an array's storage:
         # the array's block does not end its life, a destructor call does.
         kind, owner, owned_by = "placed", "buffer", mark({**first, "path": []})
     return kind, owner, owned_by
+
+
+def calls_places(entry, places, context):
+    """The first of `places` of each call that holds `entry`, each from the
+    row it was first seen at, and each later one of a container's elements:
+    a move or swap of the container, or of its whole, hands its storage on
+    [container.reqmts]."""
+    calls, kept = {}, []
+    for place in places:
+        last = calls.get((place["function"], place["call"]))
+        if last is None or place != last and in_container(place) and in_container(last):
+            calls[(place["function"], place["call"])] = place
+            kept.append(place)
+    return sorted(({"from": entry["_since"][entry["_places"].index(place)],
+                    **context.mark(place)} for place in kept), key=lambda place: place["from"])
+
+
+def in_container(place):
+    return any("element" in step for step in place["path"])
+
+
+def hand_on_targets(objects):
+    """A std::function holds one target at a time: from the row another
+    object is first seen as its target, the one it held before has left it,
+    and that one's next place (the std::function that a swap or a move
+    handed it to, [func.wrap.func]) is in force from that row, not only
+    from the later row the record sees it there."""
+    held = {}
+    for entry in objects:
+        for index, place in enumerate(entry["places"]):
+            if place["kind"] == "variable" and place["path"][-1:] == [{"pointee": "target"}]:
+                key = (place["variable"], place["function"], place["call"], place["storage"])
+                held.setdefault(key, []).append((place["from"], entry, index))
+    for targets in held.values():
+        for start, entry, index in targets:
+            later = entry["places"][index + 1:index + 2]
+            taken = [other_start for other_start, other, _ in targets
+                     if other is not entry and start < other_start]
+            if later and taken and min(taken) < later[0]["from"]:
+                later[0]["from"] = min(taken)

@@ -182,9 +182,7 @@ def place_name(place, type_name=None):
             phrase = element_name(step, current(by_member=True))
         elif "pair" in step:
             phrase = f"`{step['pair']}` of {current()}"
-        elif "value" in step:
-            phrase = f"the value in {current()}"
-        elif "within" in step:
+        elif "value" in step or "within" in step:
             phrase = f"the {typed(type_name)} in {current()}"
         elif "buffer" in step:
             nth = place.get("nth")
@@ -230,13 +228,23 @@ def slot(place):
 
 
 def plain_function(name):
-    """A function's name without its template arguments, even where the
-    name was cut among them: 'std::swap<Coin>' -> 'std::swap'."""
+    """A function's name without its template arguments or ABI tag, even
+    where the name was cut among them: 'std::swap<Coin>' -> 'std::swap'."""
+    name = re.sub(r"\[abi:\w+\]", "", name)
     while True:
         plainer = re.sub(r"<[^<>]*>", "", name)
         if plainer == name:
             return name.split("<")[0].split("(")[0]
         name = plainer
+
+
+def reserved(function):
+    """Whether a function of the standard library is named, in any of its
+    scopes, by a name that the implementation reserves for itself, one with a
+    leading underscore ('std::__detail::__variant::_Copy_assign_base<false,
+    Fan>::operator=', 'std::__insertion_sort'): the learner never wrote it,
+    and it changes with the library's version."""
+    return any(scope.startswith("_") for scope in plain_function(function).split("::"))
 
 
 def in_force(places, row):
@@ -296,16 +304,14 @@ class Names:
         if kind == "exception":
             return counted(f"the exception object `{type_name}`", place["number"])
         if kind == "library":
-            function = plain_function(place["function"])
-            if function.split("::")[-1].startswith("_"):
-                # A name the implementation reserves for itself: the learner
-                # never wrote it, and it may change with the library's version.
-                # The function the program called is one it wrote.
-                return counted(f"the {typed(type_name)} made within `{place['via']}`"
-                               if place.get("via") else
-                               f"the {typed(type_name)} that a function of the standard library "
-                               "makes", place["number"])
-            return counted(f"the {typed(type_name)} that `{function}` makes", place["number"])
+            function, via = plain_function(place["function"]), place.get("via")
+            if not place.get("within") and not reserved(function):
+                return counted(f"the {typed(type_name)} that `{function}` makes", place["number"])
+            # The function the program called is one it wrote.
+            return counted(f"the {typed(type_name)} made within `{via}`"
+                           if via and not reserved(via) else
+                           f"the {typed(type_name)} that a function of the standard library "
+                           "makes", place["number"])
         if kind in ("array", "array element"):
             return array_label(place) if kind == "array" else \
                 f"element {place['index']} of {array_label(place['array'])}"

@@ -62,6 +62,7 @@ from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import holds_target, split_scope, vector_bounds
 from learn.record.output import Output
+from learn.record.parts import inner_path, laid_out
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
 from learn.record.scopes import function_name
@@ -131,8 +132,7 @@ class Places:
         if str(value_type).startswith("std::"):
             return None
         for field in value_type.fields():
-            if field.artificial or getattr(field, "bitpos", None) is None or \
-                    (field.name or "").startswith("_vptr"):
+            if not laid_out(field):
                 continue
             start = field.bitpos // 8
             field_type = plain(field.type)
@@ -179,15 +179,13 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
-        if within and value_type.code == gdb.TYPE_CODE_ARRAY and \
-                plain(value_type.target()).sizeof == 1:
-            # An array of bytes that a placement new-expression made an object in.
-            return [{"buffer": True}]
+        if within and not str(value_type).startswith("std::"):
+            return inner_path(value, address, lambda part: self.children_paths(
+                part, address, target_type, depth, whole), self.names.short)
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
         if not str(value_type).startswith("std::"):
-            return self.member_path(value, address, target_type, depth) \
-                if whole and not within else None
+            return self.member_path(value, address, target_type, depth) if whole else None
         # Inside a standard type's own storage, as an optional's value is,
         # even while its printer does not show it (before the optional is
         # engaged, or after).
@@ -254,8 +252,9 @@ class Places:
             rest = self.children_paths(child, address, target_type, depth + 1)
             if rest is None:
                 continue
-            if rest and "pointee" in rest[0]:
-                return [{"pointee": "owns"}] + rest[1:]
+            if rest and "pointee" in rest[0] and not (pairs and rest[0]["pointee"] != "points"):
+                # A smart pointer owns what it points to, a weak_ptr nothing.
+                return None if "weak_ptr<" in str(value.type) else [{"pointee": "owns"}] + rest[1:]
             # By its place among the children, not by its label: a tuple's
             # printer numbers its elements from 1.
             step = {"value": True} if "contained value" in label else \

@@ -88,6 +88,7 @@ class LibraryPlace(TypedDict):
     function: str
     number: int
     via: NotRequired[str]
+    within: NotRequired[bool]
 
 
 class ArrayPlace(TypedDict):
@@ -138,6 +139,7 @@ class Storage(TypedDict):
                             "buffer", "array", "binding"]]
     range_of: NotRequired[VariablePlace]
     deleted: NotRequired[Literal["delete[]"]]
+    within: NotRequired[bool]
 
 
 class Role(TypedDict, total=False):

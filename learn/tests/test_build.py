@@ -401,6 +401,9 @@ class ListTest(unittest.TestCase):
              "std::list::pop_front"),
             ("std::__1::vector<Card>::push_back(Card const&)", "std::vector::push_back"),
             ("__GI_exit", "exit"),
+            # Nor the ABI tag of a function whose return type changed.
+            ("std::set<Tag, std::less<Tag> >::erase[abi:cxx11](const_iterator)",
+             "std::set::erase"),
         ]
         for function, named in cases:
             with self.subTest(function):
@@ -415,7 +418,7 @@ class NameTest(unittest.TestCase):
             (local("h", path=[{"member": "inner"}, {"base": "B"}]), "B part of main's `h.inner`"),
             (local("v", path=[{"element": 0}]), "element 0 of main's `v`"),
             (local("v", path=[{"element": 0}, {"member": "c"}]), "`c` of element 0 of main's `v`"),
-            (local("maybe", path=[{"value": True}]), "the value in main's `maybe`"),
+            (local("maybe", path=[{"value": True}]), "the `D` in main's `maybe`"),
             (local("maybe", path=[{"within": True}]), "the `D` in main's `maybe`"),
             (local("p", path=[{"pointee": "owns"}]), "the `D` that main's `p` owns"),
             (local("p", path=[{"pointee": "points"}]), "the `D` that main's `p` points to"),

@@ -127,7 +127,7 @@ ROWS = {
          "void many() { auto lamps = std::make_unique<Lamp[]>(2); }", "owned-destroyed"),
         (23, "the capture of `one` in copies's `again`", "auto again = show;", "copied"),
         (24, "the capture of `one` in copies's `again`", "}", "capture-destroyed"),
-        (32, "the value in anything's `box`", "box = Chip(21);", "any-assign-destroyed"),
+        (32, "the `Chip` in anything's `box`", "box = Chip(21);", "any-assign-destroyed"),
         (36, "the `Chip` in anything's `box`", "box.reset();", "any-reset"),
         (37, "the `Chip` in anything's `box`", "box.emplace<Chip>(22);", "any-emplaced"),
         (38, "the `Chip` in anything's `box`", "}", "any-destroyed"),
@@ -291,11 +291,11 @@ ROWS = {
     "paints": [
         # A vector's elements are variants: the variant's own functions make
         # and end the value it holds, not the vector.
-        (5, "the value in element 0 of main's `paints` in its 2nd storage",
+        (5, "the `Red` in element 0 of main's `paints` in its 2nd storage",
          "paints.emplace_back(Blue(3));", "reallocated"),
-        (9, "the value in element 0 of main's `paints` in its 2nd storage",
+        (9, "the `Red` in element 0 of main's `paints` in its 2nd storage",
          "paints[0] = Blue(4);", "variant-assign-destroyed"),
-        (14, "the value in element 1 of main's `paints` in its 2nd storage", "}",
+        (14, "the `Blue` in element 1 of main's `paints` in its 2nd storage", "}",
          "element-destroyed"),
     ],
     # A closure's class has no name the program wrote: it is called by its
@@ -531,7 +531,7 @@ SAID = [
     ("a range-for over a member, no temporary, says nothing of one",
      "workshop", 19, ["`spares` of garage's `garage`"], ["[stmt.ranged]", "temporary"]),
     ("a member's elements are owned by that member, not by the heap",
-     "workshop", 18, ["storage that the container `spares` of garage's `garage` allocated"],
+     "workshop", 18, ["storage that the container `spares` of garage's `garage` holds"],
      ["dynamic storage", "delete-expression"]),
     ("a std::shared_ptr's object is destroyed by the rule of shared ownership, no unique_ptr's",
      "owners", 2, ["`std::shared_ptr`", "no other still shares it", "[util.smartptr.shared.dest]"],
