@@ -11,8 +11,8 @@ more."""
 
 from learn.record.naming import LETS_GO
 
-from . import (arrays, assigns, braced, contained, elision, library, operations, outlives, threads,
-               thrown, tryblock)
+from . import (arrays, assigns, braced, contained, elision, growth, library, operations, outlives,
+               threads, thrown, tryblock)
 from .library import CPPREFERENCE, code
 from .operations import own_parts
 
@@ -818,7 +818,7 @@ def reallocation(row, entry, facts):
     # One that wrote no row was made after its row, within the next.
     return any(reallocated_into(move, entry, facts) and move["last"] < row["row"] and
                facts.same_statement(move["first"] + bool(move.get("between")), row["row"])
-               for move in entry["moves"])
+               for move in entry["moves"]) or growth.left(row, entry, facts)
 # A heap object's destroyer, by what owns it.
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
@@ -936,7 +936,7 @@ def special_destructor_rule(row, entry, facts):
     if storage.get("owner") == "array" and storage.get("deleted") == "delete[]":
         return "array-deleted", array_deleted
     if storage.get("owner") == "container" and reallocation(row, entry, facts):
-        return "reallocation-destroyed", reallocation_destroyed
+        return "reallocation-destroyed", growth.text(reallocation_destroyed)
     found = library.destroyed(row, entry)
     return (found[0], with_ends(found[1])) if found else None
 

@@ -119,3 +119,10 @@ def jumped_from(jump, cause, event):
     which its depth tells from another call of the same function."""
     return cause["function"]["name"] == jump["function"] and \
         jump.get("depth", 0) in (0, len(event["frames"]) - event["frames"].index(cause))
+
+
+def held_outside(place):
+    """Whether `place` reaches out of its variable's own storage, as a vector
+    member's element does, or what a pointer member owns: the variable's
+    block does not end such an object."""
+    return any(set(step) - {"index", "member", "base", "virtual"} for step in place["path"])

@@ -3,9 +3,9 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json and bolts.json, of the fixtures of those names):
-each row's object, statement and rule, and what its reason must say and must
-not."""
+closures.json, filing.json, bolts.json and lodgings.json, of the fixtures
+of those names): each row's object, statement and rule, and what its reason
+must say and must not."""
 import json
 import pathlib
 import unittest
@@ -341,6 +341,33 @@ ROWS = {
         (4, "element 1 of the temporary array bound to the range of main's `for` on line 14",
          "for (const Bolt& bolt : Pair{Bolt(5), Bolt(6)}) {", "bound-temporary-destroyed"),
     ],
+    "lodgings": [
+        # Made by placement new in a byte array member, from the constructor,
+        # and ended by explicit destructor calls from the destructor.
+        (1, "the 1st `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
+        (2, "the 2nd `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
+        (23, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (24, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (25, "`keeper` of main's `inn`", "}", "part-destroyed"),
+        # A base's vector member, growing as the base is built.
+        (4, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
+         "Hotel hotel;", "element-built"),
+        (6, "element 0 of `rooms` of Wing part of main's `hotel` in its 2nd storage",
+         "Hotel hotel;", "reallocated"),
+        (7, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
+         "Hotel hotel;", "reallocation-destroyed"),
+        (22, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
+         "element-destroyed"),
+        # A vector member growing in its whole's constructor: the old element
+        # dies in the declaration's statement, not at the block's end, copied
+        # by a constructor that writes nothing (Tent) or one that writes.
+        (11, "element 0 of `tents` of main's `camp` in its 1st storage", "Camp camp;",
+         "reallocation-destroyed"),
+        (15, "element 0 of `rooms` of main's `wing` in its 1st storage", "Wing wing;",
+         "reallocation-destroyed"),
+        (19, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
+         "element-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -617,6 +644,10 @@ SAID = [
     ("a variant element's assignment destroys the value it held, not the vector",
      "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
      ["as `clear` or `pop_back` do"]),
+    ("an element left in a vector's old storage, copied by a constructor that writes nothing, is "
+     "destroyed by the reallocation, not let go",
+     "lodgings", 11, ["in the storage its vector had before", "[vector.modifiers]",
+                      "sees no row of the constructor"], ["as `clear` or `pop_back` do"]),
 ]
 
 

@@ -63,6 +63,7 @@ RECORDS = {
     "closures": ("fixture", {}),
     "filing": ("fixture", {}),
     "bolts": ("fixture", {}),
+    "lodgings": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
     # Text as the program writes it, UTF-8 or not, and a run that writes
