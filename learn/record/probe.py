@@ -256,7 +256,8 @@ class Places:
             rest = self.children_paths(child, address, target_type, depth + 1)
             if rest is None:
                 continue
-            if rest and "pointee" in rest[0]:
+            # A smart pointer in a map's element or a pair owns it, not they.
+            if rest and "pointee" in rest[0] and not (pairs or members):
                 return [{"pointee": "owns"}] + rest[1:]
             # By its place among the children, not by its label: a tuple's
             # printer numbers its elements from 1.

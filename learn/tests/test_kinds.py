@@ -346,9 +346,9 @@ ROWS = {
         # and ended by explicit destructor calls from the destructor.
         (1, "the 1st `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
         (2, "the 2nd `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
-        (23, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
-        (24, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
-        (25, "`keeper` of main's `inn`", "}", "part-destroyed"),
+        (25, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (26, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (27, "`keeper` of main's `inn`", "}", "part-destroyed"),
         # A base's vector member, growing as the base is built.
         (4, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
          "Hotel hotel;", "element-built"),
@@ -356,7 +356,7 @@ ROWS = {
          "Hotel hotel;", "reallocated"),
         (7, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
          "Hotel hotel;", "reallocation-destroyed"),
-        (22, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
+        (24, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
          "element-destroyed"),
         # A vector member growing in its whole's constructor: the old element
         # dies in the declaration's statement, not at the block's end, copied
@@ -365,8 +365,11 @@ ROWS = {
          "reallocation-destroyed"),
         (15, "element 0 of `rooms` of main's `wing` in its 1st storage", "Wing wing;",
          "reallocation-destroyed"),
-        (19, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
+        (21, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
          "element-destroyed"),
+        # What a map's element owns: the element's smart pointer owns it, not the map.
+        (17, "the `Guest` that `second` of element 0 of main's `keys` owns", "keys.erase(1);",
+         "owned-destroyed"),
     ],
 }
 
