@@ -11,8 +11,8 @@ more."""
 
 from learn.record.naming import LETS_GO
 
-from . import (arrays, assigns, braced, contained, elision, growth, library, operations, outlives,
-               threads, thrown, tryblock)
+from . import (arrays, assigns, braced, contained, elision, growth, inherited, library, operations,
+               outlives, threads, thrown, tryblock)
 from .library import CPPREFERENCE, code
 from .operations import own_parts
 
@@ -866,7 +866,7 @@ def part_constructor_rule(entry, facts):
         return "virtual-base-built", virtual_base_built
     if facts.objects[entry["whole"]].get("aggregate"):
         return "aggregate-member-built", aggregate_member_built
-    return "part-built", part_built
+    return "part-built", inherited.text(part_built, whole_completes)
 
 
 def constructor_rule(row, entry, facts):

@@ -346,9 +346,9 @@ ROWS = {
         # and ended by explicit destructor calls from the destructor.
         (1, "the 1st `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
         (2, "the 2nd `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
-        (25, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
-        (26, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
-        (27, "`keeper` of main's `inn`", "}", "part-destroyed"),
+        (29, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (30, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (31, "`keeper` of main's `inn`", "}", "part-destroyed"),
         # A base's vector member, growing as the base is built.
         (4, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
          "Hotel hotel;", "element-built"),
@@ -356,7 +356,7 @@ ROWS = {
          "Hotel hotel;", "reallocated"),
         (7, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
          "Hotel hotel;", "reallocation-destroyed"),
-        (24, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
+        (28, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
          "element-destroyed"),
         # A vector member growing in its whole's constructor: the old element
         # dies in the declaration's statement, not at the block's end, copied
@@ -365,11 +365,15 @@ ROWS = {
          "reallocation-destroyed"),
         (15, "element 0 of `rooms` of main's `wing` in its 1st storage", "Wing wing;",
          "reallocation-destroyed"),
-        (21, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
+        (25, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
          "element-destroyed"),
         # What a map's element owns: the element's smart pointer owns it, not the map.
         (17, "the `Guest` that `second` of element 0 of main's `keys` owns", "keys.erase(1);",
          "owned-destroyed"),
+        # Parts built by a constructor inherited from a base: no body of the
+        # derived class's own runs after them.
+        (19, "Guest part of main's `suite`", "Suite suite(31);", "part-built"),
+        (20, "`butler` of main's `suite`", "Suite suite(31);", "part-built"),
     ],
 }
 
@@ -651,6 +655,13 @@ SAID = [
      "destroyed by the reallocation, not let go",
      "lodgings", 11, ["in the storage its vector had before", "[vector.modifiers]",
                       "sees no row of the constructor"], ["as `clear` or `pop_back` do"]),
+    ("a base part built by an inherited constructor is built by the base's own constructor, not "
+     "before a body of the derived class's",
+     "lodgings", 19, ["inherits this constructor from `Guest`", "[class.inhctor.init]"],
+     ["before the body of `Suite`'s constructor"]),
+    ("a member built by an inherited constructor comes after the bases, with no body after it",
+     "lodgings", 20, ["[class.inhctor.init]", "after the bases"],
+     ["before the body of `Suite`'s constructor"]),
 ]
 
 
