@@ -784,7 +784,7 @@ CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
                     "library": library_built}
 DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "unnamed": unnamed_destroyed, "static": static_destroyed,
-                  "thread": lambda row, entry, _: threads.destroyed(row, entry) +
+                  "thread": lambda row, entry, facts: threads.destroyed(row, entry, facts) +
                   destruction_goes_on(entry, row),
                   "heap": heap_destroyed}
 # The rule's names of the roots' kinds where they are not "KIND-built" or

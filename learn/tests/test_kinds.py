@@ -346,9 +346,9 @@ ROWS = {
         # and ended by explicit destructor calls from the destructor.
         (1, "the 1st `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
         (2, "the 2nd `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
-        (29, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
-        (30, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
-        (31, "`keeper` of main's `inn`", "}", "part-destroyed"),
+        (31, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (32, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (33, "`keeper` of main's `inn`", "}", "part-destroyed"),
         # A base's vector member, growing as the base is built.
         (4, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
          "Hotel hotel;", "element-built"),
@@ -356,7 +356,7 @@ ROWS = {
          "Hotel hotel;", "reallocated"),
         (7, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
          "Hotel hotel;", "reallocation-destroyed"),
-        (28, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
+        (30, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
          "element-destroyed"),
         # A vector member growing in its whole's constructor: the old element
         # dies in the declaration's statement, not at the block's end, copied
@@ -365,7 +365,7 @@ ROWS = {
          "reallocation-destroyed"),
         (15, "element 0 of `rooms` of main's `wing` in its 1st storage", "Wing wing;",
          "reallocation-destroyed"),
-        (25, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
+        (27, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
          "element-destroyed"),
         # What a map's element owns: the element's smart pointer owns it, not the map.
         (17, "the `Guest` that `second` of element 0 of main's `keys` owns", "keys.erase(1);",
@@ -374,6 +374,11 @@ ROWS = {
         # derived class's own runs after them.
         (19, "Guest part of main's `suite`", "Suite suite(31);", "part-built"),
         (20, "`butler` of main's `suite`", "Suite suite(31);", "part-built"),
+        # A thread_local of the thread that `night` runs, destroyed as it ends.
+        (21, "operator()'s thread_local `visitor`",
+         "void operator()() const { thread_local Guest visitor(id); }", "thread-initialised"),
+        (22, "operator()'s thread_local `visitor`",
+         "~Guest() { std::cout << \"Guest \" << room << \" out\\n\"; }", "thread-destroyed"),
     ],
 }
 
@@ -662,6 +667,9 @@ SAID = [
     ("a member built by an inherited constructor comes after the bases, with no body after it",
      "lodgings", 20, ["[class.inhctor.init]", "after the bases"],
      ["before the body of `Suite`'s constructor"]),
+    ("a thread_local of another thread, destroyed as it ends while main runs on, is not said to "
+     "be destroyed after main returned",
+     "lodgings", 22, ["`main` has not returned", "another thread"], ["`main` has returned"]),
 ]
 
 
