@@ -11,8 +11,8 @@ more."""
 
 from learn.record.naming import LETS_GO
 
-from . import (aggregates, arrays, assigns, bindings, braced, contained, copies, elision,
-               library, operations, outlives, threads, thrown, tryblock)
+from . import (aggregates, arrays, assigns, bindings, braced, contained, copies, elision, growth,
+               inherited, library, operations, outlives, threads, thrown, tryblock)
 from .library import CPPREFERENCE, class_named, code
 from .operations import own_parts
 
@@ -749,7 +749,7 @@ CONSTRUCTED_ROOT = {"parameter": parameter_built, "unnamed": unnamed_built,
                     "library": library_built}
 DESTROYED_ROOT = {"automatic": end_of_block, "parameter": parameter_destroyed,
                   "unnamed": unnamed_destroyed, "static": static_destroyed,
-                  "thread": lambda row, entry, _: threads.destroyed(row, entry) +
+                  "thread": lambda row, entry, facts: threads.destroyed(row, entry, facts) +
                   destruction_goes_on(entry, row),
                   "heap": heap_destroyed}
 # The rule's names of the roots' kinds where they are not "KIND-built" or
@@ -783,7 +783,7 @@ def reallocation(row, entry, facts):
     # One that wrote no row was made after its row, within the next.
     return any(reallocated_into(move, entry, facts) and move["last"] < row["row"] and
                facts.same_statement(move["first"] + bool(move.get("between")), row["row"])
-               for move in entry["moves"])
+               for move in entry["moves"]) or growth.left(row, entry, facts)
 # A heap object's destroyer, by what owns it.
 OWNED = {"container": ("element-destroyed", element_destroyed),
          "smart pointer": ("owned-destroyed", owned_destroyed),
@@ -835,7 +835,7 @@ def part_constructor_rule(entry, facts):
         return "virtual-base-built", virtual_base_built
     if facts.objects[entry["whole"]].get("aggregate"):
         return "aggregate-member-built", aggregate_member_built
-    return "part-built", part_built
+    return "part-built", inherited.text(part_built, whole_completes)
 
 
 def constructor_rule(row, entry, facts):
@@ -907,7 +907,7 @@ def special_destructor_rule(row, entry, facts):
     if storage.get("owner") == "array" and storage.get("deleted") == "delete[]":
         return "array-deleted", array_deleted
     if storage.get("owner") == "container" and reallocation(row, entry, facts):
-        return "reallocation-destroyed", reallocation_destroyed
+        return "reallocation-destroyed", growth.text(reallocation_destroyed)
     found = library.destroyed(row, entry)
     return (found[0], with_ends(found[1])) if found else None
 

@@ -17,12 +17,18 @@ def initialised(row, entry, facts):
             f"it is initialised dynamically, {when}." + own_parts(row, entry, facts))
 
 
-def destroyed(row, entry):
+def destroyed(row, entry, facts):
     construction = entry["construction"]
     completed = (f" The constructor of {entry['name']} completed at row {construction['last']}."
                  if construction is not None and construction["completed"] and
                  construction["last"] is not None else "")
-    returned = " `main` has returned." if row["phase"] == "after main" else ""
+    # A row of another thread has no `main` on its stack; `main` still runs
+    # where a later row is in it, and this is that other thread's object.
+    running = any(later["phase"] == "main" for number, later in facts.rows.items()
+                  if number > row["row"])
+    returned = (" `main` has not returned: this is the object of another thread, destroyed as "
+                "that thread ends." if running else
+                " `main` has returned." if row["phase"] == "after main" else "")
     return ("Objects with thread storage duration are destroyed as their thread's initial "
             "function returns or as the thread calls `std::exit`, in the reverse order of the "
             "completion of their constructors, and all of a thread's before any object with "

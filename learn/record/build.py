@@ -20,7 +20,7 @@ from .holders import before_held, called_through, calls_places, date_places, \
     follow_moved_holders, hand_on_targets, held_by, indirect, variables_of
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
-from .scopes import function_name, jumped_from, jumps_of, move_on_return, scope_at
+from .scopes import function_name, held_outside, jumped_from, jumps_of, move_on_return, scope_at
 from .shapes import Record
 from .sources import Sources
 from .storages import split_reused
@@ -581,8 +581,7 @@ class Builder:
         while root["whole"] is not None:
             root = by_id[root["whole"]]
         scope = scope_at(root.get("_scopes", []), row["row"])
-        if scope is None or scope["storage"] != "automatic" or \
-                root["storage"]["kind"] != "automatic" or \
+        if scope is None or scope["storage"] != "automatic" or held_outside(scope) or \
                 scope["function"] != row["function"] or scope["declared"] != row["line"]:
             return
         row["line"] = scope["block"][1]

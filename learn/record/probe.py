@@ -114,10 +114,13 @@ class Places:
             return []
         if value_type.code == gdb.TYPE_CODE_ARRAY:
             element = plain(value_type.target())
-            if element.sizeof == 0:
-                return None
-            index = offset // element.sizeof
-            rest = self.path_in(element, offset - index * element.sizeof, target_type)
+            if element.sizeof == 1 and element.code != gdb.TYPE_CODE_STRUCT and \
+                    plain(target_type).code == gdb.TYPE_CODE_STRUCT:
+                # An array of bytes that a placement new-expression made an object in.
+                return [{"buffer": True}]
+            index = offset // max(element.sizeof, 1)
+            rest = self.path_in(element, offset - index * element.sizeof, target_type) \
+                if element.sizeof else None
             return None if rest is None else [{"index": index}] + rest
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
@@ -198,24 +201,28 @@ class Places:
         """Steps from an object of the program's own class to the object at
         `address` outside it, held by one of its members: an element of a
         vector member, what a smart pointer member owns."""
-        for name in self.holding_members(plain(value.type)):
+        for field in self.holding_members(plain(value.type)):
             try:
-                rest = self.children_paths(value[name], address, target_type, depth + 1)
+                held = value.cast(field.type) if field.is_base_class else value[field.name]
+                rest = self.children_paths(held, address, target_type, depth + 1)
             except (gdb.error, gdb.MemoryError, RuntimeError):
                 continue
             if rest is not None and not (rest and "pointee" in rest[0] and
                                          rest[0]["pointee"] == "points"):
-                return [{"member": name}] + rest
+                step = {"base": self.names.short(str(plain(field.type)))} \
+                    if field.is_base_class else {"member": field.name}
+                return [step] + rest
         return None
 
     def holding_members(self, value_type):
-        """The data members of a class that may hold objects outside it: its
-        vectors and smart pointers, and members of its own classes, read once."""
+        """The fields of a class that may hold objects outside it: its vectors
+        and smart pointers, and its bases and members of its own classes (a
+        base's members are the class's too), read once."""
         key = str(value_type)
         if key not in self.holders:
             self.holders[key] = [
-                field.name for field in value_type.fields()
-                if field.name and not field.is_base_class and not field.artificial and
+                field for field in value_type.fields()
+                if field.name and not field.artificial and
                 getattr(field, "bitpos", None) is not None and
                 plain(field.type).code == gdb.TYPE_CODE_STRUCT and
                 (str(plain(field.type)).startswith(HOLDERS) or
@@ -252,8 +259,8 @@ class Places:
             rest = self.children_paths(child, address, target_type, depth + 1)
             if rest is None:
                 continue
-            if rest and "pointee" in rest[0] and not (pairs and rest[0]["pointee"] != "points"):
-                # A smart pointer owns what it points to, a weak_ptr nothing.
+            # A smart pointer owns what it points to, a weak_ptr nothing, a pair or a map none.
+            if rest and "pointee" in rest[0] and not (pairs or members):
                 return None if "weak_ptr<" in str(value.type) else [{"pointee": "owns"}] + rest[1:]
             # By its place among the children, not by its label: a tuple's
             # printer numbers its elements from 1.
@@ -526,7 +533,8 @@ class Places:
             if not path and str(target_type) in virtual_bases(outer_type):
                 # A virtual base's virtual base: the one subobject of its class.
                 path = [{"base": self.names.short(str(target_type)), "virtual": True}]
-            if path:
+            # An object made in an array of bytes of it is no subobject of it.
+            if path and not any("buffer" in step for step in path):
                 return (outer_address, outer_type), path
         return None
 

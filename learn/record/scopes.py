@@ -135,3 +135,13 @@ def jumps_of(events):
         elif event["kind"] != "destroy":
             jump = event if event["kind"] == "jump" else None
     return jumps
+
+
+def held_outside(place):
+    """Whether `place` reaches out of its variable's own storage, as a vector
+    member's element does, or what a pointer member owns: the variable's
+    block does not end such an object. What an array's element holds is
+    destroyed with the element, on the line g++ gives the array's cleanup."""
+    path = place["path"]
+    return not (path and "index" in path[0]) and \
+        any(set(step) - {"index", "member", "base", "virtual"} for step in path)

@@ -3,10 +3,10 @@ runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
 operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json, bolts.json, hooks.json, stockroom.json,
-handoff.json, refills.json and tray.json, of the fixtures of those names):
-each row's object, statement and rule, and what its reason must say and must
-not."""
+closures.json, filing.json, bolts.json, hooks.json, lodgings.json,
+stockroom.json, handoff.json, refills.json and tray.json, of the fixtures of
+those names): each row's object, statement and rule, and what its reason must
+say and must not."""
 import json
 import pathlib
 import unittest
@@ -411,6 +411,45 @@ ROWS = {
         (48, "`inner` of keep's `again`", "auto again = first;", "copied"),
         (51, "`inner` of keep's `first`", "}", "part-destroyed"),
     ],
+    "lodgings": [
+        # Made by placement new in a byte array member, from the constructor,
+        # and ended by explicit destructor calls from the destructor.
+        (1, "the 1st `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
+        (2, "the 2nd `Guest` made in main's `inn.beds`", "Inn inn;", "placement-built"),
+        (31, "the 2nd `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (32, "the 1st `Guest` made in main's `inn.beds`", "}", "explicitly-destroyed"),
+        (33, "`keeper` of main's `inn`", "}", "part-destroyed"),
+        # A base's vector member, growing as the base is built.
+        (4, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
+         "Hotel hotel;", "element-built"),
+        (6, "element 0 of `rooms` of Wing part of main's `hotel` in its 2nd storage",
+         "Hotel hotel;", "reallocated"),
+        (7, "element 0 of `rooms` of Wing part of main's `hotel` in its 1st storage",
+         "Hotel hotel;", "reallocation-destroyed"),
+        (30, "element 1 of `rooms` of Wing part of main's `hotel` in its 2nd storage", "}",
+         "element-destroyed"),
+        # A vector member growing in its whole's constructor: the old element
+        # dies in the declaration's statement, not at the block's end, copied
+        # by a constructor that writes nothing (Tent) or one that writes.
+        (11, "element 0 of `tents` of main's `camp` in its 1st storage", "Camp camp;",
+         "reallocation-destroyed"),
+        (15, "element 0 of `rooms` of main's `wing` in its 1st storage", "Wing wing;",
+         "reallocation-destroyed"),
+        (27, "element 0 of `tents` of main's `camp` in its 2nd storage", "}",
+         "element-destroyed"),
+        # What a map's element owns: the element's smart pointer owns it, not the map.
+        (17, "the `Guest` that `second` of element 0 of main's `keys` owns", "keys.erase(1);",
+         "owned-destroyed"),
+        # Parts built by a constructor inherited from a base: no body of the
+        # derived class's own runs after them.
+        (19, "Guest part of main's `suite`", "Suite suite(31);", "part-built"),
+        (20, "`butler` of main's `suite`", "Suite suite(31);", "part-built"),
+        # A thread_local of the thread that `night` runs, destroyed as it ends.
+        (21, "operator()'s thread_local `visitor`",
+         "void operator()() const { thread_local Guest visitor(id); }", "thread-initialised"),
+        (22, "operator()'s thread_local `visitor`",
+         "~Guest() { std::cout << \"Guest \" << room << \" out\\n\"; }", "thread-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
@@ -748,6 +787,20 @@ SAID = [
     ("a variant element's assignment destroys the value it held, not the vector",
      "paints", 9, ["`std::variant::operator=` destroys", "[variant.assign]"],
      ["as `clear` or `pop_back` do"]),
+    ("an element left in a vector's old storage, copied by a constructor that writes nothing, is "
+     "destroyed by the reallocation, not let go",
+     "lodgings", 11, ["in the storage its vector had before", "[vector.modifiers]",
+                      "sees no row of the constructor"], ["as `clear` or `pop_back` do"]),
+    ("a base part built by an inherited constructor is built by the base's own constructor, not "
+     "before a body of the derived class's",
+     "lodgings", 19, ["inherits this constructor from `Guest`", "[class.inhctor.init]"],
+     ["before the body of `Suite`'s constructor"]),
+    ("a member built by an inherited constructor comes after the bases, with no body after it",
+     "lodgings", 20, ["[class.inhctor.init]", "after the bases"],
+     ["before the body of `Suite`'s constructor"]),
+    ("a thread_local of another thread, destroyed as it ends while main runs on, is not said to "
+     "be destroyed after main returned",
+     "lodgings", 22, ["`main` has not returned", "another thread"], ["`main` has returned"]),
 ]
 
 
