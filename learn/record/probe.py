@@ -60,7 +60,7 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_in
 from learn.record.bindings import bound_members
 from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
-from learn.record.members import holds_target, split_scope, vector_bounds
+from learn.record.members import holds_target, owns_step, split_scope, vector_bounds
 from learn.record.output import Output
 from learn.record.parts import inner_path, laid_out
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
@@ -254,7 +254,8 @@ class Places:
                 continue
             if rest and "pointee" in rest[0] and not (pairs and rest[0]["pointee"] != "points"):
                 # A smart pointer owns what it points to, a weak_ptr nothing.
-                return None if "weak_ptr<" in str(value.type) else [{"pointee": "owns"}] + rest[1:]
+                return None if "weak_ptr<" in str(value.type) else \
+                    [owns_step(str(plain(value.type)))] + rest[1:]
             # By its place among the children, not by its label: a tuple's
             # printer numbers its elements from 1.
             step = {"value": True} if "contained value" in label else \
@@ -761,7 +762,8 @@ class Probe:
         named = []
         for key, facts in list(self.located.items()):
             variable = facts["variable"]
-            if key in seen or variable is None or variable["path"] != [{"pointee": "owns"}]:
+            if key in seen or variable is None or \
+                    [step.get("pointee") for step in variable["path"]] != ["owns"]:
                 continue
             try:
                 where = self.places.locate(key[0], gdb.lookup_type(key[1]), frames)

@@ -4,7 +4,7 @@ operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
 closures.json, filing.json, bolts.json, hooks.json, stockroom.json,
-handoff.json, refills.json and tray.json, of the fixtures of those names):
+handoff.json, refills.json, tray.json and sharing.json, of the fixtures of those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -411,11 +411,23 @@ ROWS = {
         (48, "`inner` of keep's `again`", "auto again = first;", "copied"),
         (51, "`inner` of keep's `first`", "}", "part-destroyed"),
     ],
+    "sharing": [
+        # The last of its shared owners is a member; a weak_ptr owns nothing.
+        (2, "the `Lamp` that share's `hall.light` owns", "}", "shared-owned-destroyed"),
+        # A vector's own function destroys the element that was the last owner.
+        (6, "the `Lamp` that element 0 of shelve's `shelf` owns", "shelf.clear();",
+         "shared-owned-destroyed"),
+        (10, "the `Lamp` that keep's `only` owns", "}", "owned-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
 # its reason has, phrases it must not have.
 SAID = [
+    ("an object that shared_ptrs share is not told by unique_ptr's rule, where a vector's "
+     "function destroys its last owner",
+     "sharing", 6, ["`std::shared_ptr`", "[util.smartptr.shared.dest]", "does not say which"],
+     ["unique_ptr", "[unique.ptr.single.dtor]"]),
     ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
      "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
      ["`pot` owns"]),
