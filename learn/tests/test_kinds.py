@@ -418,6 +418,10 @@ ROWS = {
         (6, "the `Lamp` that element 0 of shelve's `shelf` owns", "shelf.clear();",
          "shared-owned-destroyed"),
         (10, "the `Lamp` that keep's `only` owns", "}", "owned-destroyed"),
+        # An array of the program's own new-expression that a unique_ptr took.
+        (13, "element 1 of the array made by `new[]` in strip #1", "bulbs.reset();",
+         "owned-destroyed"),
+        (17, "element 0 of the array made by `new[]` in strip #2", "}", "owned-destroyed"),
     ],
 }
 
@@ -428,6 +432,10 @@ SAID = [
      "function destroys its last owner",
      "sharing", 6, ["`std::shared_ptr`", "[util.smartptr.shared.dest]", "does not say which"],
      ["unique_ptr", "[unique.ptr.single.dtor]"]),
+    ("an array that a unique_ptr took from a new-expression is destroyed by it, not by something "
+     "unseen",
+     "sharing", 13, ["`std::unique_ptr::reset`", "`delete[]` where it owns an array",
+                     "[unique.ptr.single.dtor]"], ["sees nothing that owns it"]),
     ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
      "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
      ["`pot` owns"]),
