@@ -54,7 +54,7 @@ from learn.record import facts as facts_format
 from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_into,
                                  braces_around, call_numbers, code_lines, exception_object,
                                  frame_at, function_block, handled_type, in_the_runtime,
-                                 lasting, library_holding, line_of, owning, plain,
+                                 lasting, library_holding, line_of, owning, plain, through_owned,
                                  rethrown_by_own_code, still_stands, thrown_type,
                                  virtual_bases)
 from learn.record.bindings import bound_members
@@ -250,6 +250,8 @@ class Places:
             if not isinstance(child, gdb.Value):
                 continue
             rest = self.children_paths(child, address, target_type, depth + 1)
+            if rest is None:
+                rest = through_owned(self, value, child, address, target_type, depth + 1)
             if rest is None:
                 continue
             if rest and "pointee" in rest[0] and not (pairs and rest[0]["pointee"] != "points"):

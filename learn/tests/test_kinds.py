@@ -4,7 +4,8 @@ operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
 closures.json, filing.json, bolts.json, hooks.json, stockroom.json,
-handoff.json, refills.json, tray.json and sharing.json, of the fixtures of those names):
+handoff.json, refills.json, tray.json, sharing.json and links.json, of the fixtures of those
+names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -422,6 +423,11 @@ ROWS = {
         (13, "element 1 of the array made by `new[]` in strip #1", "bulbs.reset();",
          "owned-destroyed"),
         (17, "element 0 of the array made by `new[]` in strip #2", "}", "owned-destroyed"),
+    ],
+    "links": [
+        (6, "the `Link` that main's `chain` owns", "}", "owned-destroyed"),
+        # Owned by a member of a heap object, long after pair_up's `second` is gone.
+        (7, "the `Link` that `after` of what main's `chain` owns owns", "}", "owned-destroyed"),
     ],
 }
 
