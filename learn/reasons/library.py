@@ -148,6 +148,9 @@ def unique_destroyed(row, entry):
 DESTROYED = {("container", None): ("element-destroyed", element_destroyed),
              ("function", None): ("function-target-destroyed", target_destroyed),
              ("unique", None): ("owned-destroyed", unique_destroyed),
+             # An array that a new-expression of the program's own made and
+             # handed to a unique_ptr, which the record does not see owning it.
+             ("unique", "array"): ("owned-destroyed", unique_destroyed),
              ("shared", "smart pointer"): ("shared-owned-destroyed", shared_destroyed)}
 
 

@@ -12,7 +12,7 @@ more."""
 from learn.record.naming import LETS_GO
 
 from . import (aggregates, arrays, assigns, bindings, braced, contained, copies, elision, growth,
-               inherited, library, operations, outlives, threads, thrown, tryblock)
+               inherited, library, operations, outlives, owned, threads, thrown, tryblock)
 from .library import CPPREFERENCE, class_named, code
 from .operations import own_parts
 
@@ -898,8 +898,8 @@ def special_destructor_rule(row, entry, facts):
         (OWNED["closure"] if storage.get("owner") == "closure" else None)
     if special:
         return special
-    if storage.get("owner") == "smart pointer" and not row["running"].get("via") and \
-            outlives.is_delete(row):
+    if storage.get("owner") == "smart pointer" and not storage.get("shared") and \
+            not row["running"].get("via") and outlives.is_delete(row):
         return "heap-destroyed", with_ends(outlives.deleted_after_owner)
     held = held_rule(row, entry)
     if held:
@@ -908,7 +908,7 @@ def special_destructor_rule(row, entry, facts):
         return "array-deleted", array_deleted
     if storage.get("owner") == "container" and reallocation(row, entry, facts):
         return "reallocation-destroyed", growth.text(reallocation_destroyed)
-    found = library.destroyed(row, entry)
+    found = library.destroyed(row, entry) or owned.shared_rule(storage)
     return (found[0], with_ends(found[1])) if found else None
 
 

@@ -660,7 +660,9 @@ class Builder:
                             else None, "block": None, "bound_to": None,
                             "owned_by": mark({**owners[0], "path": owners[0]["path"][:-1]})
                             if owners else None,
-                            "owner": "smart pointer" if owners else None}
+                            "owner": "smart pointer" if owners else None,
+                            **({"shared": True} if owners and owners[0]["path"][-1].get("shared")
+                               else {})}
         if reached:
             # Each smart pointer that owns it in turn, as a move hands it on,
             # and a pointer seen to hold it after one did, as `release` lets

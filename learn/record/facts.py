@@ -111,7 +111,9 @@ class Buffer(TypedDict):
 
 
 class Pointee(TypedDict):
+    """What a pointer reaches; "shared": a std::shared_ptr's, which may share it."""
     pointee: Literal["owns", "points", "target"]
+    shared: NotRequired[Literal[True]]
 
 
 Step = Annotated[Union[Member, Base, Index, Element, Pair, Value, Within, Buffer, Pointee],

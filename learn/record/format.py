@@ -53,7 +53,8 @@ An object:
                    or "second"} (a std::pair's member), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
                    {"buffer": true} (a placement in an array), {"pointee":
-                   "owns", "points" or "target" (a std::function's)}}, with
+                   "owns" (with "shared": true, a std::shared_ptr's),
+                   "points" or "target" (a std::function's)}}, with
                    "recursive": true where locals of more than one call of
                    the function were seen at once,
                    "nth": "2nd" where one pointer reached several objects in
@@ -82,7 +83,8 @@ An object:
                "number" or null}, or a "type" place {"type": T}),
                "owner": "container", "smart pointer",
                "standard object", "closure", "buffer", "array", "binding" or
-               null}, K one
+               null, and "shared": true where the smart pointer is a
+               std::shared_ptr, which may share the object with others}, K one
                of "automatic" (a local of F,
                in the block of those lines, or of F's body where null; or, with
                "owner" "standard object", inside the storage of the variable

@@ -246,3 +246,40 @@ def binds_into(facts, value, address, type_name, size):
     declaration's own variable, which `get` was given."""
     return facts.get("binding") == type_name and value.address is not None and \
         0 <= int(value.address) - address < size
+
+
+def through_owned(places, smart, pointer, address, target_type, depth):
+    """Steps from the smart pointer `smart`, whose pointer is `pointer`, to
+    the object at `address` that a member of the object it owns holds, as a
+    list's node owns the next; the first step is the pointee's, as a
+    pointer's to the object itself is. None where it holds none. A weak_ptr
+    is asked too: the caller knows it owns nothing."""
+    if not str(plain(smart.type)).startswith(("std::unique_ptr<", "std::shared_ptr<")) or \
+            plain(pointer.type).code != gdb.TYPE_CODE_PTR:
+        return None
+    try:
+        pointee = plain(pointer.type.target())
+        if int(pointer) == 0 or pointee.code != gdb.TYPE_CODE_STRUCT or \
+                str(pointee).startswith("std::"):
+            return None
+        rest = places.member_path(pointer.dereference(), address, target_type, depth)
+    except (gdb.error, gdb.MemoryError, RuntimeError):
+        return None
+    return None if rest is None else [{"pointee": "points"}] + rest
+
+
+def memory_region(address):
+    """Which of the program's memory holds `address`: "stack", "static" (its
+    own image) or "heap" (anything else)."""
+    maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text(
+        encoding="utf-8")
+    program = str(pathlib.Path(gdb.current_progspace().filename).resolve())
+    for line in maps.splitlines():
+        fields = line.split()
+        low, high = (int(bound, 16) for bound in fields[0].split("-"))
+        if low <= address < high:
+            if fields[-1] == "[stack]":
+                return "stack"
+            if fields[-1] == program:
+                return "static"
+    return "heap"

@@ -167,7 +167,7 @@ def holder_of(place, wholes):
     `place` owns, or in whose container member it is an element, in force
     from the row `place` is; None where it is none."""
     if place["kind"] != "variable" or len(place["path"]) < 2 or \
-            not (place["path"][-1] == {"pointee": "owns"} or "element" in place["path"][-1]) or \
+            not (place["path"][-1].get("pointee") == "owns" or "element" in place["path"][-1]) or \
             "member" not in place["path"][-2]:
         return None
     found = []

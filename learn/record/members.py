@@ -90,3 +90,12 @@ def holds_target(manager, type_name):
         return False
     held = found.group(1)
     return held == type_name or ("<lambda" in held or "{lambda" in held) and "{...}" in type_name
+
+
+def owns_step(type_name):
+    """The step from a smart pointer of type `type_name` to what it owns: a
+    `std::shared_ptr` shares it with any others, and the last of them
+    destroys it, where a `std::unique_ptr` owns it alone."""
+    if type_name.startswith("std::shared_ptr<"):
+        return {"pointee": "owns", "shared": True}
+    return {"pointee": "owns"}

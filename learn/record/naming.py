@@ -167,7 +167,7 @@ def place_name(place, type_name=None):
             named = f"the range of {owner} `for` on line {place['block'][0]}"
         return f"`{member}` of {named}" if member else named
 
-    for step in place["path"]:
+    for number, step in enumerate(place["path"], start=1):
         if "capture" in step:
             phrase = f"the capture of `{step['capture']}` in {current()}"
         elif "index" in step and phrase is None:
@@ -188,6 +188,9 @@ def place_name(place, type_name=None):
             nth = place.get("nth")
             phrase = f"the {nth + ' ' if nth else ''}{typed(type_name)} made in " \
                 f"{current()}"
+        elif "pointee" in step and number < len(place["path"]):
+            # An object of a type the place does not say, whose member holds this one.
+            phrase = f"what {current()} {'owns' if step['pointee'] == 'owns' else 'points to'}"
         elif "pointee" in step:
             phrase = pointee_name(step["pointee"], place, type_name, current())
     return current(by_member=place.get("by_member", False))

@@ -54,13 +54,13 @@ from learn.record import facts as facts_format
 from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_into,
                                  braces_around, call_numbers, code_lines, exception_object,
                                  frame_at, function_block, handled_type, in_the_runtime,
-                                 lasting, library_holding, line_of, owning, plain,
-                                 rethrown_by_own_code, still_stands, thrown_type,
-                                 virtual_bases)
+                                 lasting, library_holding, line_of, memory_region, owning,
+                                 plain, rethrown_by_own_code, still_stands, through_owned,
+                                 thrown_type, virtual_bases)
 from learn.record.bindings import bound_members
 from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
-from learn.record.members import holds_target, split_scope, vector_bounds
+from learn.record.members import holds_target, owns_step, split_scope, vector_bounds
 from learn.record.output import Output
 from learn.record.parts import inner_path, laid_out
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
@@ -258,10 +258,13 @@ class Places:
                 continue
             rest = self.children_paths(child, address, target_type, depth + 1)
             if rest is None:
+                rest = through_owned(self, value, child, address, target_type, depth + 1)
+            if rest is None:
                 continue
             # A smart pointer owns what it points to, a weak_ptr nothing, a pair or a map none.
             if rest and "pointee" in rest[0] and not (pairs or members):
-                return None if "weak_ptr<" in str(value.type) else [{"pointee": "owns"}] + rest[1:]
+                return None if "weak_ptr<" in str(value.type) else \
+                    [owns_step(str(plain(value.type)))] + rest[1:]
             # By its place among the children, not by its label: a tuple's
             # printer numbers its elements from 1.
             step = {"value": True} if "contained value" in label else \
@@ -550,20 +553,6 @@ class Places:
             frame = frame.older()
         return None
 
-    def region(self, address):
-        maps = pathlib.Path(f"/proc/{gdb.selected_inferior().pid}/maps").read_text(
-            encoding="utf-8")
-        program = str(pathlib.Path(gdb.current_progspace().filename).resolve())
-        for line in maps.splitlines():
-            fields = line.split()
-            low, high = (int(bound, 16) for bound in fields[0].split("-"))
-            if low <= address < high:
-                if fields[-1] == "[stack]":
-                    return "stack"
-                if fields[-1] == program:
-                    return "static"
-        return "heap"
-
 
 def frame_variables(places, frames):
     """(symbol, facts, frame, whole) of each variable of our frames, in
@@ -722,7 +711,7 @@ class Probe:
         else:
             facts["variable"] = self.places.locate(address, target_type, frames)
         if facts["inside"] is None and facts["variable"] is None:
-            facts["region"] = self.places.region(address)
+            facts["region"] = memory_region(address)
             facts["by_value"] = any(self.places.calls_by_value(frame, target_type)
                                     for _, frame, _, _ in frames)
             if facts["region"] == "stack":
@@ -731,7 +720,7 @@ class Probe:
             self.unnamed[key] = target_type
         else:
             if facts["variable"] is not None and self.indirect(facts["variable"]):
-                facts["region"] = self.places.region(address)
+                facts["region"] = memory_region(address)
             self.located[key] = facts
         return facts
 
@@ -769,7 +758,8 @@ class Probe:
         named = []
         for key, facts in list(self.located.items()):
             variable = facts["variable"]
-            if key in seen or variable is None or variable["path"] != [{"pointee": "owns"}]:
+            if key in seen or variable is None or \
+                    [step.get("pointee") for step in variable["path"]] != ["owns"]:
                 continue
             try:
                 where = self.places.locate(key[0], gdb.lookup_type(key[1]), frames)

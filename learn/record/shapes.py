@@ -19,8 +19,8 @@ class Exit(TypedDict):
 
 class Step(TypedDict, total=False):
     """One step of a path from a variable to an object: exactly one of its
-    keys but "storage" (which storage of a vector, from 1), "pair" and
-    "virtual"."""
+    keys but "storage" (which storage of a vector, from 1), "pair",
+    "virtual" and "shared" (a std::shared_ptr's "owns")."""
     member: str
     index: int
     base: str
@@ -33,6 +33,7 @@ class Step(TypedDict, total=False):
     within: bool
     buffer: bool
     pointee: Literal["owns", "points", "target"]
+    shared: bool
 
 
 class VariablePlace(TypedDict):
@@ -139,6 +140,7 @@ class Storage(TypedDict):
                             "buffer", "array", "binding"]]
     range_of: NotRequired[VariablePlace]
     deleted: NotRequired[Literal["delete[]"]]
+    shared: NotRequired[bool]
     within: NotRequired[bool]
 
 

@@ -422,6 +422,12 @@ class NameTest(unittest.TestCase):
             (local("maybe", path=[{"within": True}]), "the `D` in main's `maybe`"),
             (local("p", path=[{"pointee": "owns"}]), "the `D` that main's `p` owns"),
             (local("p", path=[{"pointee": "points"}]), "the `D` that main's `p` points to"),
+            # What a member of an owned object of another type holds.
+            (local("p", path=[{"pointee": "owns"}, {"member": "next"}, {"pointee": "owns"}]),
+             "the `D` that `next` of what main's `p` owns owns"),
+            (local("p", path=[{"pointee": "owns", "shared": True}, {"member": "spare"},
+                              {"element": 1}]),
+             "element 1 of `spare` of what main's `p` owns"),
             ({**local("u"), "storage": "parameter"}, "main's parameter `u`"),
             ({**local("s"), "storage": "static"}, "main's static `s`"),
             ({**local("g"), "storage": "static", "function": None}, "`g`"),

@@ -4,9 +4,9 @@ operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
 closures.json, filing.json, bolts.json, hooks.json, lodgings.json,
-stockroom.json, handoff.json, refills.json and tray.json, of the fixtures of
-those names): each row's object, statement and rule, and what its reason must
-say and must not."""
+stockroom.json, handoff.json, refills.json, tray.json, sharing.json and
+links.json, of the fixtures of those names): each row's object, statement and
+rule, and what its reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -450,11 +450,36 @@ ROWS = {
         (22, "operator()'s thread_local `visitor`",
          "~Guest() { std::cout << \"Guest \" << room << \" out\\n\"; }", "thread-destroyed"),
     ],
+    "sharing": [
+        # The last of its shared owners is a member; a weak_ptr owns nothing.
+        (2, "the `Lamp` that share's `hall.light` owns", "}", "shared-owned-destroyed"),
+        # A vector's own function destroys the element that was the last owner.
+        (6, "the `Lamp` that element 0 of shelve's `shelf` owns", "shelf.clear();",
+         "shared-owned-destroyed"),
+        (10, "the `Lamp` that keep's `only` owns", "}", "owned-destroyed"),
+        # An array of the program's own new-expression that a unique_ptr took.
+        (13, "element 1 of the array made by `new[]` in strip #1", "bulbs.reset();",
+         "owned-destroyed"),
+        (17, "element 0 of the array made by `new[]` in strip #2", "}", "owned-destroyed"),
+    ],
+    "links": [
+        (6, "the `Link` that main's `chain` owns", "}", "owned-destroyed"),
+        # Owned by a member of a heap object, long after pair_up's `second` is gone.
+        (7, "the `Link` that `after` of what main's `chain` owns owns", "}", "owned-destroyed"),
+    ],
 }
 
 # What each of these rows was told falsely or too little: run, row, phrases
 # its reason has, phrases it must not have.
 SAID = [
+    ("an object that shared_ptrs share is not told by unique_ptr's rule, where a vector's "
+     "function destroys its last owner",
+     "sharing", 6, ["`std::shared_ptr`", "[util.smartptr.shared.dest]", "does not say which"],
+     ["unique_ptr", "[unique.ptr.single.dtor]"]),
+    ("an array that a unique_ptr took from a new-expression is destroyed by it, not by something "
+     "unseen",
+     "sharing", 13, ["`std::unique_ptr::reset`", "`delete[]` where it owns an array",
+                     "[unique.ptr.single.dtor]"], ["sees nothing that owns it"]),
     ("what `reset` destroys is not said to be owned by the pointer that holds the new one",
      "closures", 22, ["the smart pointer swapSeeds's `pot` owned it until this row"],
      ["`pot` owns"]),
