@@ -98,6 +98,18 @@ def called_through(entry, rows):
             entry["storage"].update(function=via, within=True)
 
 
+def library_parts(objects):
+    """A part's storage is its whole's: once a whole made within a library's
+    function is named by the function the program called, so are its parts."""
+    by_id = {entry["id"]: entry for entry in objects}
+    for entry in objects:
+        whole = by_id.get(entry["whole"])
+        while whole is not None and by_id.get(whole["whole"]) is not None:
+            whole = by_id[whole["whole"]]
+        if whole is not None and entry["storage"]["kind"] == whole["storage"]["kind"] == "library":
+            entry["storage"] = dict(whole["storage"])
+
+
 def returned(earlier, later):
     """Whether an object held by the variable place `earlier` is held by
     `later`, of another function, as what the first returned to it: no

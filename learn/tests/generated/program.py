@@ -71,8 +71,6 @@ HELD_BACK: dict[str, str] = {
                    "whole's destruction destroys is named as within that whole (an element "
                    "named by the whole it was in before a swap; a member's value in "
                    "std::swap's local named as that function's own)",
-    "variant-copy": "no name the compiler made reaches the learner (a library-internal "
-                    "base's operator= names the alternative a copy-assignment builds)",
     "function-target": "two objects alive at one row never share a name (the parts of a "
                        "std::function's old target and its new one)",
     "unnamed-class": "a part ends by its whole's destructor, since no program deletes through "
