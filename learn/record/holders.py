@@ -80,10 +80,13 @@ def called_through(entry, rows):
     """Gives the place of an object that a function of the standard library
     makes in its own frame the function the program called to get there,
     as the rows that work on the object say it (`std::sort`, where the
-    library's own helper made it)."""
+    library's own helper made it). A local of a library's frame lives only
+    within the call the program made, so a row that copies or moves from it
+    tells that call too, where it writes nothing of its own."""
     if entry["places"][0]["kind"] != "library":
         return
-    via = next((row["running"]["via"] for row in rows if row["object"] == entry["id"] and
+    via = next((row["running"]["via"] for row in rows
+                if entry["id"] in (row["object"], row.get("moved_from")) and
                 row["running"] is not None and row["running"].get("via")), None)
     if via is None:
         return
