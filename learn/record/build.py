@@ -17,7 +17,8 @@ from . import closures
 from . import format as record_format
 from . import rows as row_rule
 from .holders import before_held, called_through, calls_places, date_places, \
-    follow_moved_holders, hand_on_targets, held_by, indirect, library_parts, variables_of
+    follow_moved_holders, hand_on_targets, held_by, indirect, library_parts, shift_on_insert, \
+    variables_of
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, jumped_from, jumps_of, move_on_return, scope_at
@@ -539,6 +540,7 @@ class Builder:
             date_places(entry, rows, stacks)
             called_through(entry, rows)
         library_parts(self.objects)
+        shift_on_insert(self.objects)
         wholes = variables_of(self.objects)
         for entry in self.objects:
             follow_moved_holders(entry, wholes, by_id)

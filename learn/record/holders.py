@@ -2,6 +2,8 @@
 the first: the variables seen holding objects, an object that what holds
 it is seen to hold only later, and an object that a callee returns to its
 caller's variable."""
+import copy
+import json
 import re
 
 from .naming import in_force, reserved
@@ -50,8 +52,11 @@ def before_held(entry, rows, counts):
     # A range-for's range is bound once its initializer has returned: an
     # element built in a function that the initializer calls is not yet its.
     later_range = first.get("range") and made["function"] != first["function"]
+    # A map builds its element in a node of its own, and links the node in
+    # only after: while it is built, it is no element yet.
+    in_node = any("pair" in step for step in first["path"])
     if not any("pointee" in step for step in first["path"]) and not (
-            in_container(first) and (later_range or not names(made, first))):
+            in_container(first) and (later_range or in_node or not names(made, first))):
         return
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
@@ -259,6 +264,47 @@ def calls_places(entry, places, context):
             kept.append(place)
     return sorted(({"from": entry["_since"][entry["_places"].index(place)],
                     **context.mark(place)} for place in kept), key=lambda place: place["from"])
+
+
+def map_slot(place):
+    """(the map that holds a place's element, which one it is), or None for a
+    place in no map: a map's elements are pairs in nodes."""
+    steps = place.get("path") or []
+    last = next((index for index in reversed(range(len(steps))) if "element" in steps[index]),
+                None)
+    if place["kind"] != "variable" or last is None or "pair" not in steps[last]:
+        return None
+    holder = {key: value for key, value in place.items() if key not in ("from", "path")}
+    return json.dumps([holder, steps[:last]], sort_keys=True), steps[last]["element"]
+
+
+def shift_on_insert(objects):
+    """A map's element linked in among the others comes before every one
+    that sorts after it: from the row it is first seen at its index, each
+    element at that index or after is one further on, where the record
+    does not see it again there ([associative.reqmts]: the elements are in
+    their keys' order)."""
+    arrivals = []
+    for entry in objects:
+        seen = set()
+        for place in entry["places"]:
+            found = map_slot(place)
+            if found is not None and found[0] not in seen:
+                seen.add(found[0])
+                arrivals.append((place["from"], entry["id"], found))
+    for row, number, (holder, index) in sorted(arrivals):
+        for other in objects:
+            if other["id"] == number or other["born"] is None or other["born"] > row or \
+                    other["died"] is not None and other["died"] < row:
+                continue
+            place = in_force(other["places"], row)
+            found = map_slot(place)
+            if found is None or found[0] != holder or found[1] < index or place["from"] >= row:
+                continue
+            shifted = copy.deepcopy(place)
+            shifted["from"] = row
+            next(step for step in reversed(shifted["path"]) if "element" in step)["element"] += 1
+            other["places"].insert(other["places"].index(place) + 1, shifted)
 
 
 def in_container(place):

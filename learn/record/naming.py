@@ -196,11 +196,14 @@ def place_name(place, type_name=None):
 def pointee_name(pointee, place, type_name, holder):
     """"the `D` that main's `p` owns", "the 2nd `D` that main's `p` points
     to", "the target of main's `f`" (a std::function's)."""
+    let_go = place.get("let_go")
+    until = None if let_go is None else \
+        "until this row" if let_go["first"] == let_go["row"] else f"until row {let_go['first']}"
     if pointee == "target":
-        return f"the target of {holder}" + (" until this row" if place.get("let_go") else "")
+        return f"the target of {holder}" + (f" {until}" if until else "")
     verb = "owns" if pointee == "owns" else "points to"
-    if verb == "owns" and place.get("let_go"):
-        verb = "owned until this row"
+    if verb == "owns" and until:
+        verb = f"owned {until}"
     nth = place.get("nth")
     return f"the {nth + ' ' if nth else ''}{typed(type_name)} that {holder} {verb}"
 
@@ -275,8 +278,11 @@ class Names:
 
     def __init__(self, record):
         self.objects = {entry["id"]: entry for entry in record["objects"]}
-        # {object: the row that destroys it after its smart pointer took another}
-        self.let_go = {row["object"]: row["row"] for row in record["rows"]
+        # {object: the first and last rows of its destruction, which begins
+        # after its smart pointer took another}: its parts are destroyed on
+        # the rows after the first, while the smart pointer holds that other.
+        self.let_go = {row["object"]: self.objects[row["object"]]["destruction"]
+                       for row in record["rows"]
                        if (row.get("running") or {}).get("kind") == "destructor" and
                        (row.get("running") or {}).get("via") in LETS_GO and
                        row.get("object") in self.objects and
@@ -287,8 +293,10 @@ class Names:
         """The Markdown name of object `number` at `row`."""
         entry = self.objects[number]
         place = in_force(entry["places"], row)
-        if self.let_go.get(number) == row and place["kind"] == "variable":
-            place = {**place, "let_go": True}
+        span = self.let_go.get(number)
+        if span is not None and span["first"] <= row <= (span["last"] or span["first"]) and \
+                place["kind"] == "variable":
+            place = {**place, "let_go": {"first": span["first"], "row": row}}
         return self.place(place, row, entry["type"])
 
     def place(self, place, row, type_name=None):
@@ -361,7 +369,8 @@ class Names:
         """The rows at which object `number`'s name may change."""
         turns = set()
         if number in self.let_go:
-            turns.add(self.let_go[number])
+            first, last = self.let_go[number]["first"], self.let_go[number]["last"]
+            turns |= {first, min(first + 1, last or first)}
         for place in self.objects[number]["places"]:
             turns.add(place["from"])
             for other in (place.get("whole"), place.get("id")):
