@@ -540,7 +540,7 @@ class Builder:
             date_places(entry, rows, stacks)
             called_through(entry, rows)
         library_parts(self.objects)
-        shift_on_insert(self.objects)
+        shift_on_insert(self.objects, rows, counts)
         wholes = variables_of(self.objects)
         for entry in self.objects:
             follow_moved_holders(entry, wholes, by_id)

@@ -52,11 +52,8 @@ def before_held(entry, rows, counts):
     # A range-for's range is bound once its initializer has returned: an
     # element built in a function that the initializer calls is not yet its.
     later_range = first.get("range") and made["function"] != first["function"]
-    # A map builds its element in a node of its own, and links the node in
-    # only after: while it is built, it is no element yet.
-    in_node = any("pair" in step for step in first["path"])
     if not any("pointee" in step for step in first["path"]) and not (
-            in_container(first) and (later_range or in_node or not names(made, first))):
+            in_container(first) and (later_range or not names(made, first))):
         return
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
@@ -278,12 +275,14 @@ def map_slot(place):
     return json.dumps([holder, steps[:last]], sort_keys=True), steps[last]["element"]
 
 
-def shift_on_insert(objects):
+def shift_on_insert(objects, rows, counts):
     """A map's element linked in among the others comes before every one
     that sorts after it: from the row it is first seen at its index, each
     element at that index or after is one further on, where the record
     does not see it again there ([associative.reqmts]: the elements are in
-    their keys' order)."""
+    their keys' order). A map builds its element in a node of its own and
+    links the node in after: while it is built, the index it comes to is
+    still another's, and it is named by the function that makes it."""
     arrivals = []
     for entry in objects:
         seen = set()
@@ -292,19 +291,38 @@ def shift_on_insert(objects):
             if found is not None and found[0] not in seen:
                 seen.add(found[0])
                 arrivals.append((place["from"], entry["id"], found))
+    by_id = {entry["id"]: entry for entry in objects}
     for row, number, (holder, index) in sorted(arrivals):
-        for other in objects:
-            if other["id"] == number or other["born"] is None or other["born"] > row or \
-                    other["died"] is not None and other["died"] < row:
-                continue
+        shifted = [other for other in objects if other["id"] != number and
+                   shifts(other, row, holder, index)]
+        for other in shifted:
             place = in_force(other["places"], row)
-            found = map_slot(place)
-            if found is None or found[0] != holder or found[1] < index or place["from"] >= row:
-                continue
-            shifted = copy.deepcopy(place)
-            shifted["from"] = row
-            next(step for step in reversed(shifted["path"]) if "element" in step)["element"] += 1
-            other["places"].insert(other["places"].index(place) + 1, shifted)
+            later = copy.deepcopy(place)
+            later["from"] = row
+            next(step for step in reversed(later["path"]) if "element" in step)["element"] += 1
+            other["places"].insert(other["places"].index(place) + 1, later)
+        entry = by_id[number]
+        made = (entry["construction"] or {}).get("first")
+        if shifted and made is not None and made < row and entry["places"][0]["from"] == row:
+            made_row = next(line for line in rows if line["row"] == made)
+            via = (made_row["running"] or {}).get("via")
+            if via is not None:
+                key = ("library", via, entry["type"])
+                counts[key] = counts.get(key, 0) + 1
+                entry["places"].insert(0, {"from": made, "kind": "library", "function": via,
+                                           "number": counts[key]})
+
+
+def shifts(other, row, holder, index):
+    """Whether `other` is an element of the map `holder` alive at `row`, at
+    `index` or after, and not seen there at that row itself."""
+    if other["born"] is None or other["born"] > row or \
+            other["died"] is not None and other["died"] < row:
+        return False
+    place = in_force(other["places"], row)
+    found = map_slot(place)
+    return found is not None and found[0] == holder and found[1] >= index and \
+        place["from"] < row
 
 
 def in_container(place):

@@ -273,6 +273,34 @@ def counted(label, number):
     return label if number == 1 else f"{label} #{number}"
 
 
+def taken_over(objects):
+    """{object: its destruction} for each object that a smart pointer or a
+    std::function holds as its destruction begins, once another is seen held
+    in its place: one whose destructor writes nothing ends on its parts'
+    rows, after the row that shows the new one held."""
+    def key(place):
+        if place["kind"] != "variable" or "pointee" not in (place["path"] or [{}])[-1]:
+            return None
+        return json.dumps({field: value for field, value in place.items()
+                           if field not in ("from", "nth")}, sort_keys=True)
+
+    starts = {}
+    for entry in objects:
+        for place in entry["places"]:
+            if key(place) is not None:
+                starts.setdefault(key(place), []).append((place["from"], entry["id"]))
+    ended = {}
+    for entry in objects:
+        end = entry.get("destruction")
+        place = end and end.get("first") is not None and \
+            in_force(entry["places"], end["first"])
+        if place and key(place) is not None and any(
+                other != entry["id"] and place["from"] < start <= end["first"]
+                for start, other in starts[key(place)]):
+            ended[entry["id"]] = end
+    return ended
+
+
 class Names:
     """The names of one record's objects, each at a row."""
 
@@ -288,6 +316,7 @@ class Names:
                        row.get("object") in self.objects and
                        (self.objects[row["object"]]["destruction"] or {}).get("first") ==
                        row["row"]}
+        self.let_go.update(taken_over(record["objects"]))
 
     def of(self, number, row):
         """The Markdown name of object `number` at `row`."""
