@@ -71,8 +71,6 @@ HELD_BACK: dict[str, str] = {
                    "whole's destruction destroys is named as within that whole (an element "
                    "named by the whole it was in before a swap; a member's value in "
                    "std::swap's local named as that function's own)",
-    "function-target": "two objects alive at one row never share a name (the parts of a "
-                       "std::function's old target and its new one)",
     "unnamed-class": "a part ends by its whole's destructor, since no program deletes through "
                      "a base (a member of an unnamed class is said to die with no destructor "
                      "of its whole before it)",
