@@ -17,7 +17,8 @@ from . import closures
 from . import format as record_format
 from . import rows as row_rule
 from .holders import before_held, called_through, calls_places, date_places, \
-    follow_moved_holders, hand_on_targets, held_by, indirect, variables_of
+    follow_moved_holders, hand_on_targets, held_by, indirect, library_parts, shift_on_insert, \
+    variables_of
 from .lives import begin_aggregates, end_unseen, end_with_deleted_parts, move_between
 from .naming import RANGE, Context, ordinal, step_code
 from .scopes import function_name, held_outside, jumped_from, jumps_of, move_on_return, scope_at
@@ -538,6 +539,8 @@ class Builder:
                 move_on_return(entry["scopes"], rows, stacks)
             date_places(entry, rows, stacks)
             called_through(entry, rows)
+        library_parts(self.objects)
+        shift_on_insert(self.objects, rows, counts)
         wholes = variables_of(self.objects)
         for entry in self.objects:
             follow_moved_holders(entry, wholes, by_id)

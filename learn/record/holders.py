@@ -2,6 +2,8 @@
 the first: the variables seen holding objects, an object that what holds
 it is seen to hold only later, and an object that a callee returns to its
 caller's variable."""
+import copy
+import json
 import re
 
 from .naming import in_force, reserved
@@ -80,10 +82,13 @@ def called_through(entry, rows):
     """Gives the place of an object that a function of the standard library
     makes in its own frame the function the program called to get there,
     as the rows that work on the object say it (`std::sort`, where the
-    library's own helper made it)."""
+    library's own helper made it). A local of a library's frame lives only
+    within the call the program made, so a row that copies or moves from it
+    tells that call too, where it writes nothing of its own."""
     if entry["places"][0]["kind"] != "library":
         return
-    via = next((row["running"]["via"] for row in rows if row["object"] == entry["id"] and
+    via = next((row["running"]["via"] for row in rows
+                if entry["id"] in (row["object"], row.get("moved_from")) and
                 row["running"] is not None and row["running"].get("via")), None)
     if via is None:
         return
@@ -96,6 +101,18 @@ def called_through(entry, rows):
         place.update(function=via, within=True)
         if entry["storage"]["kind"] == "library":
             entry["storage"].update(function=via, within=True)
+
+
+def library_parts(objects):
+    """A part's storage is its whole's: once a whole made within a library's
+    function is named by the function the program called, so are its parts."""
+    by_id = {entry["id"]: entry for entry in objects}
+    for entry in objects:
+        whole = by_id.get(entry["whole"])
+        while whole is not None and by_id.get(whole["whole"]) is not None:
+            whole = by_id[whole["whole"]]
+        if whole is not None and entry["storage"]["kind"] == whole["storage"]["kind"] == "library":
+            entry["storage"] = dict(whole["storage"])
 
 
 def returned(earlier, later):
@@ -244,6 +261,68 @@ def calls_places(entry, places, context):
             kept.append(place)
     return sorted(({"from": entry["_since"][entry["_places"].index(place)],
                     **context.mark(place)} for place in kept), key=lambda place: place["from"])
+
+
+def map_slot(place):
+    """(the map that holds a place's element, which one it is), or None for a
+    place in no map: a map's elements are pairs in nodes."""
+    steps = place.get("path") or []
+    last = next((index for index in reversed(range(len(steps))) if "element" in steps[index]),
+                None)
+    if place["kind"] != "variable" or last is None or "pair" not in steps[last]:
+        return None
+    holder = {key: value for key, value in place.items() if key not in ("from", "path")}
+    return json.dumps([holder, steps[:last]], sort_keys=True), steps[last]["element"]
+
+
+def shift_on_insert(objects, rows, counts):
+    """A map's element linked in among the others comes before every one
+    that sorts after it: from the row it is first seen at its index, each
+    element at that index or after is one further on, where the record
+    does not see it again there ([associative.reqmts]: the elements are in
+    their keys' order). A map builds its element in a node of its own and
+    links the node in after: while it is built, the index it comes to is
+    still another's, and it is named by the function that makes it."""
+    arrivals = []
+    for entry in objects:
+        seen = set()
+        for place in entry["places"]:
+            found = map_slot(place)
+            if found is not None and found[0] not in seen:
+                seen.add(found[0])
+                arrivals.append((place["from"], entry["id"], found))
+    by_id = {entry["id"]: entry for entry in objects}
+    for row, number, (holder, index) in sorted(arrivals):
+        shifted = [other for other in objects if other["id"] != number and
+                   shifts(other, row, holder, index)]
+        for other in shifted:
+            place = in_force(other["places"], row)
+            later = copy.deepcopy(place)
+            later["from"] = row
+            next(step for step in reversed(later["path"]) if "element" in step)["element"] += 1
+            other["places"].insert(other["places"].index(place) + 1, later)
+        entry = by_id[number]
+        made = (entry["construction"] or {}).get("first")
+        if shifted and made is not None and made < row and entry["places"][0]["from"] == row:
+            made_row = next(line for line in rows if line["row"] == made)
+            via = (made_row["running"] or {}).get("via")
+            if via is not None:
+                key = ("library", via, entry["type"])
+                counts[key] = counts.get(key, 0) + 1
+                entry["places"].insert(0, {"from": made, "kind": "library", "function": via,
+                                           "number": counts[key]})
+
+
+def shifts(other, row, holder, index):
+    """Whether `other` is an element of the map `holder` alive at `row`, at
+    `index` or after, and not seen there at that row itself."""
+    if other["born"] is None or other["born"] > row or \
+            other["died"] is not None and other["died"] < row:
+        return False
+    place = in_force(other["places"], row)
+    found = map_slot(place)
+    return found is not None and found[0] == holder and found[1] >= index and \
+        place["from"] < row
 
 
 def in_container(place):

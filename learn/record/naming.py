@@ -199,11 +199,14 @@ def place_name(place, type_name=None):
 def pointee_name(pointee, place, type_name, holder):
     """"the `D` that main's `p` owns", "the 2nd `D` that main's `p` points
     to", "the target of main's `f`" (a std::function's)."""
+    let_go = place.get("let_go")
+    until = None if let_go is None else \
+        "until this row" if let_go["first"] == let_go["row"] else f"until row {let_go['first']}"
     if pointee == "target":
-        return f"the target of {holder}" + (" until this row" if place.get("let_go") else "")
+        return f"the target of {holder}" + (f" {until}" if until else "")
     verb = "owns" if pointee == "owns" else "points to"
-    if verb == "owns" and place.get("let_go"):
-        verb = "owned until this row"
+    if verb == "owns" and until:
+        verb = f"owned {until}"
     nth = place.get("nth")
     return f"the {nth + ' ' if nth else ''}{typed(type_name)} that {holder} {verb}"
 
@@ -273,25 +276,59 @@ def counted(label, number):
     return label if number == 1 else f"{label} #{number}"
 
 
+def taken_over(objects):
+    """{object: its destruction} for each object that a smart pointer or a
+    std::function holds as its destruction begins, once another is seen held
+    in its place: one whose destructor writes nothing ends on its parts'
+    rows, after the row that shows the new one held."""
+    def key(place):
+        if place["kind"] != "variable" or "pointee" not in (place["path"] or [{}])[-1]:
+            return None
+        return json.dumps({field: value for field, value in place.items()
+                           if field not in ("from", "nth")}, sort_keys=True)
+
+    starts = {}
+    for entry in objects:
+        for place in entry["places"]:
+            if key(place) is not None:
+                starts.setdefault(key(place), []).append((place["from"], entry["id"]))
+    ended = {}
+    for entry in objects:
+        end = entry.get("destruction")
+        place = end and end.get("first") is not None and \
+            in_force(entry["places"], end["first"])
+        if place and key(place) is not None and any(
+                other != entry["id"] and place["from"] < start <= end["first"]
+                for start, other in starts[key(place)]):
+            ended[entry["id"]] = end
+    return ended
+
+
 class Names:
     """The names of one record's objects, each at a row."""
 
     def __init__(self, record):
         self.objects = {entry["id"]: entry for entry in record["objects"]}
-        # {object: the row that destroys it after its smart pointer took another}
-        self.let_go = {row["object"]: row["row"] for row in record["rows"]
+        # {object: the first and last rows of its destruction, which begins
+        # after its smart pointer took another}: its parts are destroyed on
+        # the rows after the first, while the smart pointer holds that other.
+        self.let_go = {row["object"]: self.objects[row["object"]]["destruction"]
+                       for row in record["rows"]
                        if (row.get("running") or {}).get("kind") == "destructor" and
                        (row.get("running") or {}).get("via") in LETS_GO and
                        row.get("object") in self.objects and
                        (self.objects[row["object"]]["destruction"] or {}).get("first") ==
                        row["row"]}
+        self.let_go.update(taken_over(record["objects"]))
 
     def of(self, number, row):
         """The Markdown name of object `number` at `row`."""
         entry = self.objects[number]
         place = in_force(entry["places"], row)
-        if self.let_go.get(number) == row and place["kind"] == "variable":
-            place = {**place, "let_go": True}
+        span = self.let_go.get(number)
+        if span is not None and span["first"] <= row <= (span["last"] or span["first"]) and \
+                place["kind"] == "variable":
+            place = {**place, "let_go": {"first": span["first"], "row": row}}
         return self.place(place, row, entry["type"])
 
     def place(self, place, row, type_name=None):
@@ -364,7 +401,8 @@ class Names:
         """The rows at which object `number`'s name may change."""
         turns = set()
         if number in self.let_go:
-            turns.add(self.let_go[number])
+            first, last = self.let_go[number]["first"], self.let_go[number]["last"]
+            turns |= {first, min(first + 1, last or first)}
         for place in self.objects[number]["places"]:
             turns.add(place["from"])
             for other in (place.get("whole"), place.get("id")):

@@ -107,6 +107,15 @@ def destroyed_within_a(run, name):
     thing(run, 2)["places"] = records.places_of(name)
 
 
+def value_destroyed_within_a(run, variable):
+    """main's `b`, the value in the member `either` of main's `variable`
+    ("the `D` in main's `a.either`"), destroyed as main's `a`'s destruction
+    goes on."""
+    destroyed_within_a(run, "main's `a`")
+    place = thing(run, 2)["places"][0]
+    place.update(variable=variable, path=[{"member": "either"}, {"within": True}])
+
+
 def destroyed_twice(run):
     row(run, 5)["object"] = 1
     thing(run, 1)["destruction"] = {"first": 5, "last": 6}
@@ -195,6 +204,10 @@ CASES = [
      lambda run: destroyed_within_a(run, "element 0 of main's `c`"), invariants.WITHIN_WHOLE),
     ("an element destroyed within its whole, named by it",
      lambda run: destroyed_within_a(run, "element 0 of main's `a`"), None),
+    ("a member's value destroyed within its whole, named by the member's code",
+     lambda run: value_destroyed_within_a(run, "a"), None),
+    ("a member's value destroyed within a whole, named by another whose name starts alike",
+     lambda run: value_destroyed_within_a(run, "ab"), invariants.WITHIN_WHOLE),
     ("a compiler's name for an object", lambda run: thing(run, 2).update(
         places=records.places_of("`__tmp`")),
      invariants.COMPILER_NAMES),

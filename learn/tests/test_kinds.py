@@ -4,9 +4,9 @@ operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
 closures.json, filing.json, bolts.json, hooks.json, lodgings.json,
-stockroom.json, handoff.json, refills.json, tray.json, sharing.json and
-links.json, of the fixtures of those names): each row's object, statement and
-rule, and what its reason must say and must not."""
+stockroom.json, handoff.json, refills.json, tray.json, sharing.json,
+links.json and ledger.json, of the fixtures of those names): each row's
+object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -332,6 +332,21 @@ ROWS = {
         (4, "`second` of element 0 of `cards` of main's `bottom`", "bottom.cards.erase(3);",
          "element-destroyed"),
         (6, "element 0 of `loose` of main's `bottom`", "}", "element-destroyed"),
+    ],
+    # A map's element is built in a node before the map links it in, and the
+    # one whose key sorts after it is then the map's next element; a
+    # std::function's old target, which writes nothing as it ends, is named
+    # as held until the row its part ends on, beside the new one.
+    "ledger": [
+        (0, "`second` of element 0 of `entries` of main's `book`", "book.entries[2];",
+         "element-built"),
+        (1, "the `Entry` that `std::map::operator[]` makes", "book.entries[1];",
+         "element-built"),
+        (8, "`stamp` of the target of main's `job` until this row", "job = Press();",
+         "part-destroyed"),
+        (11, "`stamp` of the target of main's `job`", "}", "part-destroyed"),
+        (12, "`second` of element 1 of `entries` of main's `book`", "}", "element-destroyed"),
+        (13, "`second` of element 0 of `entries` of main's `book`", "}", "element-destroyed"),
     ],
     # Two elements of one temporary array, alive at once, with two names.
     "bolts": [

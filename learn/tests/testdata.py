@@ -72,6 +72,7 @@ RECORDS = {
     "lodgings": ("fixture", {}),
     "sharing": ("fixture", {}),
     "links": ("fixture", {}),
+    "ledger": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
     "endless": ("fixture", {"max_rows": 8}),
     # Text as the program writes it, UTF-8 or not, and a run that writes

@@ -404,11 +404,22 @@ def within_whole(_program, record, _run):
                                                other["destruction"]["first"]))
         number = entry["destruction"]["first"]
         name, whole_name = made.of(entry["id"], number), made.of(whole["id"], number)
-        if whole_name not in name:
+        if not names_within(name, whole_name):
             failures.append(Failure(WITHIN_WHOLE, f"row {number} destroys object {entry['id']}, "
                                     f"{name}, within the destruction of object {whole['id']}, "
                                     f"{whole_name}"))
     return failures
+
+
+def names_within(name, whole_name):
+    """Whether `name` names its object within the object `whole_name` names:
+    it holds that name whole, or a variable's code goes on from it into a
+    member or an index ("the `D` in main's `shelf.either`" within "main's
+    `shelf`")."""
+    if whole_name in name:
+        return True
+    return whole_name.endswith("`") and re.search(
+        re.escape(whole_name[:-1]) + r"[.\[][^`]*`", name) is not None
 
 
 def holds(outer, inner):

@@ -60,21 +60,9 @@ FEATURES = {
 # Features whose records still break an invariant: left out unless asked
 # for, by name or with --all-features. Each names the invariant it breaks.
 HELD_BACK: dict[str, str] = {
-    "member-containers": "a temporary dies in its full-expression unless a reference holds it; "
-                         "a reference holds a temporary only where the program binds one to it; "
-                         "an object that its whole's destruction destroys is named as within "
-                         "that whole (the value of an optional or variant member is called a "
-                         "temporary); two objects alive at one row never share a name (two "
-                         "elements of a map member are both its element 0, once a key that "
-                         "sorts first is added)",
-    "swap-wholes": "the invariants that member-containers breaks, and: an object that its "
-                   "whole's destruction destroys is named as within that whole (an element "
-                   "named by the whole it was in before a swap; a member's value in "
-                   "std::swap's local named as that function's own)",
-    "variant-copy": "no name the compiler made reaches the learner (a library-internal "
-                    "base's operator= names the alternative a copy-assignment builds)",
-    "function-target": "two objects alive at one row never share a name (the parts of a "
-                       "std::function's old target and its new one)",
+    "swap-wholes": "an object that its whole's destruction destroys is named as within that "
+                   "whole (a member's value in std::swap's local named as that function's "
+                   "own)",
     "unnamed-class": "a part ends by its whole's destructor, since no program deletes through "
                      "a base (a member of an unnamed class is said to die with no destructor "
                      "of its whole before it)",
