@@ -31,7 +31,7 @@ def date_places(entry, rows, stacks=None):
             move_on_return([earlier, later], rows, stacks)
 
 
-def before_held(entry, rows, counts):
+def before_held(entry, rows, counts, objects):
     """An object that a pointer or a smart pointer is first seen to hold
     only after the row that makes it (a `std::make_unique`'s, before the
     smart pointer it returns is put in a vector), or a container of a
@@ -40,7 +40,8 @@ def before_held(entry, rows, counts):
     before: it is named by what makes
     it, the function of the standard library the program called, or else
     only as a heap object. One made by the declaration of the variable that
-    holds it next is named by that variable from the start."""
+    holds it next is named by that variable from the start, and so is an
+    element, unless its index then was not yet the one it is seen at."""
     construction = entry["construction"]
     first = entry["places"][0]
     if construction is None or construction["first"] is None or first["kind"] != "variable" or \
@@ -51,7 +52,8 @@ def before_held(entry, rows, counts):
     # element built in a function that the initializer calls is not yet its.
     later_range = first.get("range") and made["function"] != first["function"]
     if not any("pointee" in step for step in first["path"]) and not (
-            in_container(first) and (later_range or not names(made, first))):
+            in_container(first) and (later_range or not names(made, first) or
+                                     shifted(entry, first, objects))):
         return
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
@@ -248,6 +250,48 @@ def calls_places(entry, places, context):
 
 def in_container(place):
     return any("element" in step for step in place["path"])
+
+
+def shifted(entry, first, objects):
+    """Whether the index that an element is first seen at, the row after
+    the one that built it, may not have been its index at that row: a
+    deque's `emplace_front` moves every other element up one, a set's or a
+    list's new node may go in among the others. It was not where another
+    element of its container had that index then, or where another was
+    built into its container in between. A vector's element is seen in its
+    storage (the probe gives its address) while it is built, and a map's
+    is named by its key, which does not change."""
+    steps = [[step for step in place["path"] if "element" in step][-1]
+             for place in entry["_places"] if in_container(place)]
+    if any("storage" in step or "key" in step for step in steps):
+        return False
+    built, seen = entry["construction"]["first"], first["from"]
+    for other in objects:
+        construction = other["construction"]
+        if other is entry or construction is None or construction["first"] is None:
+            continue
+        if built < construction["first"] <= seen and any(
+                slot_of(place)[0] == slot_of(first)[0] for place in other["_places"]):
+            return True
+        destruction = other["destruction"]
+        alive = construction["first"] <= built and (
+            destruction is None or destruction["first"] is None or destruction["first"] >= built)
+        if alive and other["_places"]:
+            at = [place for place, since in zip(other["_places"], other["_since"])
+                  if since <= built] or other["_places"][:1]
+            if slot_of(at[-1]) == slot_of(first):
+                return True
+    return False
+
+
+def slot_of(place):
+    """(the container that a variable place is in, the element's index
+    there), or (None, None) for a place in no container."""
+    if place.get("kind", "variable") != "variable" or not in_container(place):
+        return None, None
+    last = max(index for index, step in enumerate(place["path"]) if "element" in step)
+    return (place["variable"], place["function"], place.get("call", 1), place["storage"],
+            repr(place["path"][:last])), place["path"][last]["element"]
 
 
 def hand_on_targets(objects):

@@ -90,3 +90,19 @@ def holds_target(manager, type_name):
         return False
     held = found.group(1)
     return held == type_name or ("<lambda" in held or "{lambda" in held) and "{...}" in type_name
+
+
+# A key that names a map's element: a number, a character, a truth value,
+# an enumerator or a string, as gdb prints them.
+KEY = re.compile(r'-?\d+|\d+ \'(?:[^\'\\]|\\.)+\'|true|false|[A-Za-z_][\w:]*|"(?:[^"\\]|\\.)*"')
+
+
+def key_text(printed):
+    """The text of a map's key, as gdb prints it, where it is short and
+    plain enough to name an element by: a map holds one element of each
+    key at a time, which keeps it while the element lives, whatever else
+    the map gains or loses; None for any other key."""
+    if len(printed) > 32 or not KEY.fullmatch(printed):
+        return None
+    # A char is printed with its code first: "65 'A'".
+    return printed.split(" ", 1)[1] if re.fullmatch(r"\d+ '.*'", printed) else printed

@@ -60,7 +60,7 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_in
 from learn.record.bindings import bound_members
 from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
-from learn.record.members import holds_target, split_scope, vector_bounds
+from learn.record.members import holds_target, key_text, split_scope, vector_bounds
 from learn.record.output import Output
 from learn.record.parts import inner_path, laid_out
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
@@ -261,7 +261,9 @@ class Places:
                 {"element": index // 2, "pair": ("first", "second")[index % 2]} if pairs else \
                 {"pair": ("first", "second")[index]} if members and index < 2 else \
                 {"element": index}
-            return [step] + rest
+            key = key_text(str(children[index - index % 2][1])) if pairs and \
+                str(plain(value.type)).startswith(("std::map<", "std::unordered_map<")) else None
+            return [{**step, "key": key} if key is not None else step] + rest
         return None
 
     def element_path(self, vector, address, target_type, depth):

@@ -4,7 +4,8 @@ operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
 closures.json, filing.json, bolts.json, hooks.json, stockroom.json,
-handoff.json, refills.json and tray.json, of the fixtures of those names):
+handoff.json, refills.json, tray.json and counters.json, of the fixtures of
+those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -325,12 +326,12 @@ ROWS = {
     # The elements of a container that is a member are named by it, and by
     # the whole it is moved into once a move of the whole hands them on.
     "filing": [
-        (0, "`second` of element 0 of `cards` of main's `top`", "top.cards.emplace(3, 30);",
-         "element-built"),
+        (0, "`second` of the element with key `3` of `cards` of main's `top`",
+         "top.cards.emplace(3, 30);", "element-built"),
         (1, "element 0 of `loose` of main's `top`", "top.loose.emplace_back(40);",
          "element-built"),
-        (4, "`second` of element 0 of `cards` of main's `bottom`", "bottom.cards.erase(3);",
-         "element-destroyed"),
+        (4, "`second` of the element with key `3` of `cards` of main's `bottom`",
+         "bottom.cards.erase(3);", "element-destroyed"),
         (6, "element 0 of `loose` of main's `bottom`", "}", "element-destroyed"),
     ],
     # Two elements of one temporary array, alive at once, with two names.
@@ -374,6 +375,28 @@ ROWS = {
         (1, "`left` of main's `tray`", "Tray tray = {first};", "copied"),
         (2, "`right` of main's `tray`", "Tray tray = {first};", "aggregate-member-built"),
         (3, "`left` of main's `again`", "Tray again = tray;", "copied"),
+    ],
+    # Elements of containers whose places among the others change while
+    # they live: a map's are named by their keys; a deque's or a set's new
+    # element, seen there only a row later, by what made it until then.
+    "counters": [
+        (0, "the `Ticket` that `std::deque::emplace_back` makes", "waiting.emplace_back(1);",
+         "element-built"),
+        (1, "element 0 of queue's `waiting`", "waiting.emplace_front(2);", "element-built"),
+        (2, "element 1 of queue's `waiting`", "waiting.pop_back();", "element-destroyed"),
+        (5, "the `Ticket` that `std::set::emplace` makes #2", "seen.emplace(4);",
+         "element-built"),
+        (6, "element 1 of sorted's `seen`", "}", "element-destroyed"),
+        (7, "element 0 of sorted's `seen`", "}", "element-destroyed"),
+        (12, "`second` of the element with key `2` of hashed's `desk`",
+         "for (int i = 1; i <= 3; ++i) desk.emplace(i, Ticket(20 + i));", "copied"),
+        (15, "`second` of the element with key `3` of hashed's `desk`",
+         "for (int i = 1; i <= 3; ++i) desk.emplace(i, Ticket(20 + i));", "copied"),
+        (17, "`second` of the element with key `2` of hashed's `desk`", "desk.erase(2);",
+         "element-destroyed"),
+        (19, "`second` of the element with key `\"bob\"` of hashed's `named`",
+         "named.emplace(\"bob\", 32);", "element-built"),
+        (22, "`second` of the element with key `1` of hashed's `desk`", "}", "element-destroyed"),
     ],
     # What a move that writes nothing hands to another smart pointer.
     "handoff": [

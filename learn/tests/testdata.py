@@ -67,6 +67,7 @@ RECORDS = {
     "handoff": ("fixture", {}),
     "refills": ("fixture", {}),
     "tray": ("fixture", {}),
+    "counters": ("fixture", {}),
     "hooks": ("fixture", {}),
     "lockers": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
