@@ -106,3 +106,20 @@ def key_text(printed):
         return None
     # A char is printed with its code first: "65 'A'".
     return printed.split(" ", 1)[1] if re.fullmatch(r"\d+ '.*'", printed) else printed
+
+
+def walked(path):
+    """Whether a path reaches an element that the probe finds by walking its
+    container's printer (a list's, a set's, a deque's): one whose index
+    changes as the container gains or loses others, and that a list's
+    `splice` hands to another list, with no write of its own."""
+    return any("element" in step and "storage" not in step and "key" not in step
+               for step in path)
+
+
+def asked_again(path, moving):
+    """Whether an object last seen at the end of `path` is asked where it
+    is at a stop that does not work on it: what a variable's own smart
+    pointer owned, which `release`, a move or `reset` hands on, and, where
+    the stop works on another walked element (`moving`), a walked element."""
+    return path == [{"pointee": "owns"}] or moving and walked(path)

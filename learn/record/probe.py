@@ -60,7 +60,8 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_in
 from learn.record.bindings import bound_members
 from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
-from learn.record.members import holds_target, key_text, split_scope, vector_bounds
+from learn.record.members import (asked_again, holds_target, key_text, split_scope,
+                                  vector_bounds, walked)
 from learn.record.output import Output
 from learn.record.parts import inner_path, laid_out
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
@@ -755,15 +756,16 @@ class Probe:
                 del self.unnamed[key]
         return named
 
-    def _handed_on(self, frames, seen):
+    def _handed_on(self, frames, objects):
         """New places of objects that a smart pointer variable owned when
         last seen, where it no longer does, while no frame works on them:
-        `release` lets one go to a pointer, a move or `reset` hands it on.
-        Only those that a variable's own smart pointer owned are asked."""
-        named = []
+        `release` lets one go to a pointer, a move or `reset` hands it on;
+        and of the walked elements of containers, where one is worked on."""
+        named, seen = [], {(found["address"], found["type"]) for found in objects}
+        moving = any(found["variable"] and walked(found["variable"]["path"]) for found in objects)
         for key, facts in list(self.located.items()):
             variable = facts["variable"]
-            if key in seen or variable is None or variable["path"] != [{"pointee": "owns"}]:
+            if key in seen or variable is None or not asked_again(variable["path"], moving):
                 continue
             try:
                 where = self.places.locate(key[0], gdb.lookup_type(key[1]), frames)
@@ -794,8 +796,7 @@ class Probe:
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
             if kind == "write" and frames:
-                handed = self._handed_on(
-                    frames, {(found["address"], found["type"]) for found in event["objects"]})
+                handed = self._handed_on(frames, event["objects"])
                 if handed:
                     event["names"] = event.get("names", []) + handed
             event["parameters"] = self.places.parameters(frames)

@@ -377,8 +377,9 @@ ROWS = {
         (3, "`left` of main's `again`", "Tray again = tray;", "copied"),
     ],
     # Elements of containers whose places among the others change while
-    # they live: a map's are named by their keys; a deque's or a set's new
-    # element, seen there only a row later, by what made it until then.
+    # they live, or that another container takes over: a map's are named
+    # by their keys; a deque's or a set's new element, seen there only a
+    # row later, by what made it until then.
     "counters": [
         (0, "the `Ticket` that `std::deque::emplace_back` makes", "waiting.emplace_back(1);",
          "element-built"),
@@ -397,6 +398,13 @@ ROWS = {
         (19, "`second` of the element with key `\"bob\"` of hashed's `named`",
          "named.emplace(\"bob\", 32);", "element-built"),
         (22, "`second` of the element with key `1` of hashed's `desk`", "}", "element-destroyed"),
+        # A list's splice and a map's extract and insert hand the node on.
+        (27, "element 0 of spliced's `early`", "early.clear();", "element-destroyed"),
+        (30, "element 1 of spliced's `late`", "}", "element-destroyed"),
+        (32, "`second` of the element with key `\"dog\"` of handed's `closed`",
+         "closed.emplace(\"dog\", 52);", "element-built"),
+        (35, "`second` of the element with key `\"cat\"` of handed's `closed`", "}",
+         "element-destroyed"),
     ],
     # What a move that writes nothing hands to another smart pointer.
     "handoff": [
