@@ -63,7 +63,7 @@ from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
 from learn.record.members import (asked_again, holds_target, key_text, split_scope,
                                   vector_bounds, walked)
 from learn.record.output import Output
-from learn.record.parts import inner_path, laid_out
+from learn.record.parts import held_by_element, inner_path, laid_out, standard
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
 from learn.record.scopes import function_name
@@ -180,9 +180,12 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
-        if within and not str(value_type).startswith("std::"):
+        if within and not standard(value_type):
             return inner_path(value, address, lambda part: self.children_paths(
                 part, address, target_type, depth, whole), self.names.short)
+        if value_type.code == gdb.TYPE_CODE_ARRAY and whole:
+            return held_by_element(value, lambda part: self.children_paths(
+                part, address, target_type, depth + 1), CHILDREN)
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
         if not str(value_type).startswith("std::"):

@@ -4,8 +4,8 @@ operations.json, throwing.json, workshop.json, owners.json, shifts.json,
 extended.json, teardown.json, initialisers.json, keepers.json, together.json,
 desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
 closures.json, filing.json, bolts.json, hooks.json, stockroom.json,
-handoff.json, refills.json, tray.json and counters.json, of the fixtures of
-those names):
+handoff.json, refills.json, tray.json, counters.json and racks.json, of the
+fixtures of those names):
 each row's object, statement and rule, and what its reason must say and must
 not."""
 import json
@@ -405,6 +405,14 @@ ROWS = {
          "closed.emplace(\"dog\", 52);", "element-built"),
         (35, "`second` of the element with key `\"cat\"` of handed's `closed`", "}",
          "element-destroyed"),
+    ],
+    # The values of the standard holders that are an array's elements.
+    "racks": [
+        (0, "the `Box` in shelves's `slots[1]`", "slots[1].emplace(2);", "optional-emplaced"),
+        (2, "the `Box` in shelves's `slots[1]`", "slots[1].reset();", "optional-reset"),
+        (3, "the `Box` in shelves's `slots[0]`", "}", "optional-destroyed"),
+        (4, "element 0 of bins's `rows[1]`", "rows[1].emplace_back(3);", "element-built"),
+        (5, "element 0 of bins's `rows[0]`", "rows[0].emplace_back(4);", "element-built"),
     ],
     # What a move that writes nothing hands to another smart pointer.
     "handoff": [

@@ -68,6 +68,7 @@ RECORDS = {
     "refills": ("fixture", {}),
     "tray": ("fixture", {}),
     "counters": ("fixture", {}),
+    "racks": ("fixture", {}),
     "hooks": ("fixture", {}),
     "lockers": ("fixture", {}),
     # Stopped at a limit of output, as a program that writes without end is.
