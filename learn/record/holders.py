@@ -41,7 +41,8 @@ def before_held(entry, rows, counts, objects):
     it, the function of the standard library the program called, or else
     only as a heap object. One made by the declaration of the variable that
     holds it next is named by that variable from the start, and so is an
-    element, unless its index then was not yet the one it is seen at."""
+    element whose index then is the one it is seen at, or that its
+    container's only element then was."""
     construction = entry["construction"]
     first = entry["places"][0]
     if construction is None or construction["first"] is None or first["kind"] != "variable" or \
@@ -51,9 +52,17 @@ def before_held(entry, rows, counts, objects):
     # A range-for's range is bound once its initializer has returned: an
     # element built in a function that the initializer calls is not yet its.
     later_range = first.get("range") and made["function"] != first["function"]
+    alone = alone_in(entry, first, objects)
+    if alone and not later_range and names(made, first):
+        # Built into a container that held no other: its first element.
+        if first_element(first["path"]) == first["path"]:
+            first["from"] = construction["first"]
+        else:
+            entry["places"].insert(0, {**first, "from": construction["first"],
+                                       "path": first_element(first["path"])})
+        return
     if not any("pointee" in step for step in first["path"]) and not (
-            in_container(first) and (later_range or not names(made, first) or
-                                     shifted(entry, first, objects))):
+            in_container(first) and (later_range or not names(made, first) or alone is False)):
         return
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
@@ -252,36 +261,40 @@ def in_container(place):
     return any("element" in step for step in place["path"])
 
 
-def shifted(entry, first, objects):
-    """Whether the index that an element is first seen at, the row after
-    the one that built it, may not have been its index at that row: a
-    deque's `emplace_front` moves every other element up one, a set's or a
-    list's new node may go in among the others. It was not where another
-    element of its container had that index then, or where another was
-    built into its container in between. A vector's element is seen in its
-    storage (the probe gives its address) while it is built, and a map's
-    is named by its key, which does not change."""
+def alone_in(entry, first, objects):
+    """For an element first seen in its container the row after the one
+    that built it, whether the container held no other element then; None
+    where its index then is the one it is seen at. A deque's
+    `emplace_front` moves every other element up one, a set's or a list's
+    new node may go in among the others, and a list's `splice` brings in
+    elements seen there only later: any object alive then that is ever
+    seen in the container may have been in it. A vector's element is seen
+    in its storage (the probe gives its address) while it is built, and a
+    map's is named by its key, which does not change."""
     steps = [[step for step in place["path"] if "element" in step][-1]
              for place in entry["_places"] if in_container(place)]
-    if any("storage" in step or "key" in step for step in steps):
+    if not steps or any("storage" in step or "key" in step for step in steps):
+        return None
+    built, container = entry["construction"]["first"], slot_of(first)[0]
+    return not any(other is not entry and alive_at(other, built) and
+                   any(slot_of(place)[0] == container for place in other["_places"])
+                   for other in objects)
+
+
+def alive_at(entry, row):
+    """Whether an object may be alive at `row`: built by then, and not
+    destroyed before."""
+    construction, destruction = entry["construction"], entry["destruction"]
+    if construction is None or construction["first"] is None or construction["first"] > row:
         return False
-    built, seen = entry["construction"]["first"], first["from"]
-    for other in objects:
-        construction = other["construction"]
-        if other is entry or construction is None or construction["first"] is None:
-            continue
-        if built < construction["first"] <= seen and any(
-                slot_of(place)[0] == slot_of(first)[0] for place in other["_places"]):
-            return True
-        destruction = other["destruction"]
-        alive = construction["first"] <= built and (
-            destruction is None or destruction["first"] is None or destruction["first"] >= built)
-        if alive and other["_places"]:
-            at = [place for place, since in zip(other["_places"], other["_since"])
-                  if since <= built] or other["_places"][:1]
-            if slot_of(at[-1]) == slot_of(first):
-                return True
-    return False
+    return destruction is None or destruction["first"] is None or destruction["first"] >= row
+
+
+def first_element(path):
+    """The path to the first element of the container that `path` reaches
+    an element of."""
+    last = max(index for index, step in enumerate(path) if "element" in step)
+    return path[:last] + [{**path[last], "element": 0}] + path[last + 1:]
 
 
 def slot_of(place):

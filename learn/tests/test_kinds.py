@@ -378,15 +378,15 @@ ROWS = {
     ],
     # Elements of containers whose places among the others change while
     # they live, or that another container takes over: a map's are named
-    # by their keys; a deque's or a set's new element, seen there only a
-    # row later, by what made it until then.
+    # by their keys; a deque's, a set's or a list's new element, seen there
+    # only a row later, by what made it until then, unless its container
+    # held no other.
     "counters": [
-        (0, "the `Ticket` that `std::deque::emplace_back` makes", "waiting.emplace_back(1);",
-         "element-built"),
+        (0, "element 0 of queue's `waiting`", "waiting.emplace_back(1);", "element-built"),
         (1, "element 0 of queue's `waiting`", "waiting.emplace_front(2);", "element-built"),
         (2, "element 1 of queue's `waiting`", "waiting.pop_back();", "element-destroyed"),
-        (5, "the `Ticket` that `std::set::emplace` makes #2", "seen.emplace(4);",
-         "element-built"),
+        (4, "element 0 of sorted's `seen`", "seen.emplace(8);", "element-built"),
+        (5, "the `Ticket` that `std::set::emplace` makes", "seen.emplace(4);", "element-built"),
         (6, "element 1 of sorted's `seen`", "}", "element-destroyed"),
         (7, "element 0 of sorted's `seen`", "}", "element-destroyed"),
         (12, "`second` of the element with key `2` of hashed's `desk`",
@@ -398,7 +398,11 @@ ROWS = {
         (19, "`second` of the element with key `\"bob\"` of hashed's `named`",
          "named.emplace(\"bob\", 32);", "element-built"),
         (22, "`second` of the element with key `1` of hashed's `desk`", "}", "element-destroyed"),
-        # A list's splice and a map's extract and insert hand the node on.
+        # A list's splice and a map's extract and insert hand the node on;
+        # `late` may hold what is spliced into it later.
+        (24, "element 0 of spliced's `early`", "early.emplace_back(41);", "element-built"),
+        (26, "the `Ticket` that `std::list::emplace_back` makes #2", "late.emplace_back(43);",
+         "element-built"),
         (27, "element 0 of spliced's `early`", "early.clear();", "element-destroyed"),
         (30, "element 1 of spliced's `late`", "}", "element-destroyed"),
         (32, "`second` of the element with key `\"dog\"` of handed's `closed`",
