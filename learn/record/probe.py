@@ -164,14 +164,12 @@ class Places:
             return None
         value_type = plain(value.type)
         if value_type.code == gdb.TYPE_CODE_PTR:
-            if not whole:
-                return None
             pointee = plain(value_type.target())
             # A pointer to a base at the object's own address points at the object.
-            if int(value) == address and (str(pointee) == str(target_type) or
-                                          self.path_in(target_type, 0, pointee) is not None):
-                return [{"pointee": "points"}]
-            return None
+            points = whole and int(value) == address and (
+                str(pointee) == str(target_type) or
+                self.path_in(target_type, 0, pointee) is not None)
+            return [{"pointee": "points"}] if points else None
         within = False
         if value.address is not None:
             start = int(value.address)
