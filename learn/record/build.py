@@ -516,7 +516,7 @@ class Builder:
         number_the_reached(self.objects)
         for entry in self.objects:
             self.resolve(entry, counts)
-            before_held(entry, rows, counts)
+            before_held(entry, rows, counts, self.objects)
         for entry in self.objects:
             set_life(entry)
         number_the_placed(self.objects)

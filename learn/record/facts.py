@@ -86,10 +86,12 @@ class Index(TypedDict):
 class Element(TypedDict):
     """An element of a container, and the address of the storage it is in
     where the container's elements are found through it; in a map, which
-    member of the element's pair of key and mapped value."""
+    member of the element's pair of key and mapped value, and the key as
+    the program would write it, where one names the element."""
     element: int
     storage: NotRequired[int]
     pair: NotRequired[Literal["first", "second"]]
+    key: NotRequired[str]
 
 
 class Pair(TypedDict):

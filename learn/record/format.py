@@ -49,7 +49,8 @@ An object:
                    {"capture": NAME} (a lambda's capture of NAME),
                    {"element": N} (with "storage": which storage of the vector,
                    from 1, where it had more than one; in a map, with "pair":
-                   "first" or "second", its key or mapped value), {"pair": "first"
+                   "first" or "second", its key or mapped value, and "key": the
+                   key's text where it names the element), {"pair": "first"
                    or "second"} (a std::pair's member), {"value": true} (an
                    optional's), {"within": true} (a standard object's storage),
                    {"buffer": true} (a placement in an array), {"pointee":

@@ -33,7 +33,7 @@ def date_places(entry, rows, stacks=None):
             move_on_return([earlier, later], rows, stacks)
 
 
-def before_held(entry, rows, counts):
+def before_held(entry, rows, counts, objects):
     """An object that a pointer or a smart pointer is first seen to hold
     only after the row that makes it (a `std::make_unique`'s, before the
     smart pointer it returns is put in a vector), or a container of a
@@ -42,7 +42,9 @@ def before_held(entry, rows, counts):
     before: it is named by what makes
     it, the function of the standard library the program called, or else
     only as a heap object. One made by the declaration of the variable that
-    holds it next is named by that variable from the start."""
+    holds it next is named by that variable from the start, and so is an
+    element whose index then is the one it is seen at, or that its
+    container's only element then was."""
     construction = entry["construction"]
     first = entry["places"][0]
     if construction is None or construction["first"] is None or first["kind"] != "variable" or \
@@ -52,8 +54,17 @@ def before_held(entry, rows, counts):
     # A range-for's range is bound once its initializer has returned: an
     # element built in a function that the initializer calls is not yet its.
     later_range = first.get("range") and made["function"] != first["function"]
+    alone = alone_in(entry, first, objects)
+    if alone and not later_range and names(made, first):
+        # Built into a container that held no other: its first element.
+        if first_element(first["path"]) == first["path"]:
+            first["from"] = construction["first"]
+        else:
+            entry["places"].insert(0, {**first, "from": construction["first"],
+                                       "path": first_element(first["path"])})
+        return
     if not any("pointee" in step for step in first["path"]) and not (
-            in_container(first) and (later_range or not names(made, first))):
+            in_container(first) and (later_range or not names(made, first) or alone is False)):
         return
     if made["function"] == first["function"] and any(
             (place["function"], place["call"], place["variable"], place["declared"]) ==
@@ -265,11 +276,13 @@ def calls_places(entry, places, context):
 
 def map_slot(place):
     """(the map that holds a place's element, which one it is), or None for a
-    place in no map: a map's elements are pairs in nodes."""
+    place in no map: a map's elements are pairs in nodes. An element named
+    by its key keeps its name whatever the map gains, and needs no index."""
     steps = place.get("path") or []
     last = next((index for index in reversed(range(len(steps))) if "element" in steps[index]),
                 None)
-    if place["kind"] != "variable" or last is None or "pair" not in steps[last]:
+    if place["kind"] != "variable" or last is None or "pair" not in steps[last] or \
+            "key" in steps[last]:
         return None
     holder = {key: value for key, value in place.items() if key not in ("from", "path")}
     return json.dumps([holder, steps[:last]], sort_keys=True), steps[last]["element"]
@@ -327,6 +340,52 @@ def shifts(other, row, holder, index):
 
 def in_container(place):
     return any("element" in step for step in place["path"])
+
+
+def alone_in(entry, first, objects):
+    """For an element first seen in its container the row after the one
+    that built it, whether the container held no other element then; None
+    where its index then is the one it is seen at. A deque's
+    `emplace_front` moves every other element up one, a set's or a list's
+    new node may go in among the others, and a list's `splice` brings in
+    elements seen there only later: any object alive then that is ever
+    seen in the container may have been in it. A vector's element is seen
+    in its storage (the probe gives its address) while it is built, and a
+    map's is named by its key, which does not change."""
+    steps = [[step for step in place["path"] if "element" in step][-1]
+             for place in entry["_places"] if in_container(place)]
+    if not steps or any("storage" in step or "key" in step for step in steps):
+        return None
+    built, container = entry["construction"]["first"], slot_of(first)[0]
+    return not any(other is not entry and alive_at(other, built) and
+                   any(slot_of(place)[0] == container for place in other["_places"])
+                   for other in objects)
+
+
+def alive_at(entry, row):
+    """Whether an object may be alive at `row`: built by then, and not
+    destroyed before."""
+    construction, destruction = entry["construction"], entry["destruction"]
+    if construction is None or construction["first"] is None or construction["first"] > row:
+        return False
+    return destruction is None or destruction["first"] is None or destruction["first"] >= row
+
+
+def first_element(path):
+    """The path to the first element of the container that `path` reaches
+    an element of."""
+    last = max(index for index, step in enumerate(path) if "element" in step)
+    return path[:last] + [{**path[last], "element": 0}] + path[last + 1:]
+
+
+def slot_of(place):
+    """(the container that a variable place is in, the element's index
+    there), or (None, None) for a place in no container."""
+    if place.get("kind", "variable") != "variable" or not in_container(place):
+        return None, None
+    last = max(index for index, step in enumerate(place["path"]) if "element" in step)
+    return (place["variable"], place["function"], place.get("call", 1), place["storage"],
+            repr(place["path"][:last])), place["path"][last]["element"]
 
 
 def hand_on_targets(objects):

@@ -99,3 +99,36 @@ def owns_step(type_name):
     if type_name.startswith("std::shared_ptr<"):
         return {"pointee": "owns", "shared": True}
     return {"pointee": "owns"}
+
+
+# A key that names a map's element: a number, a character, a truth value,
+# an enumerator or a string, as gdb prints them.
+KEY = re.compile(r'-?\d+|\d+ \'(?:[^\'\\]|\\.)+\'|true|false|[A-Za-z_][\w:]*|"(?:[^"\\]|\\.)*"')
+
+
+def key_text(printed):
+    """The text of a map's key, as gdb prints it, where it is short and
+    plain enough to name an element by: a map holds one element of each
+    key at a time, which keeps it while the element lives, whatever else
+    the map gains or loses; None for any other key."""
+    if len(printed) > 32 or not KEY.fullmatch(printed):
+        return None
+    # A char is printed with its code first: "65 'A'".
+    return printed.split(" ", 1)[1] if re.fullmatch(r"\d+ '.*'", printed) else printed
+
+
+def walked(path):
+    """Whether a path reaches an element that the probe finds by walking its
+    container's printer (a list's, a set's, a deque's): one whose index
+    changes as the container gains or loses others, and that a list's
+    `splice` hands to another list, with no write of its own."""
+    return any("element" in step and "storage" not in step and "key" not in step
+               for step in path)
+
+
+def asked_again(path, moving):
+    """Whether an object last seen at the end of `path` is asked where it
+    is at a stop that does not work on it: what a variable's own smart
+    pointer owned, which `release`, a move or `reset` hands on, and, where
+    the stop works on another walked element (`moving`), a walked element."""
+    return [step.get("pointee") for step in path] == ["owns"] or moving and walked(path)

@@ -213,9 +213,13 @@ def pointee_name(pointee, place, type_name, holder):
 
 def element_name(step, container):
     """'element 0 of main's `v` in its 2nd storage'; a map's element is a
-    pair of its key and its mapped value: '`second` of element 0 of ...'."""
+    pair of its key and its mapped value: '`second` of element 0 of ...',
+    named by its key where the probe read one, as its place among the
+    others changes while it lives: '`second` of the element with key `3`
+    of ...'."""
     storage = f" in its {ordinal(step['storage'])} storage" if step.get("storage") else ""
-    name = f"element {step['element']} of {container}{storage}"
+    name = f"the element with key `{step['key']}` of {container}" if "key" in step else \
+        f"element {step['element']} of {container}{storage}"
     return f"`{step['pair']}` of {name}" if step.get("pair") else name
 
 

@@ -45,6 +45,27 @@ def inner_path(value, address, descend, short):
     return None
 
 
+def standard(value_type):
+    """Whether a type is a class of the standard library's. An array's type
+    is named by its element's ("std::optional<P> [2]"), and is none."""
+    return value_type.code == gdb.TYPE_CODE_STRUCT and str(value_type).startswith("std::")
+
+
+def held_by_element(array, descend, most):
+    """Steps from an array of objects of a class to an object outside it
+    that one of its first `most` elements holds (an element of a vector
+    that is an array's element), as `descend(element)` finds it; None where
+    none does."""
+    if plain(plain(array.type).target()).code != gdb.TYPE_CODE_STRUCT:
+        return None
+    low, high = plain(array.type).range()
+    for index in range(low, min(high + 1, low + most)):
+        rest = descend(array[index])
+        if rest is not None:
+            return [{"index": index}] + rest
+    return None
+
+
 def laid_out(field):
     """Whether a field of a class has a place of its own in the class's
     layout: not made by the compiler (a vtable's pointer), and with an offset

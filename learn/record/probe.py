@@ -60,9 +60,10 @@ from learn.record.frames import (ARRAY_FUNCTIONS, RANGE, TUPLE_BINDING, binds_in
 from learn.record.bindings import bound_members
 from learn.record.closures import special_kind
 from learn.record.guard import FATAL_SIGNALS, LIMIT_SIGNALS, Guard
-from learn.record.members import holds_target, owns_step, split_scope, vector_bounds
+from learn.record.members import (asked_again, holds_target, key_text, owns_step, split_scope,
+                                  vector_bounds, walked)
 from learn.record.output import Output
-from learn.record.parts import inner_path, laid_out
+from learn.record.parts import held_by_element, inner_path, laid_out, standard
 from learn.record.stops import (ARGUMENT_REGISTERS, Members, ProbeError,
                                 WriteStop, catch_writes)
 from learn.record.scopes import function_name
@@ -166,14 +167,12 @@ class Places:
             return None
         value_type = plain(value.type)
         if value_type.code == gdb.TYPE_CODE_PTR:
-            if not whole:
-                return None
             pointee = plain(value_type.target())
             # A pointer to a base at the object's own address points at the object.
-            if int(value) == address and (str(pointee) == str(target_type) or
-                                          self.path_in(target_type, 0, pointee) is not None):
-                return [{"pointee": "points"}]
-            return None
+            points = whole and int(value) == address and (
+                str(pointee) == str(target_type) or
+                self.path_in(target_type, 0, pointee) is not None)
+            return [{"pointee": "points"}] if points else None
         within = False
         if value.address is not None:
             start = int(value.address)
@@ -182,9 +181,12 @@ class Places:
                 path = self.path_in(value_type, address - start, target_type)
                 if path is not None:
                     return path
-        if within and not str(value_type).startswith("std::"):
+        if within and not standard(value_type):
             return inner_path(value, address, lambda part: self.children_paths(
                 part, address, target_type, depth, whole), self.names.short)
+        if value_type.code == gdb.TYPE_CODE_ARRAY and whole:
+            return held_by_element(value, lambda part: self.children_paths(
+                part, address, target_type, depth + 1), CHILDREN)
         if value_type.code != gdb.TYPE_CODE_STRUCT:
             return None
         if not str(value_type).startswith("std::"):
@@ -271,7 +273,9 @@ class Places:
                 {"element": index // 2, "pair": ("first", "second")[index % 2]} if pairs else \
                 {"pair": ("first", "second")[index]} if members and index < 2 else \
                 {"element": index}
-            return [step] + rest
+            key = key_text(str(children[index - index % 2][1])) if pairs and \
+                str(plain(value.type)).startswith(("std::map<", "std::unordered_map<")) else None
+            return [{**step, "key": key} if key is not None else step] + rest
         return None
 
     def element_path(self, vector, address, target_type, depth):
@@ -750,16 +754,16 @@ class Probe:
                 del self.unnamed[key]
         return named
 
-    def _handed_on(self, frames, seen):
+    def _handed_on(self, frames, objects):
         """New places of objects that a smart pointer variable owned when
         last seen, where it no longer does, while no frame works on them:
-        `release` lets one go to a pointer, a move or `reset` hands it on.
-        Only those that a variable's own smart pointer owned are asked."""
-        named = []
+        `release` lets one go to a pointer, a move or `reset` hands it on;
+        and of the walked elements of containers, where one is worked on."""
+        named, seen = [], {(found["address"], found["type"]) for found in objects}
+        moving = any(found["variable"] and walked(found["variable"]["path"]) for found in objects)
         for key, facts in list(self.located.items()):
             variable = facts["variable"]
-            if key in seen or variable is None or \
-                    [step.get("pointee") for step in variable["path"]] != ["owns"]:
+            if key in seen or variable is None or not asked_again(variable["path"], moving):
                 continue
             try:
                 where = self.places.locate(key[0], gdb.lookup_type(key[1]), frames)
@@ -790,8 +794,7 @@ class Probe:
             if self.unnamed and frames:
                 event["names"] = self.names_of_unnamed(frames)
             if kind == "write" and frames:
-                handed = self._handed_on(
-                    frames, {(found["address"], found["type"]) for found in event["objects"]})
+                handed = self._handed_on(frames, event["objects"])
                 if handed:
                     event["names"] = event.get("names", []) + handed
             event["parameters"] = self.places.parameters(frames)

@@ -19,8 +19,9 @@ class Exit(TypedDict):
 
 class Step(TypedDict, total=False):
     """One step of a path from a variable to an object: exactly one of its
-    keys but "storage" (which storage of a vector, from 1), "pair",
-    "virtual" and "shared" (a std::shared_ptr's "owns")."""
+    keys but "storage" (which storage of a vector, from 1), "pair", "key"
+    (the key of a map's element, as the program writes it), "virtual" and
+    "shared" (a std::shared_ptr's "owns")."""
     member: str
     index: int
     base: str
@@ -29,6 +30,7 @@ class Step(TypedDict, total=False):
     element: int
     storage: int
     pair: str
+    key: str
     value: bool
     within: bool
     buffer: bool

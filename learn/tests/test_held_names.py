@@ -104,7 +104,8 @@ class HeldNamesTest(unittest.TestCase):
         row = record["rows"][26]
         self.assertEqual(row["statement"], "rack.erase(1);")
         self.assertEqual(records.name_at(record, record_format.by_id(record)[row["object"]], 26),
-                         "the `Lens` that `second` of element 0 of glance's `rack` owns")
+                         "the `Lens` that `second` of the element with key `1` of glance's "
+                         "`rack` owns")
 
     def test_no_name_the_library_keeps_for_itself_is_shown(self):
         record = recorded()

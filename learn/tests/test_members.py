@@ -75,6 +75,19 @@ class MembersTest(unittest.TestCase):
             with self.subTest(manager=manager, type=type_name):
                 self.assertEqual(members.holds_target(manager, type_name), expected)
 
+    def test_only_short_plain_keys_name_a_maps_element(self):
+        # gdb's text of a key: the key's text in a name, or None.
+        cases = [
+            ("7", "7"), ("-3", "-3"), ("true", "true"), ("Colour::red", "Colour::red"),
+            ("65 'A'", "'A'"), ("39 '\\''", "'\\''"), ('"bolt"', '"bolt"'),
+            ('"say \\"hi\\""', '"say \\"hi\\""'),
+            ("{x = 1, y = 2}", None), ("0x4052a0", None), ("0x4052a0 <table>", None),
+            ('"' + "a" * 40 + '"', None), ("", None), ("1.5", None),
+        ]
+        for printed, expected in cases:
+            with self.subTest(printed=printed):
+                self.assertEqual(members.key_text(printed), expected)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -127,7 +127,7 @@ class PlacesTest(unittest.TestCase):
         ranged, kept = "the range of main's `for` on line 58", "main's `kept` owns"
         cases = [
             # A map's element is a pair; the Coin is its mapped value.
-            (0, "Coin 70 made", "`second` of element 0 of main's `byNumber`", None),
+            (0, "Coin 70 made", "`second` of the element with key `7` of main's `byNumber`", None),
             (1, "Coin 3 made", "main's `spare`", None),
             (2, "Coin 4 made", "temporary `Coin` #1", None),
             # A tuple's elements from 0, as `std::get` counts them.
@@ -173,7 +173,7 @@ class PlacesTest(unittest.TestCase):
             (34, "Coin 4 gone", "element 0 of main's `both`", None),
             (35, "Coin 3 gone", "element 1 of main's `both`", None),
             (36, "Coin 3 gone", "main's `spare`", None),
-            (37, "Coin 70 gone", "`second` of element 0 of main's `byNumber`", None),
+            (37, "Coin 70 gone", "`second` of the element with key `7` of main's `byNumber`", None),
         ]
         self.assertEqual([(row["row"], row["text"]) for row in record["rows"]],
                          [case[:2] for case in cases])

@@ -14,7 +14,7 @@ from learn import reasons
 from learn.reasons import copies, rules
 from learn.record import format as record_format
 from learn.tests import records
-from learn.tests import test_kinds
+from learn.tests import kinds_rows
 
 RECORDS = pathlib.Path(__file__).resolve().parent / "testdata"
 
@@ -347,7 +347,7 @@ class RuleTest(unittest.TestCase):
     def test_every_rule_is_chosen_by_some_case(self):
         # Here, or in the recorded runs, row by row (below, and test_kinds.py).
         chosen = {case[3] for case in CASES} | \
-            {rule for rows in test_kinds.ROWS.values() for *_, rule in rows} | \
+            {rule for rows in kinds_rows.ROWS.values() for *_, rule in rows} | \
             {rule for rows in RECORDED.values() for rule in rows.values()}
         self.assertEqual(chosen, set(rules.RULES))
 

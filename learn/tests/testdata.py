@@ -67,6 +67,8 @@ RECORDS = {
     "handoff": ("fixture", {}),
     "refills": ("fixture", {}),
     "tray": ("fixture", {}),
+    "counters": ("fixture", {}),
+    "racks": ("fixture", {}),
     "hooks": ("fixture", {}),
     "lockers": ("fixture", {}),
     "lodgings": ("fixture", {}),
