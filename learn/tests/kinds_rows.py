@@ -511,4 +511,42 @@ ROWS = {
         # Owned by a member of a heap object, long after pair_up's `second` is gone.
         (7, "the `Link` that `after` of what main's `chain` owns owns", "}", "owned-destroyed"),
     ],
+    # What something the program holds keeps for it: the value of an
+    # optional or a variant member, a member of a member or of a container's
+    # element; what a variant's assignment makes inside the library; a
+    # vector's element after a swap or a move of its whole; the targets of
+    # two std::functions swapped.
+    "lockers": [
+        # An optional member's value lives in the member, not as a temporary.
+        (1, "the `Lens` in fit's `camera.fitted`", "camera.fitted = spare;", "copied"),
+        (2, "the `Lens` in fit's `camera.fitted`", "camera.fitted = spare;", "copy-assigned"),
+        (3, "the `Lens` in fit's `kit.body.fitted`", "kit.body.fitted.emplace(4);",
+         "optional-emplaced"),
+        (4, "the `Lens` in fit's `hook.hung`", "hook.hung = spare;", "copied"),
+        (5, "the `Lens` in fit's `hook.hung`", "}", "variant-destroyed"),
+        (6, "the `Lens` in fit's `kit.body.fitted`", "}", "optional-destroyed"),
+        (7, "the `Lens` in fit's `camera.fitted`", "}", "optional-destroyed"),
+        (9, "the `Lens` in `fitted` of element 0 of shelve's `shelf`",
+         "shelf[0].fitted.emplace(8);", "optional-emplaced"),
+        (10, "the `Lens` in `fitted` of element 0 of shelve's `shelf`", "}", "optional-destroyed"),
+        # The copy that a variant's assignment makes first, inside the library.
+        (13, "the `Strap` made within `std::variant::operator=`", "left = right;", "copied"),
+        (15, "the `Strap` in hang's `left`", "left = right;", "moved"),
+        (16, "the `Strap` made within `std::variant::operator=`", "left = right;",
+             "library-destroyed"),
+        # Named as the element of the vector the statement builds it into,
+        # and by the vector that holds it after the swap.
+        (19, "element 0 of `films` of trade's `mine`", "mine.films.emplace_back(24);",
+         "element-built"),
+        (20, "element 0 of `films` of trade's `mine`", "mine.films.front().wind();", "member-call"),
+        (22, "element 0 of `films` of trade's `yours`", "}", "element-destroyed"),
+        # Seen in no vector before its whole is moved: named by what made it.
+        (23, "the `Film` that `std::vector::emplace_back` makes", "first.films.emplace_back(12);",
+         "element-built"),
+        (24, "element 0 of `films` of hand's `second`", "}", "element-destroyed"),
+        # A swap of two std::functions exchanges their targets.
+        (29, "the target of click's `first`", "std::function<void()> first = Timer(10);", "copied"),
+        (35, "the target of click's `second`", "}", "function-target-destroyed"),
+        (36, "the target of click's `first`", "}", "function-target-destroyed"),
+    ],
 }

@@ -1,13 +1,7 @@
 """A rule for every way these programs make, assign and end an object, on
-runs of a learner's programs recorded under gdb (testdata/unusual-places.json,
-operations.json, throwing.json, workshop.json, owners.json, shifts.json,
-extended.json, teardown.json, initialisers.json, keepers.json, together.json,
-desk.json, pantry.json, wardrobe.json, cracks.json, paints.json,
-closures.json, filing.json, bolts.json, hooks.json, lodgings.json,
-stockroom.json, handoff.json, refills.json, tray.json, sharing.json,
-links.json, ledger.json, counters.json and racks.json, of the fixtures of
-those names): each row's object, statement and rule, and what its reason must
-say and must not."""
+runs of a learner's programs recorded under gdb: the fixtures that
+kinds_rows.ROWS names, each recorded in testdata/ under its name. Each row's
+object, statement and rule, and what its reason must say and must not."""
 import json
 import pathlib
 import unittest
@@ -377,6 +371,28 @@ SAID = [
     ("a thread_local of another thread, destroyed as it ends while main runs on, is not said to "
      "be destroyed after main returned",
      "lodgings", 22, ["`main` has not returned", "another thread"], ["`main` has returned"]),
+    ("an optional member's value that an assignment builds is no temporary",
+     "lockers", 1, ["this assignment builds the `Lens` in fit's `camera.fitted`",
+                    "[optional.assign]"], ["temporary", "reference"]),
+    ("a variant member's value that an assignment builds is no temporary",
+     "lockers", 4, ["[variant.assign]"], ["temporary"]),
+    ("an optional member of a member ends its value, as no temporary",
+     "lockers", 6, ["inside the storage of fit's `kit.body.fitted`"], ["bound", "full-expression"]),
+    ("an optional member ends its value, as no temporary",
+     "lockers", 7, ["inside the storage of fit's `camera.fitted`"], ["bound", "full-expression"]),
+    ("the optional, not the vector, destroys what it holds",
+     "lockers", 10, ["[optional.dtor]",
+                     "inside the storage of `fitted` of element 0 of shelve's `shelf`"],
+     ["[container.requirements.general]"]),
+    ("what a variant's assignment makes inside the library is named by what the program called",
+     "lockers", 13, ["a function that `std::variant::operator=` calls"],
+     ["_Copy_assign_base", "__"]),
+    ("an element after a swap of its whole is in the storage the other vector holds",
+     "lockers", 22, ["storage that the container `films` of trade's `yours` holds"], ["`mine`"]),
+    ("an element built into a vector the record does not see it in says so",
+     "lockers", 23, ["does not see which variable the container is"], ["`second`", "`first`"]),
+    ("an element after a move of its whole is in the storage the new vector holds",
+     "lockers", 24, ["storage that the container `films` of hand's `second` holds"], ["`first`"]),
 ]
 
 
