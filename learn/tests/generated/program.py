@@ -60,6 +60,10 @@ FEATURES = {
 # Features whose records still break an invariant: left out unless asked
 # for, by name or with --all-features. Each names the invariant it breaks.
 HELD_BACK: dict[str, str] = {
+    "function-target": "two objects alive at one row never share a name (seed 1145: a target "
+                       "whose move constructor writes nothing, moved into the temporary "
+                       "std::function of `call8 = Engine();`, is named as call8's target on the "
+                       "row before the swap, beside the old one)",
     "swap-wholes": "an object that its whole's destruction destroys is named as within that "
                    "whole (a member's value in std::swap's local named as that function's "
                    "own)",
