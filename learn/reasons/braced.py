@@ -2,7 +2,7 @@
 element of the list's backing array, built, copied from and destroyed; and a
 range-based `for`'s range, which a reference of the loop's own holds."""
 from . import outlives
-from .library import CPPREFERENCE, class_named, code
+from .library import CPPREFERENCE, capitalised, class_named, code
 
 RULES = {
     "list-element-built": ("[dcl.init.list]", CPPREFERENCE + "utility/initializer_list"),
@@ -85,7 +85,7 @@ def built(_row, entry, facts):
 
 def destroyed(row, entry, facts):
     bound = bound_list(entry, facts)
-    element = (f"{BACKING} {entry['name'][0].upper()}{entry['name'][1:]} is an element of "
+    element = (f"{BACKING} {capitalised(entry['name'])} is an element of "
                "such an array")
     if bound is None and outlives.outlives_statement(entry, facts):
         return (f"{element}, and is destroyed only now, after the statement that made it: the "

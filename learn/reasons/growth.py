@@ -5,6 +5,8 @@ gives its destruction, beside the one it gives where it sees that row."""
 
 from learn.record.naming import in_force
 
+from .library import capitalised
+
 
 def storage_of(entry, row):
     """(the container's place, which storage of it) of `entry` at `row`,
@@ -34,11 +36,11 @@ def destroyed(entry):
     """The reason of such an element's destruction."""
     return ("When a vector needs more capacity than it has, to insert or as `reserve` asks, "
             "it puts its elements into new storage, then destroys those in the old and frees it "
-            f"[vector.modifiers] [vector.capacity]. {entry['name'][0].upper()}"
-            f"{entry['name'][1:]} is in the storage its vector had before, while another of its "
-            "elements already lives in the new, so it is destroyed now, as part of that "
-            "reallocation, not as the vector lets an element go. The record sees no row of the "
-            "constructor that copied or moved it into the new storage.")
+            f"[vector.modifiers] [vector.capacity]. {capitalised(entry['name'])} is in the "
+            "storage its vector had before, while another of its elements already lives in the "
+            "new, so it is destroyed now, as part of that reallocation, not as the vector lets an "
+            "element go. The record sees no row of the constructor that copied or moved it into "
+            "the new storage.")
 
 
 def text(known):

@@ -58,6 +58,11 @@ def code(text):
     return f"`{text}`"
 
 
+def capitalised(text):
+    """`text` as a sentence begins it: its first letter a capital."""
+    return text[:1].upper() + text[1:]
+
+
 def class_named(type_name):
     """How a reason names the class `type_name`: "`D`", or, where the program
     never named it, what the class is."""

@@ -13,7 +13,7 @@ from learn.record.naming import LETS_GO
 
 from . import (aggregates, arrays, assigns, bindings, braced, contained, copies, elision, growth,
                inherited, library, operations, outlives, owned, threads, thrown, tryblock)
-from .library import CPPREFERENCE, class_named, code
+from .library import CPPREFERENCE, capitalised, class_named, code
 from .operations import own_parts
 
 
@@ -516,7 +516,7 @@ def unfinished_part_destroyed(row, entry, facts):
     whole = facts.objects[entry["whole"]]
     exception = facts.left(whole) or facts.exceptions.get(row["unwinding"])
     what = exception_phrase(exception) if exception else "an exception"
-    return (f"{what[0].upper()}{what[1:]} left the constructor of {whole['name']}, so the "
+    return (f"{capitalised(what)} left the constructor of {whole['name']}, so the "
             f"lifetime of {whole['name']} never began [basic.life], though its storage existed "
             "and its parts were built in it. No destructor of "
             f"{class_named(whole['type'])} runs; the parts whose construction had completed are "
@@ -540,7 +540,7 @@ def unwound(row, entry, facts):
             "automatic storage duration built since the try block was entered, and not yet "
             "destroyed, are destroyed in the reverse order of the completion of their "
             "construction: stack unwinding [except.ctor]. "
-            f"{exception_phrase(exception)[0].upper()}{exception_phrase(exception)[1:]} is "
+            f"{capitalised(exception_phrase(exception))} is "
             f"{handler}, so {entry['name']} is destroyed now."
             + destruction_goes_on(entry, row) + moved_before(entry)
             + (f" But its destructor exits by throwing {exception_phrase(second)} during that "
@@ -699,7 +699,7 @@ def exception_destroyed(row, entry, facts):
 
 def explicitly_destroyed(row, entry, facts):
     owned_by = entry["storage"]["owned_by"]
-    return (f"{entry['name'][0].upper()}{entry['name'][1:]} was made by a placement "
+    return (f"{capitalised(entry['name'])} was made by a placement "
             f"new-expression in the storage of {owned_by}, so no delete-expression may end it "
             "and no block's end does: its destructor is called explicitly, as `p->~T()` calls "
             "it, here or in a function of the library [class.dtor]. Its lifetime ends as the "
@@ -730,7 +730,7 @@ def reallocation_destroyed(row, entry, facts):
     return ("When a vector needs more capacity than it has, to insert or as `reserve` asks, "
             "it puts its elements into new storage, then destroys those in the old and frees it "
             "[vector.modifiers] [vector.capacity]. "
-            f"{entry['name'][0].upper()}{entry['name'][1:]} was {verb} into {target['name']} "
+            f"{capitalised(entry['name'])} was {verb} into {target['name']} "
             f"{'after' if move.get('between') else 'at'} row {move['first']}, so it is "
             "destroyed now, as part of that reallocation, not as the vector lets an element go."
             + destruction_goes_on(entry, row))

@@ -2,13 +2,13 @@
 handler for the exception that passes out of its body: the record holds
 such a constructor as complete, since the handler writes on in it."""
 
-from .library import class_named
+from .library import capitalised, class_named
 
 
 def part_destroyed(what, entry, whole):
     """The destruction of `entry`, a part of `whole`, as `what`, the phrase
     of the exception, passes out of the constructor's body."""
-    return (f"{what[0].upper()}{what[1:]} passes out of the body of the constructor of "
+    return (f"{capitalised(what)} passes out of the body of the constructor of "
             f"{whole['name']}, and a handler of the constructor's function-try-block takes it: "
             "the parts whose construction had completed are destroyed, in the reverse order of "
             f"their construction, before that handler is entered [except.ctor], so "
